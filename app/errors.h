@@ -1,0 +1,37 @@
+// The error handler: every failure of a file, serial or console operation reaches
+// reportError with its code once the handler is armed.
+#pragma once
+
+#include <string>
+
+struct System;
+
+namespace app {
+
+struct ErrorState {
+    bool armed = false;
+    bool atWork = false;
+    int lastFileError = 0;    // the last file failure shown (52, 53, 62, 64, 75, 76)
+    int errorRow = 0;         // the cursor saved while the message is shown
+    int errorColumn = 0;
+    bool restartNeeded = false;
+};
+
+// Thrown by reportError to restart the system; caught around startUp.
+struct Restart {};
+
+// Thrown for a failure that ends the program: one before the handler is armed, or one
+// while it is at work.
+struct FatalError {
+    int code = 0;
+    std::string message;
+};
+
+// The message shown for a code: "file not found", ..., or "ERROR NUMBER " and the code.
+std::string errorMessage(int code);
+
+// Reports a failure. Returns when the work can go on with the next step; throws Restart
+// after code 57 or a KeyQuit answer; throws FatalError when unarmed or already at work.
+void reportError(System& system, int code);
+
+}  // namespace app

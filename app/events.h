@@ -1,0 +1,58 @@
+// The event core. Three kinds of source raise events: the F1 key, the F6 key and the
+// arrival of serial data on port 1 or 2. Each source is on (its handler runs at the next
+// handling point), stopped (an event is remembered and handled once the source is on
+// again) or off (events are dropped; F1 and F6 are then ordinary keys).
+//
+// Handling points are every key wait and the loops that wait or run long. A handler
+// never runs nested in itself, but another source may interrupt it at its own handling
+// points. While the error handler is at work nothing is handled.
+#pragma once
+
+#include <array>
+
+struct System;
+
+namespace app {
+
+enum class EventState { Off, Stopped, On };
+
+struct EventSource {
+    EventState state = EventState::Off;
+    bool bound = false;    // a handler is attached
+    bool pending = false;  // an event waits for its handler
+    bool running = false;  // the handler is at work
+};
+
+struct EventCore {
+    EventSource helpKey;                 // F1
+    EventSource switchKey;               // F6
+    std::array<EventSource, 2> receive;  // data arrived on port 1, port 2
+    // While above 0, data-arrived handlers wait (a help window holds its page).
+    int receiveHolds = 0;
+};
+
+// Sets a source's state; off drops a remembered event.
+void setEventState(EventSource& source, EventState state);
+
+// A handling point: takes in what the keyboard and the serial port have delivered, then
+// runs every pending handler whose source is on and not already running. During long
+// work it also pushes a frame at most every 20 ms.
+void handleEvents(System& system);
+
+// A handling point that then sleeps until a key, serial data or a signal may have come.
+// Callers loop around it and test their own condition.
+void waitForInput(System& system);
+
+// Holds the data-arrived handlers for as long as it lives.
+class ReceiveHold {
+public:
+    explicit ReceiveHold(System& system);
+    ~ReceiveHold();
+    ReceiveHold(const ReceiveHold&) = delete;
+    ReceiveHold& operator=(const ReceiveHold&) = delete;
+
+private:
+    System& system_;
+};
+
+}  // namespace app

@@ -1,0 +1,36 @@
+// Keyboard input and the F1/F6 hot keys.
+#pragma once
+
+#include <deque>
+
+#include "app/keys.h"
+
+struct System;
+
+namespace app {
+
+struct KeyboardState {
+    std::deque<Key> waiting;   // keys delivered by the platform and not yet taken
+    bool switchRequested = false;
+    Key pendingSelection;      // "F" or "T": the menu key the main loop takes instead of reading one
+};
+
+// Moves the keys the platform has into `waiting`; F1 and F6 presses whose hot key is on
+// are taken out and marked pending instead.
+void takeInKeys(System& system);
+
+// The next waiting key, without waiting; empty when none. Hot keys that are on never
+// come out of it.
+Key pollKey(System& system);
+
+// The one way in which activities wait for a key: letters upper-cased, Esc as KeyQuit,
+// KeyQuit at once while a switch is requested. Handles events while it waits.
+Key readKey(System& system);
+
+// Binds onHelpKey to F1 and onSwitchKey to F6, then switches F1 on, then F6.
+void bindHotKeys(System& system);
+
+void onHelpKey(System& system);
+void onSwitchKey(System& system);
+
+}  // namespace app

@@ -1,0 +1,41 @@
+// Reads an instruction file line by line, streaming through a buffer of its own: a line
+// ends at CR (an LF right after it belongs to the line end), a lone LF stays in the line,
+// NUL is dropped, Ctrl-Z ends the file, the last line needs no line end.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "platform/file_handle.h"
+
+namespace filemode {
+
+class InstructionReader {
+public:
+    // Opens the named file for reading (the name as a DOS operator types it). Returns 0
+    // or the system's error code (53, 76, 75, 64, ...).
+    int open(const std::string& name);
+    void close();
+    bool isOpen() const { return file_.isOpen(); }
+
+    // True when no line is left. Returns false for a reader that is not open; callers
+    // test isOpen first.
+    bool atEnd();
+
+    // The next line without its line end. Returns 0, 52 when not open, 62 when no line
+    // is left (line is then unchanged).
+    int readLine(std::string& line);
+
+private:
+    int peekByte();   // the next byte that is not NUL, -1 at the end
+    void takeByte();
+
+    platform::FileHandle file_;
+    std::array<char, 8192> buffer_{};
+    std::size_t position_ = 0;
+    std::size_t filled_ = 0;
+    bool ended_ = false;  // end of the file or Ctrl-Z seen
+};
+
+}  // namespace filemode

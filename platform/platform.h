@@ -1,0 +1,96 @@
+// The platform as the system sees it: the keyboard, the screen output, waiting, the
+// serial port and the clock. The real realisation drives the terminal the program
+// runs in and a termios device (platform/real_platform); tests put a scripted keyboard,
+// a simulated controller and a fixed clock in its place (tests/support).
+//
+// Nothing here handles the system's events or errors: every call returns what it
+// found and the system decides.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace screen { class Console; }
+
+namespace platform {
+
+// The PC's date and time of day.
+struct LocalTime {
+    int year = 1994;  // four digits
+    int month = 1;    // 1-12
+    int day = 1;      // 1-31
+    int hour = 0;     // 0-23
+    int minute = 0;
+    int second = 0;
+    int hundredths = 0;
+};
+
+// The line settings of one open serial port.
+struct SerialSettings {
+    int portNumber = 2;           // 1 = "COM1:", 2 = "COM2:"
+    int baud = 1200;              // 300-9600
+    int ctsTimeoutMs = 30000;     // a send gives up when CTS stays off this long
+    int dsrTimeoutMs = 30000;     // likewise DSR
+    int openTimeoutMs = 65535;    // the open waits this long for DSR
+};
+
+// One open serial device. Closing it (the destructor) drops DTR and RTS and puts the
+// device's own settings back.
+class SerialDevice {
+public:
+    virtual ~SerialDevice() = default;
+
+    // Sends the bytes unchanged, each once CTS and DSR are on. Returns 0, 24 when a
+    // modem line stayed off for its time-out, or 57 when the device has gone away.
+    virtual int send(std::string_view bytes, int ctsTimeoutMs, int dsrTimeoutMs) = 0;
+
+    // Waits until everything sent has left, giving up silently after the time-outs.
+    virtual void drain(int ctsTimeoutMs, int dsrTimeoutMs) = 0;
+
+    // Appends whatever has arrived to `received` without waiting. Returns 0, or 57 for
+    // a line fault (framing, parity, break, overrun) or a device that has gone away;
+    // bytes that came before the fault are still appended.
+    virtual int receive(std::string& received) = 0;
+
+    // The descriptor to wait on for arrivals, or -1 when there is none to wait on
+    // (a device that has gone away is never waited on again).
+    virtual int waitDescriptor() const = 0;
+};
+
+// Asked to end the program by a signal (SIGTERM, SIGHUP, SIGINT); thrown from wait()
+// and takeKey(), caught by the program's entry, which shuts down cleanly.
+struct TerminationRequest {
+    int signal = 0;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // The next key as the PC keyboard delivers it: one character, or code 0 and a scan
+    // code for an extended key (F1 and F6 included). Empty when no key is waiting.
+    virtual std::string takeKey() = 0;
+
+    // Pushes the shown page to the screen now (only what changed) and sounds the bells
+    // rung since the last frame.
+    virtual void present(const screen::Console& console) = 0;
+
+    // During long work: presents when the last frame is 20 ms old or more.
+    virtual void presentIfDue(const screen::Console& console) = 0;
+
+    // Presents, then sleeps until a key may be waiting, the serial device has
+    // something, a signal came or a timer of the platform's own (the Esc timer) ran
+    // out. `serial` may be null. Never spins.
+    virtual void wait(const screen::Console& console, const SerialDevice* serial) = 0;
+
+    // Opens serial port settings.portNumber. Returns 0 and the device, 68 for a port
+    // the machine lacks, 24 when DSR does not come within openTimeoutMs.
+    virtual int openSerial(const SerialSettings& settings,
+                           std::unique_ptr<SerialDevice>& device) = 0;
+
+    virtual LocalTime localTime() = 0;
+};
+
+}  // namespace platform

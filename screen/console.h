@@ -1,0 +1,124 @@
+// The PC colour text screen as a pure model: three pages of 25 x 80 cells, each with
+// its own cursor, the shown page, the colours in force, the border, the scroll region
+// and the pending wrap. No I/O happens here; the renderer in platform/ draws the shown
+// page from this model.
+//
+// Rows and columns count from 1. Every operation that takes a row, column, colour or
+// page checks it first: outside its range the operation changes nothing and returns
+// IllegalFunctionCall (5). Operations that cannot fail return nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace screen {
+
+inline constexpr int Rows = 25;
+inline constexpr int Columns = 80;
+inline constexpr int PageCount = 3;
+inline constexpr int IllegalFunctionCall = 5;
+
+// One character cell: a code page 437 code and its attribute.
+struct ScreenCell {
+    std::uint8_t character = ' ';
+    std::uint8_t foreground = 7;  // 0-15
+    std::uint8_t background = 0;  // 0-7
+    bool blink = false;
+
+    bool operator==(const ScreenCell&) const = default;
+};
+
+using PageCells = std::array<ScreenCell, Rows * Columns>;  // row by row
+
+struct Page {
+    PageCells cells{};
+    int cursorRow = 1;
+    int cursorColumn = 1;
+    // A character went into column 80; the cursor is held there until another
+    // character comes (then the row ends first) or the cursor is moved.
+    bool pendingWrap = false;
+};
+
+class Console {
+public:
+    Console();
+
+    // Back to the power-on state: every page blank in light grey on black,
+    // page 1 shown, cursors home, scroll region 1-24, cursor shown.
+    void reset();
+
+    // The page becomes the page written to and shown; its own cursor is resumed.
+    // A change of page sets the scroll region to rows 1-24.
+    int selectPage(int page);
+
+    // Either may be left out. The row lies in the scroll region or is 25; the column
+    // is 1-80. Cancels a pending wrap.
+    int moveCursor(std::optional<int> row, std::optional<int> column);
+
+    // During a pending wrap: column 1 and the row the next character goes to
+    // (the same row at the bottom of the scroll region).
+    int cursorRow() const;
+    int cursorColumn() const;
+
+    // Any may be left out. Foreground 0-31 (16-31 are 0-15 blinking), background
+    // 0-15 (a cell keeps it modulo 8), border 0-15.
+    int setColors(std::optional<int> foreground, std::optional<int> background,
+                  std::optional<int> border = std::nullopt);
+
+    // 1 <= top <= bottom <= 25; the cursor goes to (top, 1).
+    int setScrollRegion(int top, int bottom);
+
+    // Writes code page 437 bytes at the cursor. Text that does not fit in the rest of
+    // the row starts a new row unless the cursor is in column 1. Codes 7, 9, 10, 11,
+    // 12, 13 and 28-31 are bell, tab, line end, region home, clear region, line end,
+    // cursor right/left/up/down; all other codes show their glyph.
+    int writeText(std::string_view text);
+
+    // writeText, then a line end.
+    int writeLine(std::string_view text);
+
+    // Blanks the scroll region and row 25; cursor to (region top, 1).
+    void clearScreen();
+
+    // Rings the bell: the renderer sounds it with its next frame.
+    void beep();
+
+    // All 2,000 cells of a page, row by row, whether shown or not.
+    int readPageCells(int page, PageCells& cells) const;
+    int writePageCells(int page, const PageCells& cells);
+
+    void setCursorVisible(bool visible);
+
+    // What the renderer and tests read.
+    int shownPage() const { return current_; }
+    const Page& page(int number) const { return pages_[number - 1]; }
+    const ScreenCell& cell(int row, int column) const;          // on the shown page
+    const ScreenCell& cell(int page, int row, int column) const;
+    int border() const { return border_; }
+    bool cursorVisible() const { return cursorVisible_; }
+    int scrollTop() const { return scrollTop_; }
+    int scrollBottom() const { return scrollBottom_; }
+    bool pendingWrap() const { return page().pendingWrap; }
+    int foreground() const { return foreground_; }  // as given to setColors, 0-31
+    int background() const { return background_; }  // as given to setColors, 0-15
+    // Counts every bell rung so far; the renderer sounds those it has not yet sounded.
+    std::uint64_t bellCount() const { return bellCount_; }
+
+private:
+    Page& page() { return pages_[current_ - 1]; }
+    const Page& page() const { return pages_[current_ - 1]; }
+
+    std::array<Page, PageCount> pages_{};
+    int current_ = 1;
+    int foreground_ = 7;
+    int background_ = 0;
+    int border_ = 0;
+    int scrollTop_ = 1;
+    int scrollBottom_ = 24;
+    bool cursorVisible_ = true;
+    std::uint64_t bellCount_ = 0;
+};
+
+}  // namespace screen

@@ -1,0 +1,29 @@
+// The help windows, the frame they share with the colour editor, and page save/restore.
+#pragma once
+
+#include <array>
+
+#include "screen/console.h"
+
+struct System;
+
+namespace screen {
+
+struct HelpState {
+    std::array<PageCells, PageCount> pageSaveArea{};
+};
+
+void showGeneralHelp(System& system);
+void showFileHelp(System& system);
+void showTerminalHelp(System& system);
+
+// A double-line frame with a blank interior in window colours, which stay in force.
+void drawBox(System& system, int top, int left, int rows, int columns);
+
+// " press any key to quit help" on row 25; waits for a key or a requested switch.
+void waitHelpKey(System& system);
+
+void savePage(System& system, int page);
+void restorePage(System& system, int page);
+
+}  // namespace screen

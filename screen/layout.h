@@ -1,0 +1,39 @@
+// Pages, regions, colour sets, the title bars and the prompt line.
+#pragma once
+
+struct System;
+
+namespace screen {
+
+enum ScreenPage : int { TerminalPage = 1, FilePage = 2, MenuPage = 3 };
+
+inline constexpr int TitleBarRow = 1;
+inline constexpr int workTop = 2;
+inline constexpr int workBottom = 24;
+inline constexpr int PromptLineRow = 25;
+
+// A saved cursor position; (0, 0) until something stores one.
+struct CursorPosition {
+    int row = 0;
+    int column = 0;
+};
+
+// setColors(Foreground, Background, Border).
+void workColors(System& system);
+// setColors(PromptLineText, PromptLineBackground), the border unchanged.
+void promptColors(System& system);
+
+void drawMenuBar(System& system, bool highlighted);
+void drawFileBar(System& system, bool highlighted);
+// Also blanks row 25, leaves the receive event stopped and the cursor at (workTop, 1).
+void drawTerminalBar(System& system, bool highlighted);
+void drawEditorBar(System& system);
+
+// Saves the cursor, stops the receive event, blanks row 25 in prompt colours and leaves
+// the cursor at row 25, column 1.
+void openPrompt(System& system, int& savedRow, int& savedColumn);
+// Blanks row 25, returns to the work area, the work colours and the saved cursor, and
+// turns the receive event on.
+void closePrompt(System& system, int savedRow, int savedColumn);
+
+}  // namespace screen

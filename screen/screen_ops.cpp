@@ -1,0 +1,49 @@
+#include "screen/screen_ops.h"
+
+#include "app/errors.h"
+#include "app/system.h"
+
+namespace screen {
+
+namespace {
+
+void report(System& system, int code) {
+    if (code != 0) app::reportError(system, code);
+}
+
+}  // namespace
+
+void selectPage(System& system, int page) { report(system, system.console.selectPage(page)); }
+
+void moveCursor(System& system, std::optional<int> row, std::optional<int> column) {
+    report(system, system.console.moveCursor(row, column));
+}
+
+int cursorRow(const System& system) { return system.console.cursorRow(); }
+
+int cursorColumn(const System& system) { return system.console.cursorColumn(); }
+
+void setColors(System& system, std::optional<int> foreground, std::optional<int> background,
+               std::optional<int> border) {
+    report(system, system.console.setColors(foreground, background, border));
+}
+
+void setScrollRegion(System& system, int top, int bottom) {
+    report(system, system.console.setScrollRegion(top, bottom));
+}
+
+void writeText(System& system, std::string_view text) {
+    report(system, system.console.writeText(text));
+}
+
+void writeLine(System& system, std::string_view text) {
+    report(system, system.console.writeLine(text));
+}
+
+void clearScreen(System& system) { system.console.clearScreen(); }
+
+void beep(System& system) { system.console.beep(); }
+
+void showCursor(System& system, bool visible) { system.console.setCursorVisible(visible); }
+
+}  // namespace screen

@@ -1,0 +1,26 @@
+// The console operations as the activities call them: each works on the system's
+// console model and hands a failure (a row, column, colour or page out of range: code 5)
+// to the error handler, after which the caller goes on with its next step.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+struct System;
+
+namespace screen {
+
+void selectPage(System& system, int page);
+void moveCursor(System& system, std::optional<int> row, std::optional<int> column);
+int cursorRow(const System& system);
+int cursorColumn(const System& system);
+void setColors(System& system, std::optional<int> foreground, std::optional<int> background,
+               std::optional<int> border = std::nullopt);
+void setScrollRegion(System& system, int top, int bottom);
+void writeText(System& system, std::string_view text);
+void writeLine(System& system, std::string_view text = {});
+void clearScreen(System& system);
+void beep(System& system);
+void showCursor(System& system, bool visible);
+
+}  // namespace screen

@@ -1,0 +1,48 @@
+// The serial channel to the controller, `comChannel`: opened from an open string such as
+// "COM2:1200,N,8,1,CS30000,DS30000", bytes sent unchanged with CTS/DSR handshake, and a
+// receive queue filled from the device at every handling point. Failures go to the error
+// handler: 64 an open string that cannot be parsed, 68 a port the machine lacks, 24 a
+// modem line that stays off, 57 a receive fault, 69 a receive queue overflow.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/events.h"
+#include "platform/platform.h"
+
+struct System;
+
+namespace serial {
+
+// Room for more than a minute of replies at 9600 baud.
+inline constexpr std::size_t ReceiveQueueCapacity = 65536;
+
+struct Channel {
+    std::unique_ptr<platform::SerialDevice> device;
+    platform::SerialSettings settings;
+    int portNumber = 0;            // the open port, 0 when closed
+    std::string received;          // bytes taken from the device and not yet read
+    int faultPending = 0;          // 57, reported by the next readBytes
+    bool overflowed = false;       // 69, reported by the next readBytes
+};
+
+void openPort(System& system, std::string_view openString);
+void closePort(System& system);
+void sendText(System& system, std::string_view text);
+void sendLine(System& system, std::string_view text);
+// Received bytes waiting; a fault waiting to be reported counts as one, so that the
+// data-arrived handler runs and its readBytes reports it.
+int pendingCount(System& system);
+std::string readBytes(System& system, int count);
+
+// Moves what the device has into the queue and raises the data-arrived event of the
+// open port; called at every handling point.
+void takeInReceived(System& system);
+
+// The data-arrived event of port 1 or 2; other port numbers change nothing.
+void receiveEvent(System& system, int port, app::EventState state);
+
+}  // namespace serial

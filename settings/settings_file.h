@@ -1,0 +1,30 @@
+// The settings file "KORVEX.DAT": 14 records of 12 bytes in the current directory.
+#pragma once
+
+#include "platform/file_handle.h"
+
+struct System;
+
+namespace settings {
+
+inline constexpr const char* SettingsFileName = "KORVEX.DAT";
+inline constexpr int RecordLength = 12;
+inline constexpr int RecordCount = 14;
+
+struct SettingsFile {
+    platform::FileHandle file;
+    bool readOnly = false;
+};
+
+// Opens (or creates) the file, reads the 14 records and writes the defaults when one is
+// missing. The file stays open.
+void loadSettings(System& system);
+void writeDefaultSettings(System& system);
+void applyColors(System& system);
+// Records 1-11, then 14.
+void saveColorSettings(System& system);
+// Records 12, then 13.
+void savePortSettings(System& system);
+void closeSettingsFile(System& system);
+
+}  // namespace settings

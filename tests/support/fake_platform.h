@@ -1,0 +1,100 @@
+// Test doubles for the platform: a scripted keyboard, a simulated controller on the
+// serial port, a fixed clock, and screen helpers that read the real in-memory console.
+//
+// The script models an operator who presses the next key only when the program waits:
+// each time the program would sleep, the next step of the script happens (a key is
+// pressed, or an action runs). When the script is used up and the program waits again,
+// ScriptEnded is thrown, which ends the scenario.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/platform.h"
+#include "screen/console.h"
+
+namespace support {
+
+struct ScriptEnded {};
+
+// The controller at the other end of the line. It outlives every open of the port.
+struct SimulatedController {
+    std::string wire;        // every byte the system sent, in order
+    std::string outgoing;    // bytes sent by the controller, not yet taken by the system
+    // Called for each CR-ended instruction (without its CR); its result is sent back.
+    std::function<std::string(const std::string& instruction)> reply;
+    int faultOnNextReceive = 0;  // e.g. 57: the next receive reports it
+    int sendError = 0;           // e.g. 24: every send fails with it
+    bool hungUp = false;         // receive reports 57 for good
+    bool open = false;
+
+    void say(std::string_view bytes) { outgoing.append(bytes); }
+
+    std::string partial_;  // the instruction being received
+};
+
+class FakePlatform : public platform::Platform {
+public:
+    FakePlatform();
+
+    // --- the script -----------------------------------------------------------------
+    // One key per character (each a one-character key text).
+    FakePlatform& type(std::string_view characters);
+    // One key text (e.g. app::KeyQuit, app::KeyF1).
+    FakePlatform& press(std::string_view key);
+    // An action that runs when the program next waits, in script order.
+    FakePlatform& then(std::function<void()> action);
+    // A key pressed at once, ahead of the script (for keys pressed during long work).
+    void pressNow(std::string_view key) { available_.emplace_back(key); }
+    bool scriptDone() const { return script_.empty() && available_.empty(); }
+
+    SimulatedController controller;
+    platform::LocalTime clock;
+    std::vector<platform::SerialSettings> opens;  // every successful openSerial
+    int openError = 0;                            // when set, openSerial fails with it
+    int waits = 0;                                // how often the program slept
+    int frames = 0;                               // how often a frame was presented
+
+    // --- Platform -------------------------------------------------------------------
+    std::string takeKey() override;
+    void present(const screen::Console& console) override;
+    void presentIfDue(const screen::Console& console) override;
+    void wait(const screen::Console& console, const platform::SerialDevice* serial) override;
+    int openSerial(const platform::SerialSettings& settings,
+                   std::unique_ptr<platform::SerialDevice>& device) override;
+    platform::LocalTime localTime() override { return clock; }
+
+private:
+    using Step = std::variant<std::string, std::function<void()>>;
+    std::deque<Step> script_;
+    std::deque<std::string> available_;
+};
+
+// The 80 characters of a row of a page, as code page 437 bytes.
+std::string rowText(const screen::Console& console, int page, int row);
+// Row text with trailing blanks removed.
+std::string trimmedRow(const screen::Console& console, int page, int row);
+
+// Makes a fresh temporary directory the current one for its lifetime.
+class TempDirectory {
+public:
+    TempDirectory();
+    ~TempDirectory();
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+    const std::string& path() const { return path_; }
+    // Writes a file in it (bytes as given).
+    void write(const std::string& name, std::string_view bytes) const;
+    std::string read(const std::string& name) const;
+
+private:
+    std::string path_;
+    std::string previous_;
+};
+
+}  // namespace support
