@@ -15,6 +15,7 @@ struct ErrorState {
     int errorRow = 0;         // the cursor saved while the message is shown
     int errorColumn = 0;
     bool restartNeeded = false;
+    std::string activity;     // what was under way, named in an end-of-program message
 };
 
 // Thrown by reportError to restart the system; caught around startUp.
@@ -25,6 +26,20 @@ struct Restart {};
 struct FatalError {
     int code = 0;
     std::string message;
+};
+
+// Names what is under way for as long as it lives, so that a failure that ends the
+// program says what failed ("loading KORVEX.DAT").
+class FailureContext {
+public:
+    FailureContext(System& system, std::string activity);
+    ~FailureContext();
+    FailureContext(const FailureContext&) = delete;
+    FailureContext& operator=(const FailureContext&) = delete;
+
+private:
+    System& system_;
+    std::string previous_;
 };
 
 // The message shown for a code: "file not found", ..., or "ERROR NUMBER " and the code.

@@ -39,8 +39,8 @@ void setEventState(EventSource& source, EventState state);
 // work it also pushes a frame at most every 20 ms.
 void handleEvents(System& system);
 
-// A handling point that then sleeps until a key, serial data or a signal may have come.
-// Callers loop around it and test their own condition.
+// Pushes a frame, then sleeps until a key, serial data or a signal may have come. Callers
+// loop: handleEvents, test their own condition, waitForInput.
 void waitForInput(System& system);
 
 // Holds the data-arrived handlers for as long as it lives.

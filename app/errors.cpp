@@ -1,0 +1,93 @@
+#include "app/errors.h"
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "app/keyboard.h"
+#include "app/system.h"
+#include "screen/layout.h"
+#include "screen/screen_ops.h"
+
+namespace app {
+
+namespace {
+
+inline constexpr std::string_view ContinueText = ".. press any key to continue";
+
+bool isFileCode(int code) {
+    switch (code) {
+        case 52: case 53: case 62: case 64: case 75: case 76: return true;
+        default: return false;
+    }
+}
+
+// A blank stands for the sign of a positive number.
+std::string signedNumber(int value) {
+    return (value < 0 ? "-" : " ") + std::to_string(std::abs(value));
+}
+
+std::string endOfProgramMessage(const System& system, int code, const char* situation) {
+    std::string message = errorMessage(code);
+    if (!system.errors.activity.empty()) message = system.errors.activity + ": " + message;
+    return message + " (error " + std::to_string(code) + ")" + situation;
+}
+
+// The handler is at work from the call until it returns or restarts.
+class AtWork {
+public:
+    explicit AtWork(ErrorState& errors) : errors_(errors) { errors_.atWork = true; }
+    ~AtWork() { errors_.atWork = false; }
+    AtWork(const AtWork&) = delete;
+    AtWork& operator=(const AtWork&) = delete;
+
+private:
+    ErrorState& errors_;
+};
+
+}  // namespace
+
+FailureContext::FailureContext(System& system, std::string activity)
+    : system_(system), previous_(std::exchange(system.errors.activity, std::move(activity))) {}
+
+FailureContext::~FailureContext() { system_.errors.activity = std::move(previous_); }
+
+std::string errorMessage(int code) {
+    switch (code) {
+        case 5: return "illegal function call";
+        case 24: return "serial port time-out";
+        case 52: return "file not open";
+        case 53: return "file not found";
+        case 57: return "device I/O error";
+        case 62: return "input past end of file";
+        case 64: return "illegal filename";
+        case 75: return "path to filename not found";
+        case 76: return "path not found";
+        default: return "ERROR NUMBER " + signedNumber(code);
+    }
+}
+
+void reportError(System& system, int code) {
+    ErrorState& errors = system.errors;
+    if (!errors.armed) throw FatalError{code, endOfProgramMessage(system, code, "")};
+    if (errors.atWork) {
+        throw FatalError{code, endOfProgramMessage(system, code, " while reporting an error")};
+    }
+    bool restart = false;
+    {
+        AtWork atWork(errors);
+        screen::beep(system);
+        errors.restartNeeded = false;
+        screen::openPrompt(system, errors.errorRow, errors.errorColumn);
+        if (isFileCode(code)) errors.lastFileError = code;
+        if (code == 57) errors.restartNeeded = true;
+        screen::writeText(system, errorMessage(code));
+        screen::writeText(system, ContinueText);
+        Key key = readKey(system);
+        screen::closePrompt(system, errors.errorRow, errors.errorColumn);
+        restart = errors.restartNeeded || key == KeyQuit;
+    }
+    if (restart) throw Restart{};
+}
+
+}  // namespace app

@@ -1,0 +1,94 @@
+#include "app/keyboard.h"
+
+#include "app/events.h"
+#include "app/system.h"
+#include "screen/help.h"
+#include "screen/layout.h"
+
+namespace app {
+
+namespace {
+
+// A hot key that is on is taken out of the input and marked pending.
+bool takenAsHotKey(EventSource& hotKey, std::string_view key, std::string_view hotKeyText) {
+    if (key != hotKeyText || !hotKey.bound || hotKey.state != EventState::On) return false;
+    hotKey.pending = true;
+    return true;
+}
+
+void upperCaseLetters(Key& key) {
+    if (isExtended(key)) return;
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+}
+
+}  // namespace
+
+void takeInKeys(System& system) {
+    for (Key key = system.platform.takeKey(); !key.empty(); key = system.platform.takeKey()) {
+        if (takenAsHotKey(system.events.helpKey, key, KeyF1)) continue;
+        if (takenAsHotKey(system.events.switchKey, key, KeyF6)) continue;
+        system.keyboard.waiting.push_back(std::move(key));
+    }
+}
+
+Key pollKey(System& system) {
+    takeInKeys(system);
+    auto& waiting = system.keyboard.waiting;
+    if (waiting.empty()) return {};
+    Key key = std::move(waiting.front());
+    waiting.pop_front();
+    return key;
+}
+
+Key readKey(System& system) {
+    Key key;
+    for (;;) {
+        handleEvents(system);
+        key = pollKey(system);
+        // A key taken in the same round as a requested switch is dropped.
+        if (system.keyboard.switchRequested) return Key(KeyQuit);
+        if (!key.empty()) break;
+        waitForInput(system);
+    }
+    upperCaseLetters(key);
+    if (key == KeyEscape) return Key(KeyQuit);
+    return key;
+}
+
+void bindHotKeys(System& system) {
+    system.events.helpKey.bound = true;
+    system.events.switchKey.bound = true;
+    setEventState(system.events.helpKey, EventState::On);
+    setEventState(system.events.switchKey, EventState::On);
+}
+
+void onHelpKey(System& system) {
+    setEventState(system.events.helpKey, EventState::Off);
+    switch (system.currentPage) {
+        case screen::MenuPage: screen::showGeneralHelp(system); break;
+        case screen::FilePage: screen::showFileHelp(system); break;
+        case screen::TerminalPage: screen::showTerminalHelp(system); break;
+        default: break;
+    }
+    setEventState(system.events.helpKey, EventState::On);
+}
+
+void onSwitchKey(System& system) {
+    setEventState(system.events.switchKey, EventState::Off);
+    switch (system.currentPage) {
+        case screen::TerminalPage:
+            system.keyboard.switchRequested = true;
+            system.keyboard.pendingSelection = "F";
+            break;
+        case screen::FilePage:
+            system.keyboard.switchRequested = true;
+            system.keyboard.pendingSelection = "T";
+            break;
+        default: break;
+    }
+    setEventState(system.events.switchKey, EventState::On);
+}
+
+}  // namespace app

@@ -1,0 +1,79 @@
+#include <string>
+
+#include "app/core.h"
+#include "app/system.h"
+#include "screen/layout.h"
+#include "screen/screen_ops.h"
+#include "serial/channel.h"
+#include "serial/port_setup.h"
+#include "settings/settings_file.h"
+
+namespace app {
+
+namespace {
+
+inline constexpr std::string_view StartUpWaitText = " press any key to continue ..";
+
+void preparePages(System& system) {
+    for (int page : {screen::TerminalPage, screen::FilePage, screen::MenuPage}) {
+        screen::selectPage(system, page);
+        screen::workColors(system);
+        screen::clearScreen(system);
+        screen::moveCursor(system, 1, 1);
+    }
+}
+
+// Waits for any key, Esc included; the key is not acted on.
+void startUpWait(System& system) {
+    screen::writeText(system, StartUpWaitText);
+    for (;;) {
+        handleEvents(system);
+        if (!pollKey(system).empty()) break;
+        waitForInput(system);
+    }
+    screen::writeLine(system, "");
+}
+
+}  // namespace
+
+int runProgram(System& system) {
+    for (;;) {
+        try {
+            startUp(system);
+            closeAllChannels(system);
+            return 0;
+        } catch (const Restart&) {
+            // Everything in progress is abandoned; the set-up runs again.
+        }
+    }
+}
+
+void startUp(System& system) {
+    initialiseSystem(system);
+    serial::setUpPort(system);
+    serial::sendDateCommand(system);
+    serial::sendTimeCommand(system);
+    startUpWait(system);
+    mainMenuLoop(system);
+}
+
+void initialiseSystem(System& system) {
+    system.console.reset();  // 80 x 25 colour text mode
+    closeAllChannels(system);
+    {
+        FailureContext context(system, std::string("loading ") + settings::SettingsFileName);
+        settings::loadSettings(system);
+    }
+    settings::applyColors(system);
+    preparePages(system);
+    system.errors.armed = true;
+    bindHotKeys(system);
+}
+
+void closeAllChannels(System& system) {
+    settings::closeSettingsFile(system);
+    serial::closePort(system);
+    system.file.downloadFile.close();
+}
+
+}  // namespace app
