@@ -1,0 +1,117 @@
+// The error handler: messages, the prompt line, lastFileError, the restart and held events.
+#include <gtest/gtest.h>
+
+#include "app/core.h"
+#include "app/system.h"
+#include "screen/layout.h"
+#include "screen/screen_ops.h"
+#include "settings/settings_file.h"
+#include "tests/support/fake_platform.h"
+
+namespace {
+
+TEST(ErrorMessage, ByCode) {
+    struct Case {
+        int code;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {5, "illegal function call"},   {24, "serial port time-out"},
+        {52, "file not open"},          {53, "file not found"},
+        {57, "device I/O error"},       {62, "input past end of file"},
+        {64, "illegal filename"},       {75, "path to filename not found"},
+        {76, "path not found"},         {69, "ERROR NUMBER  69"},
+        {59, "ERROR NUMBER  59"},       {255, "ERROR NUMBER  255"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app::errorMessage(c.code), c.message);
+}
+
+class ErrorHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        system.settings = settings::defaultSettings();
+        settings::applyColors(system);
+        system.errors.armed = true;
+        system.currentPage = screen::MenuPage;
+        screen::selectPage(system, screen::MenuPage);
+        screen::setScrollRegion(system, screen::workTop, screen::workBottom);
+        screen::workColors(system);
+        screen::moveCursor(system, 7, 12);
+    }
+
+    std::string row25() const { return support::trimmedRow(system.console, 3, 25); }
+
+    support::FakePlatform platform;
+    System system{platform};
+    std::string shown;
+};
+
+TEST_F(ErrorHandlerTest, ShowsTheMessageOnRow25NotesFileCodesAndGoesOn) {
+    platform.then([&] { shown = row25(); }).press("\r");
+    const auto bells = system.console.bellCount();
+    app::reportError(system, 53);
+    EXPECT_EQ(shown, "file not found.. press any key to continue");
+    EXPECT_EQ(system.console.bellCount(), bells + 1);
+    EXPECT_EQ(system.errors.lastFileError, 53);
+    EXPECT_EQ(row25(), "");
+    EXPECT_EQ(system.console.cursorRow(), 7);
+    EXPECT_EQ(system.console.cursorColumn(), 12);
+    EXPECT_EQ(system.console.scrollTop(), screen::workTop);
+    EXPECT_FALSE(system.errors.atWork);
+}
+
+TEST_F(ErrorHandlerTest, MessageIsInPromptColoursFromColumn1) {
+    platform.then([&] {
+        const screen::ScreenCell& first = system.console.cell(3, 25, 1);
+        EXPECT_EQ(first.character, 'E');
+        EXPECT_EQ(first.foreground, 0);  // PromptLineText
+        EXPECT_EQ(first.background, 7);  // PromptLineBackground
+        shown = row25();
+    }).press("\r");
+    app::reportError(system, 69);
+    EXPECT_EQ(shown, "ERROR NUMBER  69.. press any key to continue");
+    EXPECT_EQ(system.errors.lastFileError, 0);
+}
+
+TEST_F(ErrorHandlerTest, RestartsAfterCode57OrAQuitAnswer) {
+    struct Case {
+        int code;
+        std::string answer;
+    };
+    for (const Case& c : std::vector<Case>{{57, "\r"}, {53, "\x1b"}, {24, std::string(app::KeyQuit)}}) {
+        platform.press(c.answer);
+        EXPECT_THROW(app::reportError(system, c.code), app::Restart) << c.code;
+        EXPECT_FALSE(system.errors.atWork);
+    }
+}
+
+TEST_F(ErrorHandlerTest, PendingSwitchEndsTheMessageAtOnceAndRestarts) {
+    system.keyboard.switchRequested = true;
+    EXPECT_THROW(app::reportError(system, 53), app::Restart);
+    EXPECT_TRUE(system.keyboard.switchRequested) << "the switch stays pending";
+}
+
+TEST_F(ErrorHandlerTest, HelpKeyPressedDuringTheMessageWaitsUntilItIsGone) {
+    app::bindHotKeys(system);
+    platform.press(app::KeyF1).press("\r");
+    app::reportError(system, 53);
+    EXPECT_TRUE(system.events.helpKey.pending);
+}
+
+TEST_F(ErrorHandlerTest, UnarmedOrNestedFailuresEndTheProgram) {
+    system.errors.armed = false;
+    try {
+        app::FailureContext context(system, "loading KORVEX.DAT");
+        app::reportError(system, 75);
+        FAIL() << "no FatalError";
+    } catch (const app::FatalError& error) {
+        EXPECT_EQ(error.code, 75);
+        EXPECT_NE(error.message.find("KORVEX.DAT"), std::string::npos);
+        EXPECT_NE(error.message.find("path to filename not found"), std::string::npos);
+    }
+    system.errors.armed = true;
+    system.errors.atWork = true;
+    EXPECT_THROW(app::reportError(system, 5), app::FatalError);
+}
+
+}  // namespace
