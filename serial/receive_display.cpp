@@ -1,0 +1,140 @@
+#include "serial/receive_display.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "app/system.h"
+#include "screen/console.h"
+#include "screen/divider.h"
+#include "screen/screen_ops.h"
+#include "serial/channel.h"
+
+namespace serial {
+
+namespace {
+
+bool isWorkPage(int page) { return page >= screen::TerminalPage && page <= screen::MenuPage; }
+
+// The first column of the reply pane, two right of the divider. A divider in column 79 or
+// 80 (a hand-edited settings file) leaves no pane: replies then take column 80 alone, one
+// character a row, rather than go unseen.
+int paneStart(const System& system) {
+    return std::clamp(system.settings.dividerColumn + 2, 1, screen::Columns);
+}
+
+bool dividerOnScreen(const System& system) {
+    return system.settings.dividerColumn >= 1 && system.settings.dividerColumn <= screen::Columns;
+}
+
+// Empties the text still held when a restart unwinds the display, so that no stale bytes
+// are shown by a later run.
+class ReceivedTextClear {
+public:
+    explicit ReceivedTextClear(std::string& text) : text_(text) {}
+    ~ReceivedTextClear() { text_.clear(); }
+    ReceivedTextClear(const ReceivedTextClear&) = delete;
+    ReceivedTextClear& operator=(const ReceivedTextClear&) = delete;
+
+private:
+    std::string& text_;
+};
+
+// Where the batch starts: the page's stored place, never left of the pane, never above
+// the operator's row, always in the work area.
+screen::CursorPosition startingPlace(const System& system, int foregroundRow) {
+    screen::CursorPosition place;
+    if (isWorkPage(system.currentPage))
+        place = system.receive.receiveCursor[system.currentPage - 1];
+    place.column = std::max(place.column, paneStart(system));
+    place.row = std::max(place.row, foregroundRow);
+    place.row = std::clamp(place.row, screen::workTop, screen::workBottom);
+    return place;
+}
+
+// Takes every byte waiting before anything is shown. A read that brings less than asked
+// has failed and been reported; the drain goes on for what is still queued (the fault is
+// reported once), and ends after a second failure in a row so that it cannot loop.
+void drainPort(System& system) {
+    std::string& text = system.receive.receivedText;
+    int failuresInARow = 0;
+    for (int count = pendingCount(system); count > 0; count = pendingCount(system)) {
+        std::string bytes = readBytes(system, count);
+        text += bytes;
+        if (bytes.size() >= static_cast<std::size_t>(count)) {
+            failuresInARow = 0;
+        } else if (++failuresInARow == 2) {
+            break;
+        }
+    }
+}
+
+std::string hexDigits(unsigned code) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string text;
+    do {
+        text.insert(text.begin(), Digits[code % 16]);
+        code /= 16;
+    } while (code != 0);
+    return text;
+}
+
+void showCharacter(System& system, unsigned char code, int startColumn) {
+    if (code == '\r') {
+        screen::moveCursor(system, std::nullopt, startColumn);
+    } else if (code == '\n') {
+        int column = screen::cursorColumn(system);
+        screen::writeLine(system);
+        screen::moveCursor(system, std::nullopt, column);
+    } else if (code >= 32 && code <= 126) {
+        screen::writeText(system, std::string(1, static_cast<char>(code)));
+    } else {
+        screen::writeText(system, "[");
+        screen::writeText(system, hexDigits(code));
+        screen::writeText(system, "]");
+    }
+    // Past the right edge (or wrapped by a bracketed form): on at the pane's left edge.
+    if (screen::cursorColumn(system) < startColumn) {
+        screen::writeLine(system);
+        screen::moveCursor(system, std::nullopt, startColumn);
+    }
+}
+
+void showReceived(System& system) {
+    const std::string& text = system.receive.receivedText;
+    const int startColumn = paneStart(system);
+    const std::size_t count = text.size();
+    for (std::size_t index = 0; index < count; ++index)
+        showCharacter(system, static_cast<unsigned char>(text[index]), startColumn);
+    system.receive.receivedText.clear();
+}
+
+// Scrolling blanks the bar's cell on the bottom row; only that one cell is redrawn.
+void repairBottomDividerCell(System& system) {
+    if (screen::cursorRow(system) != screen::workBottom || !dividerOnScreen(system)) return;
+    screen::moveCursor(system, screen::workBottom, system.settings.dividerColumn);
+    screen::repairDividerCell(system);
+}
+
+}  // namespace
+
+void displayReceived(System& system) {
+    ReceivedTextClear clearOnExit(system.receive.receivedText);
+    const int foregroundRow = screen::cursorRow(system);
+    const int foregroundColumn = screen::cursorColumn(system);
+
+    screen::CursorPosition place = startingPlace(system, foregroundRow);
+    screen::moveCursor(system, place.row, place.column);
+    drainPort(system);
+    showReceived(system);
+
+    if (isWorkPage(system.currentPage)) {
+        system.receive.receiveCursor[system.currentPage - 1] = {screen::cursorRow(system),
+                                                                screen::cursorColumn(system)};
+    }
+    repairBottomDividerCell(system);
+    screen::moveCursor(system, foregroundRow, foregroundColumn);
+}
+
+}  // namespace serial
