@@ -1,0 +1,218 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+inline constexpr int NotOpen = 52;
+inline constexpr int NotFound = 53;
+inline constexpr int IllegalName = 64;
+inline constexpr int AccessRefused = 75;
+inline constexpr int PathNotFound = 76;
+
+FileStatus failure(int osError, FileStep step) { return {errorCodeFor(osError, step), osError}; }
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    }
+    return true;
+}
+
+bool entryExists(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+// The entry of the directory whose name matches without regard to case; the first in
+// byte order when several do.
+std::optional<std::string> findIgnoringCase(const std::string& directory,
+                                            std::string_view component) {
+    DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (listing == nullptr) return std::nullopt;
+    std::optional<std::string> found;
+    while (const dirent* entry = ::readdir(listing)) {
+        std::string_view entryName = entry->d_name;
+        if (entryName == "." || entryName == "..") continue;
+        if (sameIgnoringCase(entryName, component) && (!found || entryName < *found)) {
+            found = std::string(entryName);
+        }
+    }
+    ::closedir(listing);
+    return found;
+}
+
+std::vector<std::string_view> splitComponents(std::string_view path) {
+    std::vector<std::string_view> components;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > start) components.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return components;
+}
+
+// The code for a failed open: ENOENT is a missing directory when the lookup found one.
+FileStatus openFailure(int osError, const ResolvedName& resolved) {
+    if (osError == ENOENT && resolved.directoryMissing) return {PathNotFound, osError};
+    return failure(osError, FileStep::Open);
+}
+
+int openDescriptor(const std::string& path, int flags) {
+    int descriptor;
+    do {
+        descriptor = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+bool writingRefused(int osError) {
+    return osError == EACCES || osError == EPERM || osError == EROFS || osError == ETXTBSY;
+}
+
+}  // namespace
+
+int errorCodeFor(int osError, FileStep step) {
+    switch (osError) {
+        case ENOENT: return NotFound;
+        case ENOTDIR: case ELOOP: return PathNotFound;
+        case EACCES: case EPERM: case EISDIR: case EBADF: return AccessRefused;
+        case EROFS: case ETXTBSY: case EBUSY: return 70;
+        case ENAMETOOLONG: case EINVAL: case EILSEQ: return IllegalName;
+        case ENOSPC: case EDQUOT: case EFBIG: return 61;
+        case EMFILE: case ENFILE: return 67;
+        case EIO: return 57;
+        default: return step == FileStep::Open ? AccessRefused : 57;
+    }
+}
+
+ResolvedName resolveName(std::string_view name) {
+    ResolvedName resolved;
+    if (name.empty() || name.find('\0') != std::string_view::npos) {
+        resolved.status = {IllegalName, 0};
+        return resolved;
+    }
+    std::string typed(name);
+    for (char& c : typed) {
+        if (c == '\\') c = '/';
+    }
+    std::string& path = resolved.path;
+    if (typed.front() == '/') path = "/";
+    std::vector<std::string_view> components = splitComponents(typed);
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        std::string_view component = components[i];
+        std::string directory = path;
+        if (!path.empty() && path.back() != '/') path += '/';
+        std::string exact = path + std::string(component);
+        std::optional<std::string> match;
+        if (component != "." && component != ".." && !entryExists(exact) &&
+            !resolved.directoryMissing) {
+            match = findIgnoringCase(directory, component);
+            if (!match && i + 1 < components.size()) resolved.directoryMissing = true;
+        }
+        path = match ? path + *match : exact;
+    }
+    if (typed.size() > 1 && typed.back() == '/') path += '/';
+    return resolved;
+}
+
+FileStatus openForReading(std::string_view name, FileHandle& file) {
+    file.close();
+    ResolvedName resolved = resolveName(name);
+    if (!resolved.status.ok()) return resolved.status;
+    FileHandle opened(openDescriptor(resolved.path, O_RDONLY));
+    if (!opened.isOpen()) return openFailure(errno, resolved);
+    struct stat status {};
+    if (::fstat(opened.get(), &status) != 0) return failure(errno, FileStep::Open);
+    if (!S_ISREG(status.st_mode)) return {AccessRefused, S_ISDIR(status.st_mode) ? EISDIR : 0};
+    int flags = ::fcntl(opened.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK);
+    file = std::move(opened);
+    return {};
+}
+
+FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnly) {
+    file.close();
+    readOnly = false;
+    ResolvedName resolved = resolveName(name);
+    if (!resolved.status.ok()) return resolved.status;
+    FileHandle opened(openDescriptor(resolved.path, O_RDWR | O_CREAT));
+    if (!opened.isOpen()) {
+        int refused = errno;
+        if (!writingRefused(refused)) return openFailure(refused, resolved);
+        opened = FileHandle(openDescriptor(resolved.path, O_RDONLY));
+        if (!opened.isOpen()) return openFailure(refused, resolved);
+        readOnly = true;
+    }
+    int flags = ::fcntl(opened.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK);
+    file = std::move(opened);
+    return {};
+}
+
+FileStatus readAt(const FileHandle& file, std::int64_t offset, std::span<char> bytes,
+                  std::size_t& got) {
+    got = 0;
+    if (!file.isOpen()) return {NotOpen, EBADF};
+    while (got < bytes.size()) {
+        ssize_t count = ::pread(file.get(), bytes.data() + got, bytes.size() - got,
+                                static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return failure(errno, FileStep::Read);
+        if (count == 0) break;  // the end of the file
+        got += static_cast<std::size_t>(count);
+    }
+    return {};
+}
+
+FileStatus writeAt(const FileHandle& file, std::int64_t offset, std::span<const char> bytes) {
+    if (!file.isOpen()) return {NotOpen, EBADF};
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t count =
+            ::pwrite(file.get(), bytes.data() + written, bytes.size() - written,
+                     static_cast<off_t>(offset + static_cast<std::int64_t>(written)));
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return failure(errno, FileStep::Write);
+        if (count == 0) return failure(ENOSPC, FileStep::Write);  // nothing more fits
+        written += static_cast<std::size_t>(count);
+    }
+    return {};
+}
+
+FileStatus fileSize(const FileHandle& file, std::int64_t& size) {
+    size = 0;
+    if (!file.isOpen()) return {NotOpen, EBADF};
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) return failure(errno, FileStep::Read);
+    size = status.st_size;
+    return {};
+}
+
+FileStatus readNext(const FileHandle& file, std::span<char> buffer, std::size_t& got) {
+    got = 0;
+    if (!file.isOpen()) return {NotOpen, EBADF};
+    for (;;) {
+        ssize_t count = ::read(file.get(), buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return failure(errno, FileStep::Read);
+        got = static_cast<std::size_t>(count);
+        return {};
+    }
+}
+
+}  // namespace platform
