@@ -24,18 +24,24 @@ public:
     bool atEnd();
 
     // The next line without its line end. Returns 0, 52 when not open, 62 when no line
-    // is left (line is then unchanged).
+    // is left, or the code of a failed read (line is then unchanged). After a failed
+    // read nothing more is read: the file is at its end.
     int readLine(std::string& line);
 
 private:
-    int peekByte();   // the next byte that is not NUL, -1 at the end
-    void takeByte();
+    int peekByte();   // the next byte that is not NUL, -1 at the end or on a failure
+    void takeByte();  // passes the byte peekByte gave
+    bool refill();    // false at the end of the file or on a failure
+    void appendOrdinaryRun(std::string& text);
+    void endFile();
+    int takeFailure();
 
     platform::FileHandle file_;
     std::array<char, 8192> buffer_{};
     std::size_t position_ = 0;
     std::size_t filled_ = 0;
     bool ended_ = false;  // end of the file or Ctrl-Z seen
+    int failure_ = 0;     // the code of a failed read, until readLine returns it
 };
 
 }  // namespace filemode

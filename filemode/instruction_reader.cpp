@@ -1,0 +1,134 @@
+#include "filemode/instruction_reader.h"
+
+#include <algorithm>
+
+#include "platform/files.h"
+
+namespace filemode {
+
+namespace {
+
+inline constexpr char Nul = 0;
+inline constexpr char LineFeed = 10;
+inline constexpr char CarriageReturn = 13;
+inline constexpr char EndOfFileMark = 26;  // Ctrl-Z
+inline constexpr int NotOpen = 52;
+inline constexpr int PastEnd = 62;
+
+bool isSpecial(char c) {
+    return c == Nul || c == LineFeed || c == CarriageReturn || c == EndOfFileMark;
+}
+
+}  // namespace
+
+int InstructionReader::open(const std::string& name) {
+    close();
+    return platform::openForReading(name, file_).code;
+}
+
+void InstructionReader::close() {
+    file_.close();
+    position_ = 0;
+    filled_ = 0;
+    ended_ = false;
+    failure_ = 0;
+}
+
+bool InstructionReader::atEnd() {
+    if (!isOpen()) return false;
+    int next = peekByte();
+    if (next == EndOfFileMark) {
+        endFile();
+        return true;
+    }
+    // A pending failure is not the end: readLine reports it.
+    return next < 0 && failure_ == 0;
+}
+
+int InstructionReader::readLine(std::string& line) {
+    if (!isOpen()) return NotOpen;
+    if (atEnd()) return PastEnd;
+    if (failure_ != 0) return takeFailure();
+    std::string text;
+    bool lineEnded = false;
+    while (!lineEnded) {
+        if (position_ == filled_ && !refill()) break;  // the last line needs no line end
+        appendOrdinaryRun(text);
+        if (position_ == filled_) continue;
+        char c = buffer_[position_++];
+        if (c == CarriageReturn) {
+            if (peekByte() == LineFeed) takeByte();
+            lineEnded = true;
+        } else if (c == EndOfFileMark) {
+            endFile();
+            lineEnded = true;
+        } else if (c == LineFeed) {
+            // A line feed without a carriage return before it stays in the line, and so
+            // does a carriage return right after it.
+            text += LineFeed;
+            if (peekByte() == CarriageReturn) {
+                takeByte();
+                text += CarriageReturn;
+            }
+        }
+        // A NUL is dropped.
+    }
+    if (!lineEnded && failure_ != 0) return takeFailure();
+    line = std::move(text);
+    return 0;
+}
+
+int InstructionReader::peekByte() {
+    for (;;) {
+        for (; position_ < filled_; ++position_) {
+            if (buffer_[position_] != Nul) return static_cast<unsigned char>(buffer_[position_]);
+        }
+        if (!refill()) return -1;
+    }
+}
+
+void InstructionReader::takeByte() {
+    if (position_ < filled_) ++position_;
+}
+
+bool InstructionReader::refill() {
+    position_ = 0;
+    filled_ = 0;
+    if (ended_ || failure_ != 0) return false;
+    std::size_t got = 0;
+    platform::FileStatus status = platform::readNext(file_, buffer_, got);
+    if (!status.ok()) {
+        failure_ = status.code;
+        return false;
+    }
+    if (got == 0) {
+        ended_ = true;
+        return false;
+    }
+    filled_ = got;
+    return true;
+}
+
+void InstructionReader::appendOrdinaryRun(std::string& text) {
+    const char* begin = buffer_.data() + position_;
+    const char* end = buffer_.data() + filled_;
+    const char* special = std::find_if(begin, end, isSpecial);
+    text.append(begin, special);
+    position_ += static_cast<std::size_t>(special - begin);
+}
+
+// Nothing after the end is read, a Ctrl-Z included.
+void InstructionReader::endFile() {
+    ended_ = true;
+    position_ = 0;
+    filled_ = 0;
+}
+
+int InstructionReader::takeFailure() {
+    int code = failure_;
+    failure_ = 0;
+    endFile();
+    return code;
+}
+
+}  // namespace filemode
