@@ -1,0 +1,63 @@
+// Turns the bytes a terminal sends for its keys into the PC's key texts: one code page
+// 437 character for an ordinary key, or code 0 and the PC scan code for an extended key.
+//
+// Principle of operation: bytes are fed one at a time. A byte that may begin a longer
+// sequence (ESC, a UTF-8 lead byte) is held together with what follows until the held
+// bytes form a key, can no longer form one, or the caller reports that no byte came
+// for EscapeTimeoutMs. The decoder has no clock and no descriptor of its own: the
+// caller says how long it has waited, and asks whether it should wait at all.
+//
+// What comes out:
+// - CR gives Enter (13), LF gives Ctrl-Enter (10), DEL and BS both give Backspace (8),
+//   NUL (Ctrl-@) gives the PC's extended key 3; every other single byte is itself.
+// - ESC alone, when nothing follows within EscapeTimeoutMs, gives Esc (27).
+// - ESC and a letter of either case give Alt and that letter (code 0, the letter's
+//   scan code). ESC O waits a moment longer, since it also begins the keys below.
+// - The function, cursor and editing keys come from their xterm, VT and Linux-console
+//   sequences (the table in key_decoder.cpp). With an xterm modifier parameter
+//   (ESC [ 1 ; 5 A, ESC [ 1 5 ; 2 ~) they give the PC's Shift, Ctrl or Alt form of
+//   the key where the PC has one, else the plain key.
+// - Bytes that form no known sequence are delivered, never dropped: the ESC that began
+//   them comes out as Esc and every byte after it is decoded afresh (ESC [ Z gives
+//   Esc, "[", "Z").
+// - A UTF-8 character whose glyph is in code page 437 (codes 128-255) gives that code
+//   (e with acute accent gives 130); any other character, and malformed UTF-8, comes
+//   out as its bytes, one key each.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace platform {
+
+class KeyDecoder {
+public:
+    // The pause after which held bytes stand for themselves (ESC alone is Esc).
+    static constexpr int EscapeTimeoutMs = 50;
+
+    // Takes the next byte from the terminal.
+    void feed(std::uint8_t byte);
+
+    // Reports that elapsedMs have passed since the last byte was fed. From
+    // EscapeTimeoutMs on, held bytes are delivered as what they are.
+    void timeout(int elapsedMs);
+
+    // True while bytes are held: the caller should call timeout() once
+    // EscapeTimeoutMs have passed since the last byte, and not sleep longer than that.
+    bool holding() const { return !held_.empty(); }
+
+    // The next decoded key; empty when none is ready.
+    std::string takeKey();
+    bool hasKey() const { return !keys_.empty(); }
+
+private:
+    void resolve();
+    void deliverFirstHeldByte();
+    void deliver(std::string key) { keys_.push_back(std::move(key)); }
+
+    std::string held_;
+    std::deque<std::string> keys_;
+};
+
+}  // namespace platform

@@ -1,0 +1,163 @@
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/keys.h"
+
+namespace {
+
+using platform::KeyDecoder;
+using Keys = std::vector<std::string>;
+
+std::string ext(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+std::string key(char c) { return std::string(1, c); }
+
+Keys takeAll(KeyDecoder& decoder) {
+    Keys keys;
+    for (std::string k = decoder.takeKey(); !k.empty(); k = decoder.takeKey()) keys.push_back(k);
+    return keys;
+}
+
+void feedAll(KeyDecoder& decoder, std::string_view bytes) {
+    for (char byte : bytes) decoder.feed(static_cast<std::uint8_t>(byte));
+}
+
+// Feeds the bytes as a terminal sends them in one burst, then lets the Esc pause pass.
+Keys decode(std::string_view bytes) {
+    KeyDecoder decoder;
+    feedAll(decoder, bytes);
+    decoder.timeout(KeyDecoder::EscapeTimeoutMs);
+    return takeAll(decoder);
+}
+
+std::string printable(const Keys& keys) {
+    std::string text;
+    for (const std::string& k : keys) {
+        text += '<';
+        for (char c : k) text += std::to_string(static_cast<unsigned char>(c)) + ' ';
+        text += '>';
+    }
+    return text;
+}
+
+struct Case {
+    const char* what;
+    std::string bytes;
+    Keys keys;
+};
+
+class KeyDecoderTable : public testing::TestWithParam<Case> {};
+
+TEST_P(KeyDecoderTable, DecodesTheBytesIntoPcKeys) {
+    const Case& c = GetParam();
+    EXPECT_EQ(printable(decode(c.bytes)), printable(c.keys)) << c.what;
+}
+
+const std::string Esc = "\x1b";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyDecoderTable,
+    testing::Values(
+        // Single bytes.
+        Case{"Enter is CR", "\r", {std::string(app::KeyEnter)}},
+        Case{"Ctrl-J is line feed", "\n", {std::string(app::KeyLineFeed)}},
+        Case{"DEL is Backspace", "\x7f", {std::string(app::KeyBackspace)}},
+        Case{"BS is Backspace", "\b", {std::string(app::KeyBackspace)}},
+        Case{"letters and digits", "aZ9 ", {"a", "Z", "9", " "}},
+        Case{"Ctrl-@ is the PC's extended 3", std::string(1, '\0'), {ext(3)}},
+        Case{"Esc alone after the pause", Esc, {Esc}},
+        Case{"two Esc presses", Esc + Esc, {Esc, Esc}},
+        // Alt and a letter, either case, every row.
+        Case{"Alt-Q", Esc + "q", {std::string(app::KeyQuit)}},
+        Case{"Alt-R", Esc + "R", {std::string(app::KeyRepeat)}},
+        Case{"Alt-P ends the top row", Esc + "p", {ext(25)}},
+        Case{"Alt-A, Alt-L", Esc + "a" + Esc + "L", {ext(30), ext(38)}},
+        Case{"Alt-Z, Alt-M", Esc + "z" + Esc + "m", {ext(44), ext(50)}},
+        Case{"Alt-O after the pause", Esc + "O", {ext(24)}},
+        // F1-F10 from xterm, VT and the Linux console.
+        Case{"xterm F1-F4", Esc + "OP" + Esc + "OQ" + Esc + "OR" + Esc + "OS",
+             {ext(59), ext(60), ext(61), ext(62)}},
+        Case{"VT F1-F5", Esc + "[11~" + Esc + "[12~" + Esc + "[13~" + Esc + "[14~" + Esc + "[15~",
+             {ext(59), ext(60), ext(61), ext(62), ext(63)}},
+        Case{"F6-F10", Esc + "[17~" + Esc + "[18~" + Esc + "[19~" + Esc + "[20~" + Esc + "[21~",
+             {std::string(app::KeyF6), ext(65), ext(66), ext(67), ext(68)}},
+        Case{"Linux console F1-F5",
+             Esc + "[[A" + Esc + "[[B" + Esc + "[[C" + Esc + "[[D" + Esc + "[[E",
+             {ext(59), ext(60), ext(61), ext(62), ext(63)}},
+        // Cursor and editing keys.
+        Case{"arrows, normal mode", Esc + "[A" + Esc + "[B" + Esc + "[C" + Esc + "[D",
+             {std::string(app::KeyUp), std::string(app::KeyDown), std::string(app::KeyRight),
+              std::string(app::KeyLeft)}},
+        Case{"arrows, application mode", Esc + "OA" + Esc + "OB" + Esc + "OC" + Esc + "OD",
+             {ext(72), ext(80), ext(77), ext(75)}},
+        Case{"Home", Esc + "[H" + Esc + "OH" + Esc + "[1~" + Esc + "[7~",
+             {ext(71), ext(71), ext(71), ext(71)}},
+        Case{"End", Esc + "[F" + Esc + "OF" + Esc + "[4~" + Esc + "[8~",
+             {ext(79), ext(79), ext(79), ext(79)}},
+        Case{"PgUp PgDn Ins Del", Esc + "[5~" + Esc + "[6~" + Esc + "[2~" + Esc + "[3~",
+             {ext(73), ext(81), ext(82), ext(83)}},
+        // Modifiers give the PC's forms, or the plain key where the PC has none.
+        Case{"Ctrl-Left, Ctrl-Right", Esc + "[1;5D" + Esc + "[1;5C", {ext(115), ext(116)}},
+        Case{"Shift-F1, Ctrl-F6, Alt-F10", Esc + "[1;2P" + Esc + "[17;5~" + Esc + "[21;3~",
+             {ext(84), ext(99), ext(113)}},
+        Case{"Shift-Up is Up", Esc + "[1;2A", {ext(72)}},
+        // Unknown sequences are delivered as the keys they are.
+        Case{"ESC [ Z", Esc + "[Z", {Esc, "[", "Z"}},
+        Case{"ESC [ 9 9 ~", Esc + "[99~", {Esc, "[", "9", "9", "~"}},
+        Case{"ESC O and no known key", Esc + "Ox", {Esc, "O", "x"}},
+        Case{"private parameters", Esc + "[?1A", {Esc, "[", "?", "1", "A"}},
+        Case{"Esc and a digit", Esc + "5", {Esc, "5"}},
+        Case{"ESC [ [ and no console key", Esc + "[[Z", {Esc, "[", "[", "Z"}},
+        Case{"ESC cut short by another ESC", Esc + "[1" + Esc + "[A", {Esc, "[", "1", ext(72)}},
+        Case{"ESC [ cut short by the pause", Esc + "[1", {Esc, "[", "1"}},
+        Case{"a runaway sequence", Esc + "[" + std::string(20, '1') + "~",
+             [] {
+                 Keys keys{Esc, "["};
+                 for (int i = 0; i < 20; ++i) keys.push_back("1");
+                 keys.push_back("~");
+                 return keys;
+             }()},
+        // UTF-8: code page 437 twins become their codes; others stay bytes.
+        Case{"e acute", "\xc3\xa9", {key('\x82')}},
+        Case{"box corner and shade", "\xe2\x94\x8c\xe2\x96\x91", {key('\xda'), key('\xb0')}},
+        Case{"no-break space", "\xc2\xa0", {key('\xff')}},
+        Case{"euro sign has no twin", "\xe2\x82\xac", {key('\xe2'), key('\x82'), key('\xac')}},
+        Case{"a face glyph is not Ctrl-A", "\xe2\x98\xba", {key('\xe2'), key('\x98'), key('\xba')}},
+        Case{"lead byte cut short", "\xc3" "a", {key('\xc3'), "a"}},
+        Case{"overlong form", "\xe0\x80\xaf", {key('\xe0'), key('\x80'), key('\xaf')}},
+        Case{"lone continuation byte", "\x80", {key('\x80')}},
+        Case{"lead byte left alone", "\xc3", {key('\xc3')}}));
+
+TEST(KeyDecoder, EscWaitsForThePauseBeforeItIsEsc) {
+    KeyDecoder decoder;
+    decoder.feed(0x1b);
+    EXPECT_TRUE(decoder.holding());
+    decoder.timeout(KeyDecoder::EscapeTimeoutMs - 1);
+    EXPECT_FALSE(decoder.hasKey());
+    EXPECT_TRUE(decoder.holding());
+    decoder.timeout(KeyDecoder::EscapeTimeoutMs);
+    EXPECT_EQ(decoder.takeKey(), "\x1b");
+    EXPECT_FALSE(decoder.holding());
+}
+
+TEST(KeyDecoder, SequenceSplitAcrossReadsIsStillOneKey) {
+    KeyDecoder decoder;
+    feedAll(decoder, "\x1b[1");
+    decoder.timeout(10);
+    feedAll(decoder, "7~");
+    EXPECT_EQ(decoder.takeKey(), std::string(app::KeyF6));
+    EXPECT_FALSE(decoder.holding());
+    EXPECT_FALSE(decoder.hasKey());
+}
+
+TEST(KeyDecoder, KeysComeOutAtOnceWithoutWaiting) {
+    KeyDecoder decoder;
+    feedAll(decoder, "a\x1b[Ab\x1bOP");
+    EXPECT_FALSE(decoder.holding());
+    EXPECT_EQ(printable(takeAll(decoder)), printable({"a", ext(72), "b", ext(59)}));
+}
+
+}  // namespace
