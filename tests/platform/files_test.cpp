@@ -1,0 +1,248 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fake_platform.h"
+#include "tests/support/ordinary_user.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FileHandle;
+using platform::FileStatus;
+
+std::string upperCased(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+std::string contentOf(FileHandle& file) {
+    std::string bytes(64, '\0');
+    std::size_t got = 0;
+    EXPECT_TRUE(platform::readAt(file, 0, bytes, got).ok());
+    return bytes.substr(0, got);
+}
+
+TEST(FileNames, FindsEachComponentWithoutRegardToCaseAndTakesBackslashes) {
+    support::TempDirectory dir;
+    fs::create_directories("Programs/axis");
+    dir.write("Programs/axis/home.txt", "lower");
+    dir.write("Programs/axis/HOME.TXT", "exact");
+    dir.write("Programs/axis/park.txt", "park");
+    dir.write("Programs/axis/Park.txt", "Park");
+
+    struct Case {
+        std::string typed;
+        std::string path;
+    };
+    std::vector<Case> cases = {
+        {"PROGRAMS\\AXIS\\HOME.TXT", "Programs/axis/HOME.TXT"},  // the exact entry wins
+        {"programs/AXIS/home.txt", "Programs/axis/home.txt"},
+        {"PROGRAMS\\AXIS\\PARK.TXT", "Programs/axis/Park.txt"},  // the first in byte order
+        {".\\PROGRAMS\\..\\PROGRAMS\\AXIS\\", "./Programs/../Programs/axis/"},
+        {"PROGRAMS\\\\AXIS\\NEW.TXT", "Programs/axis/NEW.TXT"},  // a new name as given
+    };
+    for (const Case& c : cases) {
+        platform::ResolvedName resolved = platform::resolveName(c.typed);
+        EXPECT_TRUE(resolved.status.ok()) << c.typed;
+        EXPECT_EQ(resolved.path, c.path) << c.typed;
+        EXPECT_FALSE(resolved.directoryMissing) << c.typed;
+    }
+
+    // An absolute name, upper-cased from the first component on.
+    std::string absolute = upperCased(dir.path() + "\\programs\\axis\\park.txt");
+    FileHandle file;
+    ASSERT_TRUE(platform::openForReading(absolute, file).ok()) << absolute;
+    EXPECT_EQ(contentOf(file), "Park");
+
+    EXPECT_TRUE(platform::resolveName("NOWHERE\\FILE.TXT").directoryMissing);
+}
+
+// Each failure gives the code the operator is told, with the errno kept beside it.
+TEST(FileErrors, OpeningForReadingMapsEachFailureToItsCode) {
+    support::TempDirectory dir;
+    dir.write("PLAIN.TXT", "x");
+    fs::create_directory("SUB");
+    ASSERT_EQ(::mkfifo("PIPE", 0644), 0);
+    fs::create_symlink("LOOP", "LOOP");
+
+    struct Case {
+        std::string name;
+        int code;
+        int osError;
+    };
+    std::vector<Case> cases = {
+        {"MISSING.TXT", 53, ENOENT},
+        {"NODIR\\PLAIN.TXT", 76, ENOENT},
+        {"PLAIN.TXT\\INNER.TXT", 76, ENOTDIR},  // a file where a directory is wanted
+        {"LOOP", 76, ELOOP},
+        {"SUB", 75, EISDIR},                    // a directory where a file is wanted
+        {"PIPE", 75, 0},                        // neither blocks nor is read
+        {"", 64, 0},
+        {std::string("PLAIN.TXT\0X", 11), 64, 0},  // e.g. an extended key in the name
+        {std::string(300, 'A'), 64, ENAMETOOLONG},
+        {"SUB\\" + std::string(5000, 'B'), 64, ENAMETOOLONG},
+    };
+    for (const Case& c : cases) {
+        FileHandle file;
+        FileStatus status = platform::openForReading(c.name, file);
+        EXPECT_EQ(status.code, c.code) << c.name.substr(0, 40);
+        EXPECT_EQ(status.osError, c.osError) << c.name.substr(0, 40);
+        EXPECT_FALSE(file.isOpen()) << c.name.substr(0, 40);
+    }
+}
+
+TEST(FileErrors, RefusedAccessIs75) {
+    support::TempDirectory dir;
+    dir.write("SECRET.TXT", "x");
+    fs::create_directory("LOCKED");
+    dir.write("LOCKED/INNER.TXT", "x");
+    ASSERT_EQ(::chmod("SECRET.TXT", 0), 0);
+    ASSERT_EQ(::chmod("LOCKED", 0), 0);
+
+    support::OrdinaryUser user;
+    if (!user.active()) GTEST_SKIP() << "cannot act as an ordinary user";
+    for (const char* name : {"SECRET.TXT", "LOCKED\\INNER.TXT"}) {
+        FileHandle file;
+        FileStatus status = platform::openForReading(name, file);
+        EXPECT_EQ(status.code, 75) << name;
+        EXPECT_EQ(status.osError, EACCES) << name;
+    }
+}
+
+TEST(RecordFiles, CreatesAMissingFileEmptyAndFindsOneSpelledInLowerCase) {
+    support::TempDirectory dir;
+    FileHandle file;
+    bool readOnly = true;
+    ASSERT_TRUE(platform::openRecordFile("NEW.DAT", file, readOnly).ok());
+    EXPECT_FALSE(readOnly);
+    EXPECT_EQ(fs::file_size("NEW.DAT"), 0u);
+
+    dir.write("korvex.dat", "old");
+    ASSERT_TRUE(platform::openRecordFile("KORVEX.DAT", file, readOnly).ok());
+    EXPECT_FALSE(fs::exists(fs::path(dir.path()) / "KORVEX.DAT"));
+    ASSERT_TRUE(platform::writeAt(file, 1, std::string_view("LD")).ok());
+    EXPECT_EQ(dir.read("korvex.dat"), "oLD");
+}
+
+TEST(RecordFiles, ReadOnlyFileOpensForReadingAndRefusesWrites) {
+    support::TempDirectory dir;
+    dir.write("LOCKED.DAT", "abc");
+    ASSERT_EQ(::chmod("LOCKED.DAT", 0444), 0);
+    FileHandle file;
+    bool readOnly = false;
+    {
+        support::OrdinaryUser user;
+        if (!user.active()) GTEST_SKIP() << "cannot act as an ordinary user";
+        ASSERT_TRUE(platform::openRecordFile("LOCKED.DAT", file, readOnly).ok());
+    }
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(contentOf(file), "abc");
+    FileStatus status = platform::writeAt(file, 0, std::string_view("x"));
+    EXPECT_EQ(status.code, 75);
+    EXPECT_EQ(status.osError, EBADF);
+    EXPECT_EQ(dir.read("LOCKED.DAT"), "abc");
+}
+
+// When the file can be had neither way, the refused read-write open says why.
+TEST(RecordFiles, FileThatCanNeitherBeOpenedNorCreated) {
+    support::TempDirectory dir;
+    fs::create_directory("KORVEX.DAT");
+    dir.write("SEALED.DAT", "x");
+    ASSERT_EQ(::chmod("SEALED.DAT", 0), 0);
+    fs::create_directory("READONLY");
+    ASSERT_EQ(::chmod("READONLY", 0555), 0);
+
+    struct Case {
+        std::string name;
+        bool asOrdinaryUser;
+        int code;
+        int osError;
+    };
+    std::vector<Case> cases = {
+        {"KORVEX.DAT", false, 75, EISDIR},
+        {"SEALED.DAT", true, 75, EACCES},
+        {"READONLY\\NEW.DAT", true, 75, EACCES},  // not 53: it could not be created
+        {"NODIR\\NEW.DAT", false, 76, ENOENT},
+        {"", false, 64, 0},
+    };
+    for (const Case& c : cases) {
+        FileHandle file;
+        bool readOnly = false;
+        FileStatus status;
+        if (c.asOrdinaryUser) {
+            support::OrdinaryUser user;
+            if (!user.active()) GTEST_SKIP() << "cannot act as an ordinary user";
+            status = platform::openRecordFile(c.name, file, readOnly);
+        } else {
+            status = platform::openRecordFile(c.name, file, readOnly);
+        }
+        EXPECT_EQ(status.code, c.code) << c.name;
+        EXPECT_EQ(status.osError, c.osError) << c.name;
+        EXPECT_FALSE(file.isOpen()) << c.name;
+    }
+}
+
+TEST(RecordFiles, ReadsAndWritesAtOffsets) {
+    support::TempDirectory dir;
+    FileHandle file;
+    bool readOnly = false;
+    ASSERT_TRUE(platform::openRecordFile("R.DAT", file, readOnly).ok());
+    // Writing past the end fills the gap with zeros.
+    ASSERT_TRUE(platform::writeAt(file, 4, std::string_view("ab")).ok());
+    EXPECT_EQ(dir.read("R.DAT"), std::string("\0\0\0\0ab", 6));
+
+    std::string bytes(4, '?');
+    std::size_t got = 99;
+    ASSERT_TRUE(platform::readAt(file, 3, bytes, got).ok());
+    EXPECT_EQ(got, 3u);  // short at the end of the file
+    EXPECT_EQ(bytes.substr(0, got), std::string("\0ab", 3));
+
+    std::int64_t size = 0;
+    ASSERT_TRUE(platform::fileSize(file, size).ok());
+    EXPECT_EQ(size, 6);
+
+    file.close();
+    EXPECT_EQ(platform::readAt(file, 0, bytes, got).code, 52);
+    EXPECT_EQ(platform::writeAt(file, 0, std::string_view("x")).code, 52);
+    EXPECT_EQ(platform::fileSize(file, size).code, 52);
+}
+
+TEST(RecordFiles, FullDiskIs61) {
+    FileHandle full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    if (!full.isOpen()) GTEST_SKIP() << "no /dev/full";
+    FileStatus status = platform::writeAt(full, 0, std::string_view("x"));
+    EXPECT_EQ(status.code, 61);
+    EXPECT_EQ(status.osError, ENOSPC);
+}
+
+TEST(FileReading, ReadsTheNextBytesUntilTheEnd) {
+    support::TempDirectory dir;
+    dir.write("T.TXT", "hello");
+    FileHandle file;
+    ASSERT_TRUE(platform::openForReading("t.txt", file).ok());
+    std::string buffer(3, '\0');
+    std::string all;
+    std::size_t got = 0;
+    do {
+        ASSERT_TRUE(platform::readNext(file, buffer, got).ok());
+        all.append(buffer, 0, got);
+    } while (got > 0);
+    EXPECT_EQ(all, "hello");
+    file.close();
+    EXPECT_EQ(platform::readNext(file, buffer, got).code, 52);
+}
+
+}  // namespace
