@@ -1,0 +1,130 @@
+#include "filemode/instruction_reader.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fake_platform.h"
+
+namespace {
+
+using filemode::InstructionReader;
+using Lines = std::vector<std::string>;
+
+std::string bytes(const char* text, std::size_t length) { return std::string(text, length); }
+
+// Every line until readLine reports the end.
+Lines readEveryLine(InstructionReader& reader) {
+    Lines lines;
+    std::string line;
+    int code = 0;
+    while ((code = reader.readLine(line)) == 0) lines.push_back(line);
+    EXPECT_EQ(code, 62);
+    return lines;
+}
+
+// The way file mode reads: the end test before each line.
+Lines readUntilAtEnd(InstructionReader& reader) {
+    Lines lines;
+    std::string line;
+    while (!reader.atEnd()) {
+        EXPECT_EQ(reader.readLine(line), 0);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct Case {
+    const char* what;
+    std::string file;
+    Lines lines;
+};
+
+std::vector<Case> formatCases() {
+    const std::string longLine(100000, 'M');
+    const std::string block(8191, 'b');  // the reader's buffer holds 8,192 bytes
+    return {
+        {"empty file", "", {}},
+        {"CR ends a line", "MOVE 10\rGO\r", {"MOVE 10", "GO"}},
+        {"LF after CR belongs to the line end", "A\r\nB\r\n", {"A", "B"}},
+        {"last line needs no line end", "A\r\nB", {"A", "B"}},
+        {"a lone CR gives an empty line", "\r", {""}},
+        {"empty lines", "A\r\r\nB\r", {"A", "", "B"}},
+        {"lone LF stays in the line", "A\nB\rC\n", {"A\nB", "C\n"}},
+        {"LF CR stays in the line", "A\n\rB\r", {"A\n\rB"}},
+        {"LF CR LF all stay", "A\n\r\nB\r", {"A\n\r\nB"}},
+        {"second LF after CR LF is a lone one", "A\r\n\nB\r", {"A", "\nB"}},
+        {"NUL dropped everywhere", bytes("\0A\0B\0\r\0\nC\0", 11), {"AB", "C"}},
+        {"only NULs", bytes("\0\0\0", 3), {}},
+        {"Ctrl-Z ends the file", "A\rB\x1a" "C\rD\r", {"A", "B"}},
+        {"Ctrl-Z first", "\x1a" "A\r", {}},
+        {"Ctrl-Z after a line end", "A\r\n\x1a", {"A"}},
+        {"Ctrl-Z after a lone LF", "A\n\x1a", {"A\n"}},
+        {"other bytes unchanged", bytes("\x01\t\x1b\x7f\xb3\xff \r", 8), {bytes("\x01\t\x1b\x7f\xb3\xff ", 7)}},
+        {"a 100,000-character line", longLine + "\r\nX", {longLine, "X"}},
+        {"CR and LF split across buffers", block + "\r\nX", {block, "X"}},
+        {"LF and CR split across buffers", block + "\n\rX\r", {block + "\n\rX"}},
+        {"NUL between buffers and LF", block + bytes("\r\0\n", 3) + "X", {block, "X"}},
+    };
+}
+
+TEST(InstructionReader, YieldsTheLinesOfEachFile) {
+    for (const Case& c : formatCases()) {
+        support::TempDirectory dir;
+        dir.write("PROGRAM.TXT", c.file);
+        InstructionReader reader;
+        ASSERT_EQ(reader.open("PROGRAM.TXT"), 0) << c.what;
+        EXPECT_EQ(readEveryLine(reader), c.lines) << c.what;
+
+        ASSERT_EQ(reader.open("PROGRAM.TXT"), 0) << c.what;
+        EXPECT_EQ(readUntilAtEnd(reader), c.lines) << c.what;
+        EXPECT_TRUE(reader.atEnd()) << c.what;
+    }
+}
+
+TEST(InstructionReader, AtTheEndTheLineIsKept) {
+    support::TempDirectory dir;
+    dir.write("ONE.TXT", "ONLY\r\n");
+    InstructionReader reader;
+    ASSERT_EQ(reader.open("ONE.TXT"), 0);
+    std::string line;
+    ASSERT_EQ(reader.readLine(line), 0);
+    EXPECT_TRUE(reader.atEnd());
+    EXPECT_TRUE(reader.atEnd());  // reaching the end does not close the file
+    EXPECT_TRUE(reader.isOpen());
+    EXPECT_EQ(reader.readLine(line), 62);
+    EXPECT_EQ(line, "ONLY");
+}
+
+TEST(InstructionReader, NotOpenAndFailedOpens) {
+    support::TempDirectory dir;
+    InstructionReader reader;
+    std::string line = "kept";
+    EXPECT_FALSE(reader.atEnd());
+    EXPECT_EQ(reader.readLine(line), 52);
+    EXPECT_EQ(line, "kept");
+
+    EXPECT_EQ(reader.open("MISSING.TXT"), 53);
+    EXPECT_FALSE(reader.isOpen());
+    EXPECT_EQ(reader.readLine(line), 52);
+    EXPECT_EQ(reader.open("NODIR\\MISSING.TXT"), 76);
+}
+
+// A new open starts the new file from its first line, whatever the old one left.
+TEST(InstructionReader, ReopeningStartsAfresh) {
+    support::TempDirectory dir;
+    dir.write("first.txt", "A\x1a" "B");
+    dir.write("second.txt", "C\rD");
+    InstructionReader reader;
+    ASSERT_EQ(reader.open("FIRST.TXT"), 0);
+    EXPECT_EQ(readEveryLine(reader), (Lines{"A"}));
+    ASSERT_EQ(reader.open("SECOND.TXT"), 0);
+    EXPECT_EQ(readEveryLine(reader), (Lines{"C", "D"}));
+    EXPECT_EQ(reader.open("MISSING.TXT"), 53);
+    EXPECT_FALSE(reader.isOpen());  // a failed open leaves no file open
+    reader.close();
+    EXPECT_FALSE(reader.isOpen());
+}
+
+}  // namespace
