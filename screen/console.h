@@ -71,7 +71,8 @@ public:
     int setScrollRegion(int top, int bottom);
 
     // Writes code page 437 bytes at the cursor. Text that does not fit in the rest of
-    // the row starts a new row unless the cursor is in column 1. Codes 7, 9, 10, 11,
+    // the row starts a new row unless the cursor is in column 1 (or a pending wrap holds
+    // it); the whole text's length counts, control codes included. Codes 7, 9, 10, 11,
     // 12, 13 and 28-31 are bell, tab, line end, region home, clear region, line end,
     // cursor right/left/up/down; all other codes show their glyph.
     int writeText(std::string_view text);
@@ -91,10 +92,11 @@ public:
 
     void setCursorVisible(bool visible);
 
-    // What the renderer and tests read.
+    // What the renderer and tests read. A page, row or column outside the screen
+    // answers a blank page or cell.
     int shownPage() const { return current_; }
-    const Page& page(int number) const { return pages_[number - 1]; }
-    const ScreenCell& cell(int row, int column) const;          // on the shown page
+    const Page& page(int number) const;
+    const ScreenCell& cell(int row, int column) const;  // on the shown page
     const ScreenCell& cell(int page, int row, int column) const;
     int border() const { return border_; }
     bool cursorVisible() const { return cursorVisible_; }
@@ -109,6 +111,18 @@ public:
 private:
     Page& page() { return pages_[current_ - 1]; }
     const Page& page() const { return pages_[current_ - 1]; }
+
+    void writeCode(std::uint8_t code);
+    void putGlyph(std::uint8_t code);
+    void tab();
+    void lineEnd();
+    void clearRegion();
+    void stepCursor(int rows, int columns);
+    void placeCursor(int row, int column);
+    ScreenCell blankCell() const;  // a blank in the colours in force
+    void blankRows(int first, int last);
+    void scrollRegionUp();
+    bool inRegion(int row) const;
 
     std::array<Page, PageCount> pages_{};
     int current_ = 1;

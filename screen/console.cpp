@@ -1,0 +1,265 @@
+#include "screen/console.h"
+
+#include <algorithm>
+
+namespace screen {
+
+namespace {
+
+constexpr std::uint8_t Bell = 7;
+constexpr std::uint8_t Tab = 9;
+constexpr std::uint8_t LineFeed = 10;
+constexpr std::uint8_t RegionHome = 11;
+constexpr std::uint8_t ClearRegion = 12;
+constexpr std::uint8_t CarriageReturn = 13;
+constexpr std::uint8_t CursorRight = 28;
+constexpr std::uint8_t CursorLeft = 29;
+constexpr std::uint8_t CursorUp = 30;
+constexpr std::uint8_t CursorDown = 31;
+
+constexpr int TabWidth = 8;
+constexpr int LastRow = Rows;  // row 25: a legal cursor row whatever the scroll region
+
+bool validRow(int row) {
+    return row >= 1 && row <= Rows;
+}
+bool validColumn(int column) {
+    return column >= 1 && column <= Columns;
+}
+bool validPage(int page) {
+    return page >= 1 && page <= PageCount;
+}
+
+// Callers check row and column first; this is the one place that turns them into an index.
+std::size_t cellIndex(int row, int column) {
+    return static_cast<std::size_t>((row - 1) * Columns + (column - 1));
+}
+
+// Answers queries outside the screen, so that no read ever leaves the pages.
+const Page& blankPage() {
+    static const Page blank{};
+    return blank;
+}
+
+}  // namespace
+
+Console::Console() = default;
+
+void Console::reset() {
+    const std::uint64_t bells = bellCount_;  // the renderer counts on it never going back
+    *this = Console{};
+    bellCount_ = bells;
+}
+
+int Console::selectPage(int number) {
+    if (!validPage(number)) return IllegalFunctionCall;
+    if (number != current_) {
+        current_ = number;
+        scrollTop_ = 1;
+        scrollBottom_ = Rows - 1;
+    }
+    return 0;
+}
+
+int Console::moveCursor(std::optional<int> row, std::optional<int> column) {
+    if (row && !inRegion(*row) && *row != LastRow) return IllegalFunctionCall;
+    if (column && !validColumn(*column)) return IllegalFunctionCall;
+    Page& p = page();
+    if (row) p.cursorRow = *row;
+    if (column) p.cursorColumn = *column;
+    p.pendingWrap = false;
+    return 0;
+}
+
+int Console::cursorRow() const {
+    const Page& p = page();
+    if (!p.pendingWrap) return p.cursorRow;
+    if (!inRegion(p.cursorRow)) return scrollBottom_;  // the line end goes to the region
+    return p.cursorRow == scrollBottom_ ? p.cursorRow : p.cursorRow + 1;
+}
+
+int Console::cursorColumn() const {
+    return page().pendingWrap ? 1 : page().cursorColumn;
+}
+
+int Console::setColors(std::optional<int> foreground, std::optional<int> background,
+                       std::optional<int> border) {
+    const auto outside = [](std::optional<int> value, int last) {
+        return value && (*value < 0 || *value > last);
+    };
+    if (outside(foreground, 31) || outside(background, 15) || outside(border, 15))
+        return IllegalFunctionCall;
+    if (foreground) foreground_ = *foreground;
+    if (background) background_ = *background;
+    if (border) border_ = *border;
+    return 0;
+}
+
+int Console::setScrollRegion(int top, int bottom) {
+    if (top < 1 || top > bottom || bottom > Rows) return IllegalFunctionCall;
+    scrollTop_ = top;
+    scrollBottom_ = bottom;
+    placeCursor(top, 1);
+    return 0;
+}
+
+int Console::writeText(std::string_view text) {
+    // The fit rule: the whole text counts, control codes included, as one piece.
+    const Page& p = page();
+    const auto restOfRow = static_cast<std::size_t>(Columns - p.cursorColumn + 1);
+    if (!p.pendingWrap && p.cursorColumn > 1 && text.size() > restOfRow) lineEnd();
+    for (char code : text) writeCode(static_cast<std::uint8_t>(code));
+    return 0;
+}
+
+int Console::writeLine(std::string_view text) {
+    writeText(text);
+    lineEnd();
+    return 0;
+}
+
+void Console::clearScreen() {
+    blankRows(scrollTop_, scrollBottom_);
+    blankRows(LastRow, LastRow);
+    placeCursor(scrollTop_, 1);
+}
+
+void Console::beep() {
+    ++bellCount_;
+}
+
+int Console::readPageCells(int number, PageCells& cells) const {
+    if (!validPage(number)) return IllegalFunctionCall;
+    cells = pages_[number - 1].cells;
+    return 0;
+}
+
+int Console::writePageCells(int number, const PageCells& cells) {
+    if (!validPage(number)) return IllegalFunctionCall;
+    pages_[number - 1].cells = cells;
+    return 0;
+}
+
+void Console::setCursorVisible(bool visible) {
+    cursorVisible_ = visible;
+}
+
+const Page& Console::page(int number) const {
+    return validPage(number) ? pages_[number - 1] : blankPage();
+}
+
+const ScreenCell& Console::cell(int row, int column) const {
+    return cell(current_, row, column);
+}
+
+const ScreenCell& Console::cell(int number, int row, int column) const {
+    if (!validPage(number) || !validRow(row) || !validColumn(column)) return blankPage().cells[0];
+    return pages_[number - 1].cells[cellIndex(row, column)];
+}
+
+// --- writing -------------------------------------------------------------------------
+
+void Console::writeCode(std::uint8_t code) {
+    switch (code) {
+        case Bell: beep(); break;
+        case Tab: tab(); break;
+        case LineFeed:
+        case CarriageReturn: lineEnd(); break;
+        case RegionHome: placeCursor(scrollTop_, 1); break;
+        case ClearRegion: clearRegion(); break;
+        case CursorRight: stepCursor(0, 1); break;
+        case CursorLeft: stepCursor(0, -1); break;
+        case CursorUp: stepCursor(-1, 0); break;
+        case CursorDown: stepCursor(1, 0); break;
+        default: putGlyph(code); break;
+    }
+}
+
+void Console::putGlyph(std::uint8_t code) {
+    Page& p = page();
+    if (p.pendingWrap) lineEnd();
+    ScreenCell& target = p.cells[cellIndex(p.cursorRow, p.cursorColumn)];
+    target = blankCell();
+    target.character = code;
+    if (p.cursorColumn == Columns) {
+        p.pendingWrap = true;  // the row ends only when another character comes
+    } else {
+        ++p.cursorColumn;
+    }
+}
+
+// A tab is written output: it takes a pending wrap like a glyph. Past the last tab
+// stop of the row it stops in column 80.
+void Console::tab() {
+    Page& p = page();
+    if (p.pendingWrap) lineEnd();
+    const int nextStop = ((p.cursorColumn - 1) / TabWidth + 1) * TabWidth + 1;
+    p.cursorColumn = std::min(nextStop, Columns);
+}
+
+// Column 1 of the next row. A pending wrap is the line end already owed, so it moves
+// one row only. At the region's bottom, and from row 25 outside the region, the region
+// scrolls and the cursor stands on its bottom row.
+void Console::lineEnd() {
+    Page& p = page();
+    p.pendingWrap = false;
+    p.cursorColumn = 1;
+    if (inRegion(p.cursorRow) && p.cursorRow < scrollBottom_) {
+        ++p.cursorRow;
+        return;
+    }
+    p.cursorRow = scrollBottom_;
+    scrollRegionUp();
+}
+
+void Console::clearRegion() {
+    blankRows(scrollTop_, scrollBottom_);
+    placeCursor(scrollTop_, 1);
+}
+
+// The cursor-control codes: they cancel a pending wrap, move from the cell the cursor
+// stands on and stop at the edge of the row and of the region. On row 25 outside the
+// region only the column moves.
+void Console::stepCursor(int rows, int columns) {
+    Page& p = page();
+    p.pendingWrap = false;
+    p.cursorColumn = std::clamp(p.cursorColumn + columns, 1, Columns);
+    if (inRegion(p.cursorRow))
+        p.cursorRow = std::clamp(p.cursorRow + rows, scrollTop_, scrollBottom_);
+}
+
+void Console::placeCursor(int row, int column) {
+    Page& p = page();
+    p.cursorRow = row;
+    p.cursorColumn = column;
+    p.pendingWrap = false;
+}
+
+// --- blanking and scrolling ----------------------------------------------------------
+
+ScreenCell Console::blankCell() const {
+    return ScreenCell{' ', static_cast<std::uint8_t>(foreground_ % 16),
+                      static_cast<std::uint8_t>(background_ % 8), foreground_ >= 16};
+}
+
+void Console::blankRows(int first, int last) {
+    if (!validRow(first) || !validRow(last) || first > last) return;
+    PageCells& cells = page().cells;
+    std::fill(cells.begin() + static_cast<std::ptrdiff_t>(cellIndex(first, 1)),
+              cells.begin() + static_cast<std::ptrdiff_t>(cellIndex(last, Columns) + 1),
+              blankCell());
+}
+
+void Console::scrollRegionUp() {
+    PageCells& cells = page().cells;
+    const auto from = cells.begin() + static_cast<std::ptrdiff_t>(cellIndex(scrollTop_, 1));
+    const auto to = cells.begin() + static_cast<std::ptrdiff_t>(cellIndex(scrollBottom_, 1));
+    std::copy(from + Columns, to + Columns, from);  // rows top+1..bottom move up one row
+    blankRows(scrollBottom_, scrollBottom_);
+}
+
+bool Console::inRegion(int row) const {
+    return row >= scrollTop_ && row <= scrollBottom_;
+}
+
+}  // namespace screen
