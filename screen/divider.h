@@ -9,12 +9,20 @@ namespace screen {
 
 inline constexpr std::uint8_t ShadeGlyph = 177;
 
+// The columns the colour editor lets the divider take, so that everything beside it can
+// still be drawn: the prompt-line mark one column either side of it, a reply pane of at
+// least one column from dividerColumn + 2, and a file line of at least one character
+// beside its number (dividerColumn - 7).
+inline constexpr int MinimumDividerColumn = 8;
+inline constexpr int MaximumDividerColumn = 78;
+
 struct DividerState {
     std::uint8_t glyph = ShadeGlyph;  // blank only for the time of one moveDivider
 };
 
 // Writes the glyph into every work-area cell of column dividerColumn; the receive event
-// is stopped meanwhile and turned on at the end.
+// is stopped meanwhile and turned on at the end. A column off the screen is reported
+// once (code 5) and nothing is drawn.
 void drawDivider(System& system);
 // Writes the glyph into the divider cell of the cursor's row, when that row is in the
 // work area.

@@ -1,0 +1,93 @@
+#include "screen/divider.h"
+
+#include <optional>
+#include <string>
+
+#include "app/system.h"
+#include "screen/layout.h"
+#include "screen/screen_ops.h"
+#include "serial/channel.h"
+#include "settings/settings.h"
+
+namespace screen {
+
+namespace {
+
+std::string glyphText(const System& system) {
+    return std::string(1, static_cast<char>(system.divider.glyph));
+}
+
+int dividerColumn(const System& system) { return system.settings.dividerColumn; }
+
+// True when the move just asked for took place; a refused one has been reported.
+bool cursorAt(const System& system, int row, int column) {
+    return cursorRow(system) == row && cursorColumn(system) == column;
+}
+
+// Bottom row first. The first cell the console refuses (a column off the screen, loaded
+// from a hand-edited settings file) is reported once and ends the drawing, so that no
+// glyph lands in another cell and the operator answers one message, not 23.
+void drawBarCells(System& system) {
+    const int column = dividerColumn(system);
+    const std::string glyph = glyphText(system);
+    for (int row = workBottom; row >= workTop; --row) {
+        moveCursor(system, row, column);
+        if (!cursorAt(system, row, column)) return;
+        writeText(system, glyph);
+    }
+}
+
+void setForeground(System& system, settings::ColorRole role) {
+    setColors(system, settings::colorOf(system, role), std::nullopt);
+}
+
+// Puts the glyph back when moveDivider ends, also when a restart unwinds it, so that
+// the blank never outlives one redraw.
+class GlyphRestore {
+public:
+    explicit GlyphRestore(DividerState& divider) : divider_(divider), saved_(divider.glyph) {}
+    ~GlyphRestore() { divider_.glyph = saved_; }
+    GlyphRestore(const GlyphRestore&) = delete;
+    GlyphRestore& operator=(const GlyphRestore&) = delete;
+
+private:
+    DividerState& divider_;
+    std::uint8_t saved_;
+};
+
+}  // namespace
+
+void drawDivider(System& system) {
+    serial::receiveEvent(system, system.port.comNumber, app::EventState::Stopped);
+    const int column = cursorColumn(system);
+    const int row = cursorRow(system);
+    setForeground(system, settings::VerticalBar);
+    drawBarCells(system);
+    setForeground(system, settings::Foreground);
+    serial::receiveEvent(system, system.port.comNumber, app::EventState::On);
+    moveCursor(system, row, column);
+}
+
+void repairDividerCell(System& system) {
+    if (cursorRow(system) > workBottom) return;
+    const int column = cursorColumn(system);
+    moveCursor(system, std::nullopt, dividerColumn(system));
+    if (cursorColumn(system) != dividerColumn(system)) return;  // refused and reported
+    setForeground(system, settings::VerticalBar);
+    writeText(system, glyphText(system));
+    setForeground(system, settings::Foreground);
+    moveCursor(system, std::nullopt, column);
+}
+
+void moveDivider(System& system, int oldColumn, int newColumn) {
+    {
+        GlyphRestore restore(system.divider);
+        system.divider.glyph = ' ';
+        system.settings.dividerColumn = static_cast<std::int16_t>(oldColumn);
+        drawDivider(system);
+    }
+    system.settings.dividerColumn = static_cast<std::int16_t>(newColumn);
+    drawDivider(system);
+}
+
+}  // namespace screen

@@ -1,0 +1,198 @@
+#include "screen/help.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/errors.h"
+#include "app/events.h"
+#include "app/keyboard.h"
+#include "app/system.h"
+#include "screen/layout.h"
+#include "screen/screen_ops.h"
+
+namespace screen {
+
+namespace {
+
+inline constexpr std::string_view QuitHelpText = " press any key to quit help";
+
+// Box-drawing characters of code page 437, double lines.
+inline constexpr char TopLeft = '\xC9';
+inline constexpr char TopRight = '\xBB';
+inline constexpr char BottomLeft = '\xC8';
+inline constexpr char BottomRight = '\xBC';
+inline constexpr char Horizontal = '\xCD';
+inline constexpr char Vertical = '\xBA';
+
+// A line of a window and how many rows further down the next one starts.
+struct HelpLine {
+    std::string_view text;
+    int advance;
+};
+
+struct HelpWindow {
+    ScreenPage page;
+    void (*drawPlainBar)(System&);
+    int top, left, rows, columns;
+    int textColumn;
+    std::span<const HelpLine> lines;
+};
+
+constexpr HelpLine GeneralHelpLines[] = {
+    {"   The KORVEX program enables the user to control the Trelwyn", 1},
+    {"PX2950 motion controller with any PC. Seperate screens are", 1},
+    {"provided for operation from the keyboard (TERMINAL) or from a", 1},
+    {"file stored on disk. When running from a file it is possible", 1},
+    {"to single step or send the instructions continuously.", 2},
+    {"   The baud rate or Comm port # may be changed with the Baud", 1},
+    {"command. Be sure to reset the PX2950 (power-down) first.", 2},
+    {"   Any changes for baud, Comm port or screen colors will be", 1},
+    {"saved in a file named KORVEX.DAT. If this file is unavailable", 1},
+    {"on start up, the program will use default parameters and", 1},
+    {"create the KORVEX.DAT file.", 0},
+};
+
+constexpr HelpLine FileHelpLines[] = {
+    {"<Open>   open file for downloading to PX2950", 1},
+    {"         include path if not in the current directory", 1},
+    {"         use backspace or <Ctrl>H to edit filename", 2},
+    {"<Go>     to download entire file. Press any key to stop;", 1},
+    {"         and wait for futher input", 2},
+    {"<0-9>    enter the number (to 4 digits) of lines to do.", 1},
+    {"         the line numbers are provided for reference;", 1},
+    {"         they are not from the source file.", 2},
+    {"<ENTER>  to send a single instruction to the PX2950", 1},
+    {"<SPACE>  press the space bar to skip the instruction", 2},
+    {"<F6>     switches from FILE to TERMINAL directly", 0},
+};
+
+constexpr HelpLine TerminalHelpLines[] = {
+    {"Type instruction(s) for PX2950 and press <Enter>", 1},
+    {"  (any response from the PX2950 will appear in the", 1},
+    {"   window to the right of the vertical divider).", 2},
+    {"<Alt>R   repeats the last instruction", 2},
+    {"<F6>     switches from TERMINAL to FILE directly", 1},
+    {"<Esc>    (or <Alt>Q) to leave Terminal mode.", 0},
+};
+
+void plainMenuBar(System& system) { drawMenuBar(system, false); }
+void plainFileBar(System& system) { drawFileBar(system, false); }
+void plainTerminalBar(System& system) { drawTerminalBar(system, false); }
+
+constexpr HelpWindow GeneralHelp{MenuPage, plainMenuBar, 6, 5, 16, 68, 9, GeneralHelpLines};
+constexpr HelpWindow FileHelp{FilePage, plainFileBar, 3, 15, 19, 64, 19, FileHelpLines};
+constexpr HelpWindow TerminalHelp{TerminalPage, plainTerminalBar, 4, 15, 12, 61, 19,
+                                  TerminalHelpLines};
+
+bool isPage(int page) { return page >= 1 && page <= PageCount; }
+
+// A window opened over another window of the same page (F1 over the general help of
+// the menu key) saves its page into the same area: the outer window's saved page is
+// kept aside for the time of the inner one and put back when it ends, a restart
+// included, so that each window restores the page it found.
+class SaveAreaKeeper {
+public:
+    SaveAreaKeeper(System& system, int page)
+        : area_(system.help.pageSaveArea[page - 1]), kept_(area_) {}
+    ~SaveAreaKeeper() { area_ = kept_; }
+    SaveAreaKeeper(const SaveAreaKeeper&) = delete;
+    SaveAreaKeeper& operator=(const SaveAreaKeeper&) = delete;
+
+private:
+    PageCells& area_;
+    PageCells kept_;
+};
+
+void writeLines(System& system, const HelpWindow& window) {
+    int row = window.top + 2;
+    moveCursor(system, row, window.textColumn);
+    for (const HelpLine& line : window.lines) {
+        writeText(system, line.text);
+        if (line.advance == 0) break;
+        row += line.advance;
+        moveCursor(system, row, window.textColumn);
+    }
+}
+
+// Replies that arrive while the window is drawn or waits are held back until the page
+// has been put back, and shown then, so that none vanishes with the window.
+void showHelpWindow(System& system, const HelpWindow& window) {
+    {
+        app::ReceiveHold hold(system);
+        SaveAreaKeeper keeper(system, window.page);
+        savePage(system, window.page);
+        const int row = cursorRow(system);
+        const int column = cursorColumn(system);
+        window.drawPlainBar(system);
+        drawBox(system, window.top, window.left, window.rows, window.columns);
+        writeLines(system, window);
+        waitHelpKey(system);
+        moveCursor(system, row, column);
+        restorePage(system, window.page);
+    }
+    app::handleEvents(system);
+}
+
+}  // namespace
+
+void showGeneralHelp(System& system) { showHelpWindow(system, GeneralHelp); }
+
+void showFileHelp(System& system) { showHelpWindow(system, FileHelp); }
+
+void showTerminalHelp(System& system) { showHelpWindow(system, TerminalHelp); }
+
+void drawBox(System& system, int top, int left, int rows, int columns) {
+    const int bottom = top + rows - 1;
+    const auto inner = static_cast<std::size_t>(std::max(columns - 2, 0));
+    const int column = cursorColumn(system);
+    const int row = cursorRow(system);
+    moveCursor(system, top, left);
+    setColors(system, settings::colorOf(system, settings::WindowText),
+              settings::colorOf(system, settings::WindowBackground));
+    writeText(system, TopLeft + std::string(inner, Horizontal) + TopRight);
+    const std::string middle = Vertical + std::string(inner, ' ') + Vertical;
+    for (int r = top + 1; r <= bottom - 1; ++r) {
+        moveCursor(system, r, left);
+        writeText(system, middle);
+    }
+    moveCursor(system, bottom, left);
+    writeText(system, BottomLeft + std::string(inner, Horizontal) + BottomRight);
+    moveCursor(system, row, column);
+}
+
+void waitHelpKey(System& system) {
+    int savedRow = 0;
+    int savedColumn = 0;
+    openPrompt(system, savedRow, savedColumn);
+    writeText(system, QuitHelpText);
+    // Any key ends the wait and is dropped; a requested switch ends it without one. No
+    // sleep follows a handling point that requested a switch or took in a key.
+    for (;;) {
+        if (system.keyboard.switchRequested) break;
+        if (!app::pollKey(system).empty()) break;
+        app::handleEvents(system);
+        if (system.keyboard.switchRequested || !system.keyboard.waiting.empty()) continue;
+        app::waitForInput(system);
+    }
+    closePrompt(system, savedRow, savedColumn);
+}
+
+void savePage(System& system, int page) {
+    if (!isPage(page)) {
+        app::reportError(system, IllegalFunctionCall);
+        return;
+    }
+    system.console.readPageCells(page, system.help.pageSaveArea[page - 1]);
+}
+
+void restorePage(System& system, int page) {
+    if (!isPage(page)) {
+        app::reportError(system, IllegalFunctionCall);
+        return;
+    }
+    system.console.writePageCells(page, system.help.pageSaveArea[page - 1]);
+}
+
+}  // namespace screen
