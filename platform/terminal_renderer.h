@@ -1,0 +1,51 @@
+// Draws frames of the PC text screen in the terminal the program runs in, through
+// ncursesw. The 80 x 25 screen sits at the terminal's top-left corner; whatever lies
+// beyond it is painted in the border colour. Code page 437 is drawn as Unicode; PC
+// colours go to the terminal's 16 colours in PC order (with fewer than 16, the bright
+// forms are the dark ones in bold); blinking cells blink. A terminal smaller than
+// 80 x 25 shows a notice of the size needed until it is made large enough.
+//
+// The renderer keeps what it drew last and sends only the changes, in one refresh per
+// frame. It owns the terminal from construction until stop() (or destruction): the
+// alternate screen, raw key input, colours and cursor are given back there.
+#pragma once
+
+#include <termios.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/terminal_frame.h"
+
+namespace platform {
+
+class TerminalRenderer {
+public:
+    // Takes over the terminal on standard input and output. Throws std::runtime_error
+    // when they are no terminal the library can drive.
+    TerminalRenderer();
+    ~TerminalRenderer();
+    TerminalRenderer(const TerminalRenderer&) = delete;
+    TerminalRenderer& operator=(const TerminalRenderer&) = delete;
+
+    // Pushes one frame: the changed cells, the cursor and a bell for bells rung since
+    // the last frame. Does nothing once stopped.
+    void draw(const TerminalFrame& frame);
+
+    // Takes the terminal's new size; the next draw repaints everything.
+    void resize();
+
+    // Gives the terminal back: attributes, colours, cursor, key modes, main screen.
+    // Safe to call more than once.
+    void stop();
+
+    // What a crash handler writes to put the terminal back, and the modes it restores.
+    const std::string& restoreSequence() const;
+    const termios& originalModes() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace platform
