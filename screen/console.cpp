@@ -256,6 +256,7 @@ void Console::scrollRegionUp() {
     const auto to = cells.begin() + static_cast<std::ptrdiff_t>(cellIndex(scrollBottom_, 1));
     std::copy(from + Columns, to + Columns, from);  // rows top+1..bottom move up one row
     blankRows(scrollBottom_, scrollBottom_);
+    ++scrollCount_;
 }
 
 bool Console::inRegion(int row) const {

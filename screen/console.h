@@ -107,6 +107,8 @@ public:
     int background() const { return background_; }  // as given to setColors, 0-15
     // Counts every bell rung so far; the renderer sounds those it has not yet sounded.
     std::uint64_t bellCount() const { return bellCount_; }
+    // Counts every scroll of the scroll region so far, on any page.
+    std::uint64_t scrollCount() const { return scrollCount_; }
 
 private:
     Page& page() { return pages_[current_ - 1]; }
@@ -133,6 +135,7 @@ private:
     int scrollBottom_ = 24;
     bool cursorVisible_ = true;
     std::uint64_t bellCount_ = 0;
+    std::uint64_t scrollCount_ = 0;
 };
 
 }  // namespace screen
