@@ -1,0 +1,245 @@
+#include "filemode/file_mode.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "app/errors.h"
+#include "app/events.h"
+#include "app/keyboard.h"
+#include "app/system.h"
+#include "filemode/file_dialog.h"
+#include "screen/divider.h"
+#include "screen/layout.h"
+#include "screen/number_text.h"
+#include "screen/screen_ops.h"
+#include "serial/channel.h"
+#include "settings/settings.h"
+#include "terminal/backspace_entry.h"
+
+namespace filemode {
+
+namespace {
+
+using app::Key;
+
+inline constexpr std::string_view InterruptText = " press any key to interrupt operation";
+inline constexpr std::string_view CountText = " enter # of instructions to send -> ";
+inline constexpr int CountColumn = 37;  // right after CountText
+inline constexpr int LargestCount = 32767;
+inline constexpr int FileNotOpen = 52;
+
+// The end test of the instruction file. With no file open it reports "file not open"
+// and answers `whenNotOpen`, which each caller chooses for what should follow.
+bool atEndOfFile(System& system, bool whenNotOpen) {
+    InstructionReader& file = system.file.downloadFile;
+    if (!file.isOpen()) {
+        app::reportError(system, FileNotOpen);
+        return whenNotOpen;
+    }
+    return file.atEnd();
+}
+
+bool fileErrorNoted(const System& system) { return system.errors.lastFileError != 0; }
+
+bool isDigitKey(std::string_view key) { return key.size() == 1 && key[0] >= '0' && key[0] <= '9'; }
+
+// A name shows in the bright form of the prompt text, or in dark grey on the usual light
+// grey prompt; the bright forms of colours 8-15 are the blinking forms of 0-7.
+int nameColor(const System& system) {
+    const int promptText = settings::colorOf(system, settings::PromptLineText);
+    return promptText == 7 ? 8 : promptText + 8;
+}
+
+// How much of a line fits on its first row left of the divider. A divider left of
+// column 8 leaves no room, so one character still goes there.
+std::size_t splitWidth(const System& system) {
+    return static_cast<std::size_t>(std::max(system.settings.dividerColumn - 7, 1));
+}
+
+// The numbered line on the next row; a line too long for the split goes on below,
+// beginning under its first character.
+void showLine(System& system, const std::string& line) {
+    FileModeState& file = system.file;
+    screen::repairDividerCell(system);
+    screen::writeLine(system);
+    screen::repairDividerCell(system);
+    screen::writeText(system, screen::listNumber(file.lineNumber));
+    screen::writeText(system, " ");
+    const std::size_t width = splitWidth(system);
+    if (line.size() > width) {
+        const int column = screen::cursorColumn(system);
+        screen::writeLine(system, std::string_view(line).substr(0, width));
+        screen::moveCursor(system, std::nullopt, column);
+        screen::writeText(system, std::string_view(line).substr(width));
+    } else {
+        screen::writeText(system, line);
+    }
+    screen::repairDividerCell(system);
+    // Counts on past 32,767 rather than turning negative.
+    if (file.lineNumber < INT_MAX) ++file.lineNumber;
+}
+
+// " press any key to interrupt operation" on the prompt line under the plain bar.
+void announceRun(System& system) {
+    int savedRow = 0;
+    int savedColumn = 0;
+    screen::openPrompt(system, savedRow, savedColumn);
+    screen::writeText(system, InterruptText);
+    screen::drawFileBar(system, false);
+}
+
+// The prompt line blank and the highlighted bar; the cursor stays at row 25, column 1.
+void endRun(System& system) {
+    int savedRow = 0;
+    int savedColumn = 0;
+    screen::openPrompt(system, savedRow, savedColumn);
+    screen::writeLine(system);
+    screen::drawFileBar(system, true);
+}
+
+// Sends the shown line and shows the next until a key is pressed or the file ends. The
+// line shown when the run stops has not been sent.
+void continuousRun(System& system) {
+    announceRun(system);
+    for (;;) {
+        app::handleEvents(system);
+        // Both every pass, so that a key is taken even at the end.
+        const bool atEnd = atEndOfFile(system, false);
+        const bool keyPressed = !app::pollKey(system).empty();
+        if (atEnd || keyPressed) break;
+        sendCurrentLine(system);
+        showNextLine(system);
+    }
+    endRun(system);
+}
+
+// The digits as a count; more than the largest count is taken as the largest.
+int countValue(std::string_view digits) {
+    int count = 0;
+    for (char digit : digits) count = std::min(count * 10 + (digit - '0'), LargestCount);
+    return count;
+}
+
+// The count typed on the prompt line after its first digit; Esc ends it as Enter does.
+int enterCount(System& system, const Key& firstDigit) {
+    std::string countText = firstDigit;
+    screen::drawFileBar(system, false);
+    int savedRow = 0;
+    int savedColumn = 0;
+    screen::openPrompt(system, savedRow, savedColumn);
+    screen::writeText(system, CountText);
+    screen::writeText(system, firstDigit);
+    for (Key key = app::readKey(system); key != app::KeyEnter && key != app::KeyQuit;
+         key = app::readKey(system)) {
+        if (key == app::KeyBackspace) {
+            terminal::backspaceEntry(system, countText, key, CountColumn);
+        } else if (isDigitKey(key)) {
+            countText += key;
+            screen::writeText(system, key);
+        } else {
+            screen::beep(system);
+        }
+    }
+    screen::writeLine(system);
+    screen::drawFileBar(system, true);
+    return countValue(countText);
+}
+
+// Sends up to the typed number of lines, each followed by an empty row. The pass that
+// finds a key or the end still sends its line.
+void countedRun(System& system, const Key& firstDigit) {
+    const int count = enterCount(system, firstDigit);
+    announceRun(system);
+    for (int pass = 1; pass <= count; ++pass) {
+        app::handleEvents(system);
+        const bool keyPressed = !app::pollKey(system).empty();
+        const bool atEnd = atEndOfFile(system, true);
+        sendCurrentLine(system);
+        showNextLine(system);
+        screen::writeLine(system);
+        if (keyPressed || atEnd) break;
+    }
+    endRun(system);
+}
+
+void skipLine(System& system) {
+    if (atEndOfFile(system, true)) openInstructionFile(system);
+    showNextLine(system);
+}
+
+// Acts on one command key; false when file mode is to be left.
+bool actOnKey(System& system, const Key& key) {
+    if (key == "O") {
+        openInstructionFile(system);
+        if (system.file.fileName.empty()) return false;
+        showNextLine(system);
+    } else if (key == app::KeyEnter) {
+        sendCurrentLine(system);
+        showNextLine(system);
+    } else if (key == "G") {
+        continuousRun(system);
+    } else if (key == " ") {
+        skipLine(system);
+    } else if (key == app::KeyQuit) {
+        return false;
+    } else if (isDigitKey(key)) {
+        countedRun(system, key);
+    } else {
+        screen::beep(system);
+    }
+    return true;
+}
+
+}  // namespace
+
+void fileModeLoop(System& system) {
+    system.currentPage = screen::FilePage;
+    screen::selectPage(system, screen::FilePage);
+    screen::CursorPosition& cursor = system.file.fileCursor;
+    // No upper bound: a cursor left on the prompt line comes back there.
+    screen::moveCursor(system, std::max(cursor.row, screen::workTop), std::max(cursor.column, 1));
+    for (;;) {
+        showFileName(system, system.file.fileName);
+        screen::drawDivider(system);
+        if (!actOnKey(system, app::readKey(system))) break;
+    }
+    cursor = {screen::cursorRow(system), screen::cursorColumn(system)};
+}
+
+void showFileName(System& system, const std::string& name) {
+    const int row = screen::cursorRow(system);
+    const int column = screen::cursorColumn(system);
+    int savedRow = 0;
+    int savedColumn = 0;
+    screen::openPrompt(system, savedRow, savedColumn);
+    screen::writeLine(system);
+    screen::setColors(system, nameColor(system), std::nullopt);
+    screen::writeText(system, " ");
+    screen::writeText(system, name);
+    screen::setColors(system, settings::colorOf(system, settings::Foreground), std::nullopt);
+    screen::drawFileBar(system, true);
+    screen::moveCursor(system, row, column);
+}
+
+void showNextLine(System& system) {
+    FileModeState& file = system.file;
+    if (atEndOfFile(system, true)) openInstructionFile(system);
+    // A failed read leaves the line as it was; the dialog then asks for a file.
+    const int code = file.downloadFile.readLine(file.currentLine);
+    if (code != 0) app::reportError(system, code);
+    if (fileErrorNoted(system)) openInstructionFile(system);
+    if (!fileErrorNoted(system)) showLine(system, file.currentLine);
+}
+
+void sendCurrentLine(System& system) {
+    if (fileErrorNoted(system)) {
+        openInstructionFile(system);
+        return;
+    }
+    serial::sendLine(system, system.file.currentLine);
+}
+
+}  // namespace filemode

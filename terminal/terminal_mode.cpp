@@ -1,0 +1,85 @@
+#include "terminal/terminal_mode.h"
+
+#include <algorithm>
+
+#include "app/keyboard.h"
+#include "app/system.h"
+#include "screen/divider.h"
+#include "screen/layout.h"
+#include "screen/screen_ops.h"
+#include "serial/channel.h"
+#include "terminal/backspace_entry.h"
+
+namespace terminal {
+
+namespace {
+
+using app::Key;
+
+// The page with its bar and divider, the cursor back where the last visit left it.
+void enterTerminalPage(System& system) {
+    system.currentPage = screen::TerminalPage;
+    screen::selectPage(system, screen::TerminalPage);
+    screen::drawTerminalBar(system, true);
+    screen::drawDivider(system);
+    const screen::CursorPosition& cursor = system.terminal.terminalCursor;
+    screen::moveCursor(system, std::max(cursor.row, screen::workTop), std::max(cursor.column, 1));
+}
+
+// Sends the instruction, again for every Alt-R that follows, and returns the first key
+// that is not Alt-R. After Enter the editor has echoed every key already; a repeat is
+// echoed here, so the echo is always complete before the first byte goes out.
+Key sendInstruction(System& system, Key pendingKey) {
+    const std::string& instruction = system.terminal.instructionText;
+    for (;;) {
+        if (pendingKey == app::KeyRepeat) screen::writeText(system, instruction);
+        serial::sendText(system, instruction);  // it ends with its own CR
+        screen::repairDividerCell(system);
+        pendingKey = app::readKey(system);
+        if (pendingKey != app::KeyRepeat) return pendingKey;
+    }
+}
+
+}  // namespace
+
+void terminalMode(System& system) {
+    enterTerminalPage(system);
+    TerminalState& terminal = system.terminal;
+    Key pendingKey;
+    terminal.instructionText.clear();
+    constexpr int minColumn = 1;
+    for (;;) {
+        editInstruction(system, pendingKey, terminal.instructionText, minColumn);
+        if (pendingKey == app::KeyQuit) break;
+        // The key after a send is the first of the next instruction.
+        pendingKey = sendInstruction(system, pendingKey);
+        if (pendingKey == app::KeyQuit) break;
+    }
+    terminal.terminalCursor = {screen::cursorRow(system), screen::cursorColumn(system)};
+}
+
+void editInstruction(System& system, app::Key& pendingKey, std::string& instructionText,
+                     int minColumn) {
+    screen::showCursor(system, true);
+    system.terminal.lastInstruction = instructionText;
+    // The first key is taken as it is, whatever it is: a Backspace here is the byte 8.
+    instructionText = pendingKey;
+    for (;;) {
+        screen::writeText(system, pendingKey);
+        if (pendingKey == app::KeyEnter) return;
+        pendingKey = app::readKey(system);
+        if (pendingKey == app::KeyQuit) return;
+        if (pendingKey == app::KeyBackspace) {
+            backspaceEntry(system, instructionText, pendingKey, minColumn);
+        } else if (pendingKey == app::KeyRepeat) {
+            // What was typed stays on the screen and is dropped.
+            instructionText = system.terminal.lastInstruction;
+            screen::writeLine(system);
+            return;
+        } else {
+            instructionText += pendingKey;
+        }
+    }
+}
+
+}  // namespace terminal
