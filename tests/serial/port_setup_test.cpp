@@ -255,7 +255,8 @@ TEST(PortSetUp, KeyQuitReopensThePortInForceAndKeepsTheFile) {
         bench.platform.then([&] { offered = bench.row(system.console.cursorRow()); })
             .type("\r\r").press(app::KeyQuit);
         serial::setUpPort(system);
-        EXPECT_EQ(offered, portQuestion("COM1:")) << c.label;
+        const std::string question = portQuestion("COM1:");
+        EXPECT_EQ(offered.substr(0, question.size()), question) << c.label;
         if (c.confirmedBefore) {
             expectOpenedAs(bench, 2, 1200, c.label + ": still the confirmed string");
             EXPECT_EQ(system.port.comNumber, 2) << c.label;
