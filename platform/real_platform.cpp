@@ -1,0 +1,151 @@
+#include "platform/real_platform.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/serial_device.h"
+#include "screen/console.h"
+
+namespace platform {
+
+namespace {
+
+constexpr auto FrameInterval = std::chrono::milliseconds(20);
+
+// The shown page as the terminal is to show it.
+TerminalFrame frameOf(const screen::Console& console) {
+    TerminalFrame frame;
+    const screen::PageCells& cells = console.page(console.shownPage()).cells;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const screen::ScreenCell& cell = cells[i];
+        frame.cells[i] = TerminalCell{cell.character, cell.foreground, cell.background, cell.blink};
+    }
+    frame.cursorRow = console.cursorRow();
+    frame.cursorColumn = console.cursorColumn();
+    frame.cursorVisible = console.cursorVisible();
+    frame.border = console.border();
+    frame.bellCount = console.bellCount();
+    return frame;
+}
+
+bool readable(int descriptor) {
+    pollfd entry{descriptor, POLLIN, 0};
+    return poll(&entry, 1, 0) > 0 && entry.revents != 0;
+}
+
+}  // namespace
+
+RealPlatform::RealPlatform() {
+    SignalHandlers::setCrashRestore(renderer_.restoreSequence(), &renderer_.originalModes());
+}
+
+RealPlatform::~RealPlatform() { shutdown(); }
+
+void RealPlatform::shutdown() {
+    SignalHandlers::setCrashRestore({}, nullptr);
+    renderer_.stop();
+}
+
+std::string RealPlatform::takeKey() {
+    takeSignals();
+    throwIfTerminated();
+    if (!decoder_.hasKey()) {
+        readTerminal();
+        expireEscTimer();
+        throwIfTerminated();
+    }
+    return decoder_.takeKey();
+}
+
+void RealPlatform::present(const screen::Console& console) {
+    takeSignals();
+    renderer_.draw(frameOf(console));
+    lastFrame_ = Clock::now();
+}
+
+void RealPlatform::presentIfDue(const screen::Console& console) {
+    if (Clock::now() - lastFrame_ >= FrameInterval) present(console);
+}
+
+void RealPlatform::wait(const screen::Console& console, const SerialDevice* serial) {
+    present(console);
+    throwIfTerminated();
+    if (decoder_.hasKey()) return;
+    pollfd entries[3] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wakeDescriptor(), POLLIN, 0}};
+    nfds_t count = 2;
+    if (serial != nullptr && serial->waitDescriptor() >= 0) {
+        entries[count++] = {serial->waitDescriptor(), POLLIN, 0};
+    }
+    int timeoutMs = decoder_.holding() ? escTimerRemainingMs() : -1;
+    poll(entries, count, timeoutMs);  // EINTR: a signal, looked at below
+    takeSignals();
+    throwIfTerminated();
+}
+
+int RealPlatform::openSerial(const SerialSettings& settings,
+                             std::unique_ptr<SerialDevice>& device) {
+    return openSerialDevice(settings, device);
+}
+
+LocalTime RealPlatform::localTime() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    LocalTime time;
+    time.year = local.tm_year + 1900;
+    time.month = local.tm_mon + 1;
+    time.day = local.tm_mday;
+    time.hour = local.tm_hour;
+    time.minute = local.tm_min;
+    time.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second
+    time.hundredths = static_cast<int>(now.tv_nsec / 10'000'000);
+    return time;
+}
+
+// Feeds whatever the terminal has sent to the decoder, without waiting.
+void RealPlatform::readTerminal() {
+    if (!readable(STDIN_FILENO)) return;
+    unsigned char bytes[256];
+    ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (count < 0) {
+        if (errno == EINTR || errno == EAGAIN) return;
+        termination_ = SIGHUP;  // the terminal has gone away
+        return;
+    }
+    if (count == 0) {
+        termination_ = SIGHUP;
+        return;
+    }
+    for (ssize_t i = 0; i < count; ++i) decoder_.feed(bytes[i]);
+    lastByte_ = Clock::now();
+}
+
+void RealPlatform::expireEscTimer() {
+    if (!decoder_.holding()) return;
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastByte_);
+    decoder_.timeout(static_cast<int>(elapsed.count()));
+}
+
+// Rounded up, so that poll() never wakes just short of the deadline and spins.
+int RealPlatform::escTimerRemainingMs() const {
+    auto deadline = lastByte_ + std::chrono::milliseconds(KeyDecoder::EscapeTimeoutMs);
+    auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    return remaining.count() > 0 ? static_cast<int>(remaining.count()) : 0;
+}
+
+void RealPlatform::takeSignals() {
+    SignalNews news = signals_.take();
+    if (news.termination != 0) termination_ = news.termination;
+    if (news.resized) renderer_.resize();
+}
+
+void RealPlatform::throwIfTerminated() const {
+    if (termination_ != 0) throw TerminationRequest{termination_};
+}
+
+}  // namespace platform

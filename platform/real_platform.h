@@ -1,0 +1,58 @@
+// The platform of a real run: keys from the terminal the program was started from, the
+// PC screen drawn into it, serial ports on termios devices, the system clock.
+//
+// Waiting blocks in poll() on the terminal, the serial device, the signal self-pipe and
+// the key decoder's Esc timer: an idle program uses no CPU. SIGTERM, SIGHUP and SIGINT
+// (and a terminal that has gone away, as SIGHUP) make wait() and takeKey() throw
+// TerminationRequest, and keep doing so. The terminal is given back by shutdown() or
+// the destructor, and by the crash signals' handlers.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/key_decoder.h"
+#include "platform/platform.h"
+#include "platform/signals.h"
+#include "platform/terminal_renderer.h"
+
+namespace platform {
+
+class RealPlatform : public Platform {
+public:
+    // Takes over the terminal. Throws std::runtime_error when it cannot.
+    RealPlatform();
+    ~RealPlatform() override;
+    RealPlatform(const RealPlatform&) = delete;
+    RealPlatform& operator=(const RealPlatform&) = delete;
+
+    // Gives the terminal back; afterwards the caller may write its last words to
+    // stderr. Frames presented later are not drawn. Safe to call more than once.
+    void shutdown();
+
+    std::string takeKey() override;
+    void present(const screen::Console& console) override;
+    void presentIfDue(const screen::Console& console) override;
+    void wait(const screen::Console& console, const SerialDevice* serial) override;
+    int openSerial(const SerialSettings& settings, std::unique_ptr<SerialDevice>& device) override;
+    LocalTime localTime() override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void readTerminal();
+    void expireEscTimer();
+    int escTimerRemainingMs() const;
+    void takeSignals();
+    void throwIfTerminated() const;
+
+    SignalHandlers signals_;  // before the renderer: the terminal library leaves them to us
+    TerminalRenderer renderer_;
+    KeyDecoder decoder_;
+    Clock::time_point lastByte_{};
+    Clock::time_point lastFrame_{};
+    int termination_ = 0;  // the signal that asked the program to end; 0 while none has
+};
+
+}  // namespace platform
