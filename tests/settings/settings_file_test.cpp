@@ -1,0 +1,312 @@
+// The settings file: loading a table of starting files, the exact bytes left behind, the
+// two partial saves and the failures on the way.
+#include "settings/settings_file.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/errors.h"
+#include "app/system.h"
+#include "screen/layout.h"
+#include "screen/screen_ops.h"
+#include "settings/settings.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/ordinary_user.h"
+
+namespace {
+
+using settings::Settings;
+
+Settings fieldsOf(std::array<std::int16_t, 11> colors, std::string port, std::string baud,
+                  std::int16_t divider) {
+    Settings fields;
+    fields.colors = colors;
+    fields.portName = std::move(port);
+    fields.baudText = std::move(baud);
+    fields.dividerColumn = divider;
+    return fields;
+}
+
+const Settings Defaults = fieldsOf({4, 8, 15, 7, 1, 8, 7, 7, 0, 7, 1}, "COM2:", "1200", 51);
+// Every colour its own, one of them out of the console's range, and a negative one.
+const Settings Custom =
+    fieldsOf({2, 3, 5, 14, 40, 6, 9, 10, 11, 12, -1}, "COM1:", "9600", 60);
+
+std::string littleEndian(int value) {
+    return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+// Writes the value bytes of every field into the file's bytes, extending it with zeros.
+std::string overlay(std::string file, const Settings& fields) {
+    auto put = [&file](std::size_t offset, const std::string& bytes) {
+        if (file.size() < offset + bytes.size()) file.resize(offset + bytes.size(), '\0');
+        file.replace(offset, bytes.size(), bytes);
+    };
+    for (std::size_t k = 0; k < 11; ++k) put(12 * k, littleEndian(fields.colors[k]));
+    put(132, littleEndian(static_cast<int>(fields.portName.size())) + fields.portName);
+    put(144, littleEndian(static_cast<int>(fields.baudText.size())) + fields.baudText);
+    put(156, littleEndian(fields.dividerColumn));
+    return file;
+}
+
+// A complete file of 158 bytes; `filler` stands behind every value.
+std::string fileOf(const Settings& fields, char filler = '\0') {
+    std::string file = overlay(std::string(14 * 12, filler), fields);
+    file.resize(158);
+    return file;
+}
+
+const std::string DefaultFile = overlay("", Defaults);
+
+void expectFields(const Settings& actual, const Settings& expected, const std::string& what) {
+    EXPECT_EQ(actual.colors, expected.colors) << what;
+    EXPECT_EQ(actual.portName, expected.portName) << what;
+    EXPECT_EQ(actual.baudText, expected.baudText) << what;
+    EXPECT_EQ(actual.dividerColumn, expected.dividerColumn) << what;
+}
+
+std::string withRecord12Length(std::string file, int length) {
+    file.replace(132, 2, littleEndian(length));
+    return file;
+}
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    SettingsFileTest() {
+        settings::applyColors(system);
+        screen::selectPage(system, screen::MenuPage);
+        screen::setScrollRegion(system, screen::workTop, screen::workBottom);
+        screen::workColors(system);
+    }
+
+    // Arms the handler and answers each expected message with Enter, noting what row 25
+    // showed.
+    void expectMessages(const std::vector<std::string>& messages) {
+        system.errors.armed = true;
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            platform.then([this] {
+                shown.push_back(support::trimmedRow(system.console, screen::MenuPage, 25));
+            }).press("\r");
+        }
+        expected = messages;
+    }
+
+    void checkMessages(const std::string& what) {
+        std::vector<std::string> full;
+        for (const std::string& message : expected) {
+            full.push_back(message + ".. press any key to continue");
+        }
+        EXPECT_EQ(shown, full) << what;
+        EXPECT_TRUE(platform.scriptDone()) << what;
+    }
+
+    std::string fileNow() const { return dir.read(settings::SettingsFileName); }
+
+    support::TempDirectory dir;
+    support::FakePlatform platform;
+    System system{platform};
+    std::vector<std::string> shown;
+    std::vector<std::string> expected;
+};
+
+TEST_F(SettingsFileTest, LoadsEachStartingFile) {
+    const std::string junk = fileOf(Custom, 'J');
+    struct Case {
+        std::string what;
+        std::optional<std::string> file;  // none: no file at all
+        Settings fields;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"no file", std::nullopt, Defaults, DefaultFile},
+        {"empty file", "", Defaults, DefaultFile},
+        // Record 14 lacks its second byte: every field, also those read before, takes
+        // its default; the bytes behind the values stay.
+        {"157 bytes", junk.substr(0, 157), Defaults, overlay(junk.substr(0, 157), Defaults)},
+        {"short in record 12's text", junk.substr(0, 136), Defaults,
+         overlay(junk.substr(0, 136), Defaults)},
+        {"short in record 3", junk.substr(0, 25), Defaults, overlay(junk.substr(0, 25), Defaults)},
+        {"158 bytes", fileOf(Custom), Custom, fileOf(Custom)},
+        {"longer", fileOf(Custom) + "TRAILING", Custom, fileOf(Custom) + "TRAILING"},
+        {"junk behind the values", junk, Custom, junk},
+        {"empty texts", fileOf(fieldsOf(Custom.colors, "", "", 0)),
+         fieldsOf(Custom.colors, "", "", 0), fileOf(fieldsOf(Custom.colors, "", "", 0))},
+    };
+    for (const Case& c : cases) {
+        support::TempDirectory fresh;
+        support::FakePlatform freshPlatform;
+        System freshSystem{freshPlatform};
+        freshSystem.settings = fieldsOf({}, "OLD", "OLD", 0);
+        if (c.file) fresh.write(settings::SettingsFileName, *c.file);
+
+        settings::loadSettings(freshSystem);
+
+        expectFields(freshSystem.settings, c.fields, c.what);
+        EXPECT_EQ(fresh.read(settings::SettingsFileName), c.after) << c.what;
+        EXPECT_TRUE(freshSystem.settingsFile.file.isOpen()) << c.what;
+        EXPECT_FALSE(freshSystem.settingsFile.readOnly) << c.what;
+    }
+}
+
+TEST_F(SettingsFileTest, FindsTheFileSpelledInLowerCase) {
+    dir.write("korvex.dat", fileOf(Custom));
+    settings::loadSettings(system);
+    expectFields(system.settings, Custom, "korvex.dat");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()) / "KORVEX.DAT"));
+}
+
+TEST_F(SettingsFileTest, ColoursAreAppliedAsLoaded) {
+    dir.write(settings::SettingsFileName, fileOf(Custom));
+    settings::loadSettings(system);
+    EXPECT_EQ(settings::colorOf(system, settings::Background), 1) << "not before applyColors";
+    settings::applyColors(system);
+    EXPECT_EQ(settings::colorOf(system, settings::Background), 40);
+    EXPECT_EQ(settings::colorOf(system, settings::Border), -1);
+    EXPECT_EQ(settings::colorOf(system, settings::CommandLineHilite), 2);
+}
+
+// A text longer than 10 at first start ends the program; on a restart it is shown and
+// the field keeps its value while the load goes on.
+TEST_F(SettingsFileTest, TextLengthAbove10IsError59) {
+    const std::string file = withRecord12Length(fileOf(Custom), 11);
+    dir.write(settings::SettingsFileName, file);
+    try {
+        settings::loadSettings(system);
+        FAIL() << "no FatalError at first start";
+    } catch (const app::FatalError& error) {
+        EXPECT_EQ(error.code, 59);
+        EXPECT_NE(error.message.find("59"), std::string::npos) << error.message;
+    }
+
+    system.settings.portName = "KEPT";
+    expectMessages({"ERROR NUMBER  59"});
+    settings::loadSettings(system);
+    checkMessages("length 11");
+    Settings loaded = Custom;
+    loaded.portName = "KEPT";
+    expectFields(system.settings, loaded, "length 11");
+    EXPECT_EQ(fileNow(), file) << "nothing is rewritten";
+
+    // Length 10 is the longest that fits.
+    const std::string longest = fileOf(fieldsOf(Custom.colors, "ABCDEFGHIJ", "9600", 60));
+    dir.write(settings::SettingsFileName, longest);
+    settings::loadSettings(system);
+    EXPECT_EQ(system.settings.portName, "ABCDEFGHIJ");
+}
+
+TEST_F(SettingsFileTest, ReadOnlyFileLoadsAndEachSaveIsReported) {
+    dir.write(settings::SettingsFileName, fileOf(Custom, 'J'));
+    ASSERT_EQ(::chmod(settings::SettingsFileName, 0444), 0);
+    {
+        support::OrdinaryUser user;
+        if (!user.active()) GTEST_SKIP() << "cannot act as an ordinary user";
+        settings::loadSettings(system);
+    }
+    EXPECT_TRUE(system.settingsFile.readOnly);
+    expectFields(system.settings, Custom, "read-only");
+
+    system.settings.colors[settings::Foreground] = 3;
+    system.settings.baudText = "300";
+    expectMessages(std::vector<std::string>(12 + 2, "path to filename not found"));
+    settings::saveColorSettings(system);
+    settings::savePortSettings(system);
+    checkMessages("saves into a read-only file");
+    EXPECT_EQ(system.errors.lastFileError, 75);
+    EXPECT_EQ(fileNow(), fileOf(Custom, 'J'));
+    EXPECT_EQ(system.settings.colors[settings::Foreground], 3) << "stays in force";
+    EXPECT_EQ(system.settings.baudText, "300");
+}
+
+TEST_F(SettingsFileTest, ReadOnlyShortFileEndsTheProgramAtFirstStart) {
+    dir.write(settings::SettingsFileName, "");
+    ASSERT_EQ(::chmod(settings::SettingsFileName, 0444), 0);
+    support::OrdinaryUser user;
+    if (!user.active()) GTEST_SKIP() << "cannot act as an ordinary user";
+    try {
+        settings::loadSettings(system);
+        FAIL() << "no FatalError";
+    } catch (const app::FatalError& error) {
+        EXPECT_EQ(error.code, 75);
+    }
+}
+
+TEST_F(SettingsFileTest, FileThatCannotBeOpened) {
+    std::filesystem::create_directory(settings::SettingsFileName);
+    EXPECT_THROW(settings::loadSettings(system), app::FatalError);
+
+    // On a restart the failure is shown once and the settings in memory stay.
+    system.settings = Custom;
+    expectMessages({"path to filename not found"});
+    settings::loadSettings(system);
+    checkMessages("a directory named KORVEX.DAT");
+    expectFields(system.settings, Custom, "kept");
+    EXPECT_FALSE(system.settingsFile.file.isOpen());
+}
+
+// The colour save writes the value bytes of records 1-11 and 14 only.
+TEST_F(SettingsFileTest, ColourSaveWritesOnlyItsRecords) {
+    const std::string before = fileOf(Custom, 'J');
+    dir.write(settings::SettingsFileName, before);
+    settings::loadSettings(system);
+
+    Settings changed = fieldsOf({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15}, "COM2:", "300", 300);
+    system.settings = changed;
+    settings::saveColorSettings(system);
+    // On disk at once, while the file stays open.
+    EXPECT_EQ(fileNow(), overlay(before, fieldsOf(changed.colors, Custom.portName,
+                                                  Custom.baudText, 300)));
+}
+
+// "300" over "1200" leaves the old fourth character behind; the colours stay as stored.
+TEST_F(SettingsFileTest, PortSaveWritesOnlyItsValueBytes) {
+    const std::string before = fileOf(fieldsOf(Custom.colors, "COM1:", "1200", 60), 'J');
+    dir.write(settings::SettingsFileName, before);
+    settings::loadSettings(system);
+
+    system.settings.colors.fill(9);
+    system.settings.dividerColumn = 20;
+    system.settings.portName = "COM2:";
+    system.settings.baudText = "300";
+    settings::savePortSettings(system);
+
+    std::string after = before;
+    after.replace(132, 7, std::string("\x05\x00" "COM2:", 7));
+    after.replace(144, 5, std::string("\x03\x00" "300", 5));
+    EXPECT_EQ(fileNow(), after);
+    EXPECT_EQ(fileNow().substr(144, 7), std::string("\x03\x00" "3000", 6) + 'J');
+
+    // The next load reads back what was saved and nothing else.
+    settings::loadSettings(system);
+    expectFields(system.settings, fieldsOf(Custom.colors, "COM2:", "300", 60), "reloaded");
+}
+
+TEST_F(SettingsFileTest, TooLongTextIsNotWritten) {
+    dir.write(settings::SettingsFileName, fileOf(Custom));
+    settings::loadSettings(system);
+    system.settings.portName = "COM12345678";  // 11 characters
+    system.settings.baudText = "2400";
+    expectMessages({"ERROR NUMBER  59"});
+    settings::savePortSettings(system);
+    checkMessages("port name of 11");
+    EXPECT_EQ(fileNow(), fileOf(fieldsOf(Custom.colors, "COM1:", "2400", 60)));
+}
+
+TEST_F(SettingsFileTest, SavesAfterTheFileIsClosedReportFileNotOpen) {
+    settings::loadSettings(system);
+    settings::closeSettingsFile(system);
+    EXPECT_FALSE(system.settingsFile.file.isOpen());
+    expectMessages({"file not open", "file not open"});
+    settings::savePortSettings(system);
+    checkMessages("closed");
+    EXPECT_EQ(system.errors.lastFileError, 52);
+}
+
+}  // namespace
