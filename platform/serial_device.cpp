@@ -1,0 +1,295 @@
+#include "platform/serial_device.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A line that takes no byte for this long is stalled, even with both handshake lines
+// unwatched.
+inline constexpr int MinimumStallMs = 1000;
+// One receive takes at most this much, so that a flooding line cannot hold the program.
+inline constexpr int ReadsPerReceive = 16;
+inline constexpr std::size_t ReadSize = 4096;
+
+struct BaudRate {
+    int baud;
+    speed_t speed;
+};
+
+inline constexpr BaudRate BaudRates[] = {
+    {300, B300}, {600, B600}, {1200, B1200}, {2400, B2400}, {4800, B4800}, {9600, B9600},
+};
+
+bool speedFor(int baud, speed_t& speed) {
+    for (const BaudRate& rate : BaudRates) {
+        if (rate.baud == baud) {
+            speed = rate.speed;
+            return true;
+        }
+    }
+    return false;
+}
+
+int elapsedMs(Clock::time_point since) {
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since);
+    return static_cast<int>(std::min<long long>(elapsed.count(), 1 << 30));
+}
+
+// The milliseconds the line needs for `bytes` characters of ten bits.
+int lineTimeMs(int bytes, int baud) {
+    return static_cast<int>(static_cast<long long>(bytes) * 10000 / std::max(baud, 1));
+}
+
+// Bytes handed to the driver at a time: about 5 ms of line time, at least one.
+int pieceSize(int baud) { return std::max(1, baud / 200); }
+
+int stallTimeoutMs(int ctsTimeoutMs, int dsrTimeoutMs) {
+    return std::max({ctsTimeoutMs, dsrTimeoutMs, MinimumStallMs});
+}
+
+bool isGoneError(int osError) { return osError != EAGAIN && osError != EWOULDBLOCK; }
+
+// Raw 8N1: cfmakeraw, then line faults marked in the stream, the receiver on, carrier and
+// hardware flow control not watched, reads that wait for one byte (with O_NONBLOCK an
+// empty read is EAGAIN, and only a hang-up reads 0).
+termios rawSettings(const termios& saved, speed_t speed) {
+    termios raw = saved;
+    cfmakeraw(&raw);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNPAR | IGNBRK | BRKINT | ISTRIP | IXON | IXOFF |
+                                          IXANY | IUTF8);
+    raw.c_iflag |= PARMRK | INPCK;
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS | HUPCL);
+    raw.c_cflag |= CS8 | CREAD | CLOCAL;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    cfsetispeed(&raw, speed);
+    cfsetospeed(&raw, speed);
+    return raw;
+}
+
+}  // namespace
+
+std::string serialDevicePath(int portNumber) {
+    if (portNumber != 1 && portNumber != 2) return {};
+    std::string local = "COM" + std::to_string(portNumber);
+    struct stat entry {};
+    if (lstat(local.c_str(), &entry) == 0) return local;
+    return portNumber == 1 ? "/dev/ttyS0" : "/dev/ttyS1";
+}
+
+int TermiosSerialDevice::open(const SerialSettings& settings,
+                              std::unique_ptr<TermiosSerialDevice>& device, int& osError) {
+    osError = 0;
+    const std::string path = serialDevicePath(settings.portNumber);
+    if (path.empty()) {
+        osError = ENODEV;
+        return 68;
+    }
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        osError = errno;
+        return 68;
+    }
+    termios saved{};
+    if (tcgetattr(fd, &saved) != 0) {  // also ENOTTY for a file that is not a tty
+        osError = errno;
+        ::close(fd);
+        return 68;
+    }
+    std::unique_ptr<TermiosSerialDevice> opened(new TermiosSerialDevice(fd, saved, settings.baud));
+    if (int error = opened->configure(settings); error != 0) {
+        osError = error;
+        return 68;
+    }
+    int error = 0;
+    auto readLines = [fd](ModemLines& lines) { return readModemLines(fd, lines); };
+    switch (awaitCtsAndDsr(readLines, 0, settings.openTimeoutMs, error)) {
+        case LineWait::Asserted: break;
+        case LineWait::TimedOut: osError = error; return 24;
+        case LineWait::Failed: osError = error; return 68;
+    }
+    device = std::move(opened);
+    return 0;
+}
+
+TermiosSerialDevice::TermiosSerialDevice(int fd, const termios& saved, int baud)
+    : fd_(fd), saved_(saved), baud_(baud) {}
+
+TermiosSerialDevice::~TermiosSerialDevice() {
+    if (!gone_) {
+        driveDtrAndRts(fd_, false);
+        tcsetattr(fd_, TCSANOW, &saved_);
+    }
+    ::close(fd_);
+}
+
+// Returns 0 or the errno of the step that failed.
+int TermiosSerialDevice::configure(const SerialSettings& settings) {
+    speed_t speed{};
+    if (!speedFor(settings.baud, speed)) return EINVAL;
+    const termios raw = rawSettings(saved_, speed);
+    if (tcsetattr(fd_, TCSANOW, &raw) != 0) return errno;
+    // Whatever came while the port was closed is not for this open.
+    tcflush(fd_, TCIFLUSH);
+    if (int error = driveDtrAndRts(fd_, true); error != 0) return error;
+    hasCounters_ = readCounters(counters_);
+    return 0;
+}
+
+int TermiosSerialDevice::fail(SerialFault fault, int osError) {
+    lastFault_ = fault;
+    osError_ = osError;
+    return fault == SerialFault::TimedOut ? 24 : 57;
+}
+
+int TermiosSerialDevice::goneFor(int osError) {
+    gone_ = true;
+    return fail(SerialFault::DeviceGone, osError);
+}
+
+int TermiosSerialDevice::awaitLines(int ctsTimeoutMs, int dsrTimeoutMs) {
+    int error = 0;
+    auto readLines = [this](ModemLines& lines) { return readModemLines(fd_, lines); };
+    switch (awaitCtsAndDsr(readLines, ctsTimeoutMs, dsrTimeoutMs, error)) {
+        case LineWait::Asserted: return 0;
+        case LineWait::TimedOut: return fail(SerialFault::TimedOut, error);
+        case LineWait::Failed: break;
+    }
+    return goneFor(error);
+}
+
+// Waits until at most `bytes` are still queued for the line. A driver that does not
+// count its output queue (ENOTTY, EINVAL) has nothing queued.
+int TermiosSerialDevice::awaitOutputBelow(int bytes, int timeoutMs) {
+    const Clock::time_point start = Clock::now();
+    for (;;) {
+        int queued = 0;
+        if (ioctl(fd_, TIOCOUTQ, &queued) != 0) {
+            if (errno == EINTR) continue;
+            if (lacksModemLines(errno)) return 0;
+            return goneFor(errno);
+        }
+        if (queued <= bytes) return 0;
+        int left = timeoutMs - elapsedMs(start);
+        if (left <= 0) return fail(SerialFault::TimedOut, ETIMEDOUT);
+        poll(nullptr, 0, std::clamp(lineTimeMs(queued - bytes, baud_), 1, std::min(left, 50)));
+    }
+}
+
+int TermiosSerialDevice::writeAll(std::string_view bytes, int timeoutMs) {
+    const Clock::time_point start = Clock::now();
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        if (written == 0 || isGoneError(errno)) return goneFor(written == 0 ? EIO : errno);
+        // The driver's queue is full: wait until it takes more.
+        int left = timeoutMs - elapsedMs(start);
+        pollfd ready{fd_, POLLOUT, 0};
+        int result = left > 0 ? poll(&ready, 1, left) : 0;
+        if (result == 0) return fail(SerialFault::TimedOut, ETIMEDOUT);
+        if (result < 0 && errno != EINTR) return goneFor(errno);
+        if (result > 0 && (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+            return goneFor(EIO);
+    }
+    return 0;
+}
+
+int TermiosSerialDevice::send(std::string_view bytes, int ctsTimeoutMs, int dsrTimeoutMs) {
+    if (gone_) return 57;
+    const int piece = pieceSize(baud_);
+    const int stallMs = stallTimeoutMs(ctsTimeoutMs, dsrTimeoutMs);
+    while (!bytes.empty()) {
+        // What was handed over before has all but left, so the lines are read for the
+        // bytes that go next.
+        if (int code = awaitOutputBelow(piece, stallMs); code != 0) return code;
+        if (int code = awaitLines(ctsTimeoutMs, dsrTimeoutMs); code != 0) return code;
+        std::string_view next = bytes.substr(0, static_cast<std::size_t>(piece));
+        if (int code = writeAll(next, stallMs); code != 0) return code;
+        bytes.remove_prefix(next.size());
+    }
+    return 0;
+}
+
+void TermiosSerialDevice::drain(int ctsTimeoutMs, int dsrTimeoutMs) {
+    if (gone_) return;
+    int queued = 0;
+    if (ioctl(fd_, TIOCOUTQ, &queued) != 0) queued = 0;
+    int timeoutMs = stallTimeoutMs(ctsTimeoutMs, dsrTimeoutMs) + 2 * lineTimeMs(queued, baud_);
+    // Given up: what is left is thrown away, so that closing does not wait for it.
+    if (awaitOutputBelow(0, timeoutMs) != 0 && !gone_) tcflush(fd_, TCOFLUSH);
+}
+
+int TermiosSerialDevice::receive(std::string& received) {
+    if (gone_) return 57;
+    bool marked = false;
+    char buffer[ReadSize];
+    for (int reads = 0; reads < ReadsPerReceive;) {
+        ssize_t count = ::read(fd_, buffer, sizeof buffer);
+        if (count > 0) {
+            marked |= marks_.decode(std::string_view(buffer, static_cast<std::size_t>(count)),
+                                    received);
+            ++reads;
+            continue;
+        }
+        if (count == 0) return goneFor(0);  // hung up: the end of input
+        if (errno == EINTR) continue;
+        if (!isGoneError(errno)) break;     // nothing more for now
+        return goneFor(errno);
+    }
+    bool counted = countersGrew();
+    if (marked) return fail(SerialFault::LineCondition, 0);
+    if (counted) return fail(SerialFault::Overrun, 0);
+    return 0;
+}
+
+bool TermiosSerialDevice::readCounters(ErrorCounters& counters) const {
+    serial_icounter_struct icount{};
+    if (ioctl(fd_, TIOCGICOUNT, &icount) != 0) return false;
+    counters = {icount.frame, icount.parity, icount.brk, icount.overrun, icount.buf_overrun};
+    return true;
+}
+
+// True when the driver counted a line error since the last look.
+bool TermiosSerialDevice::countersGrew() {
+    ErrorCounters now;
+    if (!hasCounters_ || !readCounters(now)) return false;
+    bool grew = now.frame != counters_.frame || now.parity != counters_.parity ||
+                now.breaks != counters_.breaks || now.overrun != counters_.overrun ||
+                now.bufferOverrun != counters_.bufferOverrun;
+    counters_ = now;
+    return grew;
+}
+
+ModemLines TermiosSerialDevice::modemLines() const {
+    ModemLines lines;
+    if (readModemLines(fd_, lines) != 0) return ModemLines{};
+    return lines;
+}
+
+int openSerialDevice(const SerialSettings& settings, std::unique_ptr<SerialDevice>& device) {
+    std::unique_ptr<TermiosSerialDevice> opened;
+    int ignored = 0;
+    int code = TermiosSerialDevice::open(settings, opened, ignored);
+    if (code == 0) device = std::move(opened);
+    return code;
+}
+
+}  // namespace platform

@@ -1,0 +1,102 @@
+// The serial port as a termios device.
+//
+// Principle of operation. The device is opened non-blocking and set to raw 8N1 at the
+// port's baud rate: no input or output mapping, no CR/LF translation, no echo, no
+// software flow control, carrier not watched (CLOCAL). DTR and RTS are asserted while it
+// is open. CTS and DSR are checked by the program rather than by the driver (CRTSCTS is
+// off): before every few bytes handed to the driver, both must be asserted within their
+// time-outs, and the bytes are handed over only as fast as the line takes them, so a
+// deasserted CTS holds the send within a few milliseconds of line time. Closing drops DTR
+// and RTS and puts back the device's own settings.
+//
+// Line faults. A framing or parity error and a break are marked in the byte stream by the
+// driver (PARMRK) and taken out again by LineMarkDecoder; a real 0xFF passes intact. An
+// overrun is not marked by Linux; it is seen through the driver's error counters
+// (TIOCGICOUNT), which real UARTs and most USB adapters keep and a pseudo-terminal lacks.
+// A device that goes away (a hung-up pseudo-terminal, EIO, a USB adapter pulled) is a
+// fault for good: every later receive and send reports 57 and waitDescriptor() is -1.
+//
+// Port names. "COM1:" is the file COM1 in the current directory when there is an entry of
+// that name (a symlink to a tty device or to a pseudo-terminal; a dangling link is a port
+// the machine lacks), else /dev/ttyS0; "COM2:" likewise COM2, else /dev/ttyS1.
+#pragma once
+
+#include <termios.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/line_marks.h"
+#include "platform/modem_lines.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+// The file that stands for port 1 or 2; empty for any other number.
+std::string serialDevicePath(int portNumber);
+
+// What went wrong last on a device.
+enum class SerialFault {
+    None,
+    TimedOut,       // CTS or DSR stayed deasserted, or the line took no bytes (24)
+    LineCondition,  // framing, parity or break marked in the stream (57)
+    Overrun,        // the driver's counters grew (57)
+    DeviceGone,     // hang-up, EIO, ENXIO (57, for good)
+};
+
+class TermiosSerialDevice final : public SerialDevice {
+public:
+    // Opens port settings.portNumber. Returns 0 and the device, 68 for a port the machine
+    // lacks (no such file, not a tty, settings refused), 24 when DSR stays deasserted for
+    // openTimeoutMs; osError then says why (ETIMEDOUT for 24).
+    static int open(const SerialSettings& settings, std::unique_ptr<TermiosSerialDevice>& device,
+                    int& osError);
+
+    ~TermiosSerialDevice() override;
+    TermiosSerialDevice(const TermiosSerialDevice&) = delete;
+    TermiosSerialDevice& operator=(const TermiosSerialDevice&) = delete;
+
+    int send(std::string_view bytes, int ctsTimeoutMs, int dsrTimeoutMs) override;
+    void drain(int ctsTimeoutMs, int dsrTimeoutMs) override;
+    int receive(std::string& received) override;
+    int waitDescriptor() const override { return gone_ ? -1 : fd_; }
+
+    SerialFault lastFault() const { return lastFault_; }
+    // The errno behind the last fault; 0 when there was none (a line condition, or a
+    // hang-up seen as the end of input).
+    int osError() const { return osError_; }
+    bool gone() const { return gone_; }
+    // The lines as they stand (all asserted on a device without modem lines).
+    ModemLines modemLines() const;
+
+private:
+    struct ErrorCounters {
+        int frame = 0, parity = 0, breaks = 0, overrun = 0, bufferOverrun = 0;
+    };
+
+    TermiosSerialDevice(int fd, const termios& saved, int baud);
+    int configure(const SerialSettings& settings);
+    int fail(SerialFault fault, int osError);
+    int goneFor(int osError);
+    int awaitLines(int ctsTimeoutMs, int dsrTimeoutMs);
+    int awaitOutputBelow(int bytes, int timeoutMs);
+    int writeAll(std::string_view bytes, int timeoutMs);
+    bool readCounters(ErrorCounters& counters) const;
+    bool countersGrew();
+
+    int fd_;
+    termios saved_;
+    int baud_;
+    bool gone_ = false;
+    SerialFault lastFault_ = SerialFault::None;
+    int osError_ = 0;
+    LineMarkDecoder marks_;
+    bool hasCounters_ = false;
+    ErrorCounters counters_;
+};
+
+// The platform's serial open: TermiosSerialDevice::open without the errno.
+int openSerialDevice(const SerialSettings& settings, std::unique_ptr<SerialDevice>& device);
+
+}  // namespace platform
