@@ -24,7 +24,8 @@ struct Channel {
     std::unique_ptr<platform::SerialDevice> device;
     platform::SerialSettings settings;
     int portNumber = 0;            // the open port, 0 when closed
-    std::string received;          // bytes taken from the device and not yet read
+    std::string received;          // bytes taken from the device; read from readOffset on
+    std::size_t readOffset = 0;    // the bytes of `received` before it have been read
     int faultPending = 0;          // 57, reported by the next readBytes
     bool overflowed = false;       // 69, reported by the next readBytes
 };
