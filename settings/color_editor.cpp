@@ -64,11 +64,6 @@ void setWindowColors(System& system) {
     screen::setColors(system, colorOf(system, WindowText), colorOf(system, WindowBackground));
 }
 
-int nextColorUp(int color) { return color <= 14 ? color + 1 : 0; }
-int nextColorDown(int color) { return color >= 1 ? color - 1 : 15; }
-int nextRoleDown(int role) { return role <= LastRole - 1 ? role + 1 : 0; }
-int nextRoleUp(int role) { return role >= 1 ? role - 1 : LastRole; }
-
 // After "U" or "D": every part of the screen shows the new colour at once.
 void redrawAll(System& system) {
     applyColors(system);
@@ -131,6 +126,11 @@ void leaveEditor(System& system) {
 
 }  // namespace
 
+int colorAfterUp(int color) { return color <= 14 ? color + 1 : 0; }
+int colorAfterDown(int color) { return color >= 1 ? color - 1 : 15; }
+int roleAfterDown(int role) { return role <= LastRole - 1 ? role + 1 : 0; }
+int roleAfterUp(int role) { return role >= 1 ? role - 1 : LastRole; }
+
 void colorEditor(System& system) {
     system.editor.editorStartColumn = system.settings.dividerColumn;
     bringDividerWithinBounds(system);
@@ -140,17 +140,17 @@ void colorEditor(System& system) {
     for (;;) {
         const app::Key key = app::readKey(system);
         if (key == "U") {
-            changeColor(system, nextColorUp);
+            changeColor(system, colorAfterUp);
         } else if (key == "D") {
-            changeColor(system, nextColorDown);
+            changeColor(system, colorAfterDown);
         } else if (key == app::KeyLeft) {
             shiftDivider(system, -1);
         } else if (key == app::KeyRight) {
             shiftDivider(system, +1);
         } else if (key == app::KeyDown) {
-            selectRole(system, nextRoleDown);
+            selectRole(system, roleAfterDown);
         } else if (key == app::KeyUp) {
-            selectRole(system, nextRoleUp);
+            selectRole(system, roleAfterUp);
         } else if (key == app::KeyQuit) {
             leaveEditor(system);
             return;
