@@ -32,7 +32,7 @@ bool validPage(int page) {
 
 // Callers check row and column first; this is the one place that turns them into an index.
 std::size_t cellIndex(int row, int column) {
-    return static_cast<std::size_t>((row - 1) * Columns + (column - 1));
+    return static_cast<std::size_t>(row - 1) * Columns + static_cast<std::size_t>(column - 1);
 }
 
 // Answers queries outside the screen, so that no read ever leaves the pages.
@@ -106,8 +106,9 @@ int Console::setScrollRegion(int top, int bottom) {
 int Console::writeText(std::string_view text) {
     // The fit rule: the whole text counts, control codes included, as one piece.
     const Page& p = page();
-    const auto restOfRow = static_cast<std::size_t>(Columns - p.cursorColumn + 1);
-    if (!p.pendingWrap && p.cursorColumn > 1 && text.size() > restOfRow) lineEnd();
+    const int restOfRow = Columns - p.cursorColumn + 1;
+    if (!p.pendingWrap && p.cursorColumn > 1 && text.size() > static_cast<std::size_t>(restOfRow))
+        lineEnd();
     for (char code : text) writeCode(static_cast<std::uint8_t>(code));
     return 0;
 }
