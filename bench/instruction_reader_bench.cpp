@@ -2,13 +2,12 @@
 // line, and a file full of NULs. The reader streams through a fixed buffer, so the
 // memory it holds is the same whatever the file's size; the "peak_rss_kb" counter shows
 // the process's peak, which stays near the size of the longest line.
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <benchmark/benchmark.h>
 
 #include "filemode/instruction_reader.h"
 

@@ -19,9 +19,13 @@ inline constexpr int IllegalName = 64;
 inline constexpr int AccessRefused = 75;
 inline constexpr int PathNotFound = 76;
 
-FileStatus failure(int osError, FileStep step) { return {errorCodeFor(osError, step), osError}; }
+FileStatus failure(int osError, FileStep step) {
+    return {errorCodeFor(osError, step), osError};
+}
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -89,12 +93,23 @@ bool writingRefused(int osError) {
 int errorCodeFor(int osError, FileStep step) {
     switch (osError) {
         case ENOENT: return NotFound;
-        case ENOTDIR: case ELOOP: return PathNotFound;
-        case EACCES: case EPERM: case EISDIR: case EBADF: return AccessRefused;
-        case EROFS: case ETXTBSY: case EBUSY: return 70;
-        case ENAMETOOLONG: case EINVAL: case EILSEQ: return IllegalName;
-        case ENOSPC: case EDQUOT: case EFBIG: return 61;
-        case EMFILE: case ENFILE: return 67;
+        case ENOTDIR:
+        case ELOOP: return PathNotFound;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EBADF: return AccessRefused;
+        case EROFS:
+        case ETXTBSY:
+        case EBUSY: return 70;
+        case ENAMETOOLONG:
+        case EINVAL:
+        case EILSEQ: return IllegalName;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return 61;
+        case EMFILE:
+        case ENFILE: return 67;
         case EIO: return 57;
         default: return step == FileStep::Open ? AccessRefused : 57;
     }
@@ -114,17 +129,18 @@ ResolvedName resolveName(std::string_view name) {
     if (typed.front() == '/') path = "/";
     std::vector<std::string_view> components = splitComponents(typed);
     for (std::size_t i = 0; i < components.size(); ++i) {
-        std::string_view component = components[i];
+        std::string component(components[i]);
         std::string directory = path;
         if (!path.empty() && path.back() != '/') path += '/';
-        std::string exact = path + std::string(component);
-        std::optional<std::string> match;
-        if (component != "." && component != ".." && !entryExists(exact) &&
-            !resolved.directoryMissing) {
-            match = findIgnoringCase(directory, component);
-            if (!match && i + 1 < components.size()) resolved.directoryMissing = true;
+        bool special = component == "." || component == "..";
+        if (!special && !resolved.directoryMissing && !entryExists(path + component)) {
+            if (std::optional<std::string> match = findIgnoringCase(directory, component)) {
+                component = *match;
+            } else if (i + 1 < components.size()) {
+                resolved.directoryMissing = true;
+            }
         }
-        path = match ? path + *match : exact;
+        path += component;
     }
     if (typed.size() > 1 && typed.back() == '/') path += '/';
     return resolved;
@@ -183,9 +199,8 @@ FileStatus writeAt(const FileHandle& file, std::int64_t offset, std::span<const 
     if (!file.isOpen()) return {NotOpen, EBADF};
     std::size_t written = 0;
     while (written < bytes.size()) {
-        ssize_t count =
-            ::pwrite(file.get(), bytes.data() + written, bytes.size() - written,
-                     static_cast<off_t>(offset + static_cast<std::int64_t>(written)));
+        ssize_t count = ::pwrite(file.get(), bytes.data() + written, bytes.size() - written,
+                                 static_cast<off_t>(offset + static_cast<std::int64_t>(written)));
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) return failure(errno, FileStep::Write);
         if (count == 0) return failure(ENOSPC, FileStep::Write);  // nothing more fits

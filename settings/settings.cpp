@@ -14,7 +14,7 @@ Settings defaultSettings() {
     defaults.colors[WindowText] = 8;
     defaults.colors[WindowBackground] = 7;
     defaults.colors[VerticalBar] = 7;
-    defaults.colors[PromptLineText] = 0;          // black
+    defaults.colors[PromptLineText] = 0;  // black
     defaults.colors[PromptLineBackground] = 7;
     defaults.colors[Border] = 1;
     defaults.portName = "COM2:";
@@ -23,6 +23,8 @@ Settings defaultSettings() {
     return defaults;
 }
 
-int colorOf(const System& system, ColorRole role) { return system.palette.inUse[role]; }
+int colorOf(const System& system, ColorRole role) {
+    return system.palette.inUse[role];
+}
 
 }  // namespace settings

@@ -20,7 +20,9 @@ inline constexpr int DividerRecord = 14;
 inline constexpr int LengthBytes = 2;
 inline constexpr int TextTooLong = 59;
 
-std::int64_t offsetOf(int record) { return std::int64_t{record - 1} * RecordLength; }
+std::int64_t offsetOf(int record) {
+    return std::int64_t{record - 1} * RecordLength;
+}
 
 std::uint16_t decode(const std::array<char, 2>& bytes) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) |
@@ -126,7 +128,9 @@ void writeDefaultSettings(System& system) {
     writeInteger(system, DividerRecord, system.settings.dividerColumn);
 }
 
-void applyColors(System& system) { system.palette.inUse = system.settings.colors; }
+void applyColors(System& system) {
+    system.palette.inUse = system.settings.colors;
+}
 
 void saveColorSettings(System& system) {
     writeColors(system);

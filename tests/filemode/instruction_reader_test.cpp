@@ -1,9 +1,9 @@
 #include "filemode/instruction_reader.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/fake_platform.h"
 
@@ -12,7 +12,11 @@ namespace {
 using filemode::InstructionReader;
 using Lines = std::vector<std::string>;
 
-std::string bytes(const char* text, std::size_t length) { return std::string(text, length); }
+// Ctrl-Z is written \032 below.
+
+std::string bytes(const char* text, std::size_t length) {
+    return std::string(text, length);
+}
 
 // Every line until readLine reports the end.
 Lines readEveryLine(InstructionReader& reader) {
@@ -57,11 +61,13 @@ std::vector<Case> formatCases() {
         {"second LF after CR LF is a lone one", "A\r\n\nB\r", {"A", "\nB"}},
         {"NUL dropped everywhere", bytes("\0A\0B\0\r\0\nC\0", 11), {"AB", "C"}},
         {"only NULs", bytes("\0\0\0", 3), {}},
-        {"Ctrl-Z ends the file", "A\rB\x1a" "C\rD\r", {"A", "B"}},
-        {"Ctrl-Z first", "\x1a" "A\r", {}},
-        {"Ctrl-Z after a line end", "A\r\n\x1a", {"A"}},
-        {"Ctrl-Z after a lone LF", "A\n\x1a", {"A\n"}},
-        {"other bytes unchanged", bytes("\x01\t\x1b\x7f\xb3\xff \r", 8), {bytes("\x01\t\x1b\x7f\xb3\xff ", 7)}},
+        {"Ctrl-Z ends the file", "A\rB\032C\rD\r", {"A", "B"}},
+        {"Ctrl-Z first", "\032A\r", {}},
+        {"Ctrl-Z after a line end", "A\r\n\032", {"A"}},
+        {"Ctrl-Z after a lone LF", "A\n\032", {"A\n"}},
+        {"other bytes unchanged",
+         bytes("\x01\t\x1b\x7f\xb3\xff \r", 8),
+         {bytes("\x01\t\x1b\x7f\xb3\xff ", 7)}},
         {"a 100,000-character line", longLine + "\r\nX", {longLine, "X"}},
         {"CR and LF split across buffers", block + "\r\nX", {block, "X"}},
         {"LF and CR split across buffers", block + "\n\rX\r", {block + "\n\rX"}},
@@ -114,7 +120,7 @@ TEST(InstructionReader, NotOpenAndFailedOpens) {
 // A new open starts the new file from its first line, whatever the old one left.
 TEST(InstructionReader, ReopeningStartsAfresh) {
     support::TempDirectory dir;
-    dir.write("first.txt", "A\x1a" "B");
+    dir.write("first.txt", "A\032B");
     dir.write("second.txt", "C\rD");
     InstructionReader reader;
     ASSERT_EQ(reader.open("FIRST.TXT"), 0);

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +10,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/fake_platform.h"
 #include "tests/support/ordinary_user.h"
@@ -88,8 +87,8 @@ TEST(FileErrors, OpeningForReadingMapsEachFailureToItsCode) {
         {"NODIR\\PLAIN.TXT", 76, ENOENT},
         {"PLAIN.TXT\\INNER.TXT", 76, ENOTDIR},  // a file where a directory is wanted
         {"LOOP", 76, ELOOP},
-        {"SUB", 75, EISDIR},                    // a directory where a file is wanted
-        {"PIPE", 75, 0},                        // neither blocks nor is read
+        {"SUB", 75, EISDIR},  // a directory where a file is wanted
+        {"PIPE", 75, 0},      // neither blocks nor is read
         {"", 64, 0},
         {std::string("PLAIN.TXT\0X", 11), 64, 0},  // e.g. an extended key in the name
         {std::string(300, 'A'), 64, ENAMETOOLONG},
@@ -172,10 +171,10 @@ TEST(RecordFiles, FileThatCanNeitherBeOpenedNorCreated) {
         int osError;
     };
     std::vector<Case> cases = {
-        {"KORVEX.DAT", false, 75, EISDIR},
-        {"SEALED.DAT", true, 75, EACCES},
+        {"KORVEX.DAT", false, 75, EISDIR},        // a directory
+        {"SEALED.DAT", true, 75, EACCES},         // no access at all
         {"READONLY\\NEW.DAT", true, 75, EACCES},  // not 53: it could not be created
-        {"NODIR\\NEW.DAT", false, 76, ENOENT},
+        {"NODIR\\NEW.DAT", false, 76, ENOENT},    // no directory to create it in
         {"", false, 64, 0},
     };
     for (const Case& c : cases) {

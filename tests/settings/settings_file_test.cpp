@@ -2,6 +2,7 @@
 // two partial saves and the failures on the way.
 #include "settings/settings_file.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -10,8 +11,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "app/errors.h"
 #include "app/system.h"
@@ -37,8 +36,7 @@ Settings fieldsOf(std::array<std::int16_t, 11> colors, std::string port, std::st
 
 const Settings Defaults = fieldsOf({4, 8, 15, 7, 1, 8, 7, 7, 0, 7, 1}, "COM2:", "1200", 51);
 // Every colour its own, one of them out of the console's range, and a negative one.
-const Settings Custom =
-    fieldsOf({2, 3, 5, 14, 40, 6, 9, 10, 11, 12, -1}, "COM1:", "9600", 60);
+const Settings Custom = fieldsOf({2, 3, 5, 14, 40, 6, 9, 10, 11, 12, -1}, "COM1:", "9600", 60);
 
 std::string littleEndian(int value) {
     return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
@@ -92,9 +90,11 @@ protected:
     void expectMessages(const std::vector<std::string>& messages) {
         system.errors.armed = true;
         for (std::size_t i = 0; i < messages.size(); ++i) {
-            platform.then([this] {
-                shown.push_back(support::trimmedRow(system.console, screen::MenuPage, 25));
-            }).press("\r");
+            platform
+                .then([this] {
+                    shown.push_back(support::trimmedRow(system.console, screen::MenuPage, 25));
+                })
+                .press("\r");
         }
         expected = messages;
     }
@@ -261,8 +261,8 @@ TEST_F(SettingsFileTest, ColourSaveWritesOnlyItsRecords) {
     system.settings = changed;
     settings::saveColorSettings(system);
     // On disk at once, while the file stays open.
-    EXPECT_EQ(fileNow(), overlay(before, fieldsOf(changed.colors, Custom.portName,
-                                                  Custom.baudText, 300)));
+    EXPECT_EQ(fileNow(),
+              overlay(before, fieldsOf(changed.colors, Custom.portName, Custom.baudText, 300)));
 }
 
 // "300" over "1200" leaves the old fourth character behind; the colours stay as stored.
@@ -278,10 +278,10 @@ TEST_F(SettingsFileTest, PortSaveWritesOnlyItsValueBytes) {
     settings::savePortSettings(system);
 
     std::string after = before;
-    after.replace(132, 7, std::string("\x05\x00" "COM2:", 7));
-    after.replace(144, 5, std::string("\x03\x00" "300", 5));
+    after.replace(132, 7, littleEndian(5) + "COM2:");
+    after.replace(144, 5, littleEndian(3) + "300");
     EXPECT_EQ(fileNow(), after);
-    EXPECT_EQ(fileNow().substr(144, 7), std::string("\x03\x00" "3000", 6) + 'J');
+    EXPECT_EQ(fileNow().substr(144, 7), littleEndian(3) + "3000J");
 
     // The next load reads back what was saved and nothing else.
     settings::loadSettings(system);

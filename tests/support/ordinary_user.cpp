@@ -32,7 +32,8 @@ OrdinaryUser::OrdinaryUser() {
         return;
     }
     if (::seteuid(user) != 0) {
-        if (::setegid(previousGroup_) != 0) {}  // still root: nothing more to undo
+        if (::setegid(previousGroup_) != 0) {
+        }  // still root: nothing more to undo
         active_ = false;
         return;
     }
