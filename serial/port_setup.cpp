@@ -177,8 +177,8 @@ void setUpPort(System& system) {
     if (port.portOpened) {
         screen::drawDivider(system);
     } else {
-        port.openString = system.settings.portName + system.settings.baudText +
-                          std::string(optionText);
+        port.openString =
+            system.settings.portName + system.settings.baudText + std::string(optionText);
     }
 
     if (!reviewUntilConfirmed(system) || !awaitPowerUp(system)) {

@@ -15,7 +15,9 @@ namespace serial {
 
 namespace {
 
-bool isWorkPage(int page) { return page >= screen::TerminalPage && page <= screen::MenuPage; }
+bool isWorkPage(int page) {
+    return page >= screen::TerminalPage && page <= screen::MenuPage;
+}
 
 // The first column of the reply pane, two right of the divider. A divider in column 79 or
 // 80 (a hand-edited settings file) leaves no pane: replies then take column 80 alone, one

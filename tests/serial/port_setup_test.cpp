@@ -1,5 +1,7 @@
 // The port and baud-rate dialog, the wake-up and the clock commands: the screen rows, the
 // answers, both ways of leaving with KeyQuit, the settings file, and the bytes on the wire.
+#include "serial/port_setup.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,7 +14,6 @@
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "serial/channel.h"
-#include "serial/port_setup.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
@@ -90,7 +91,9 @@ TEST(PortSetUp, ScreenRowsFromTheQuestionsToTheClockCommands) {
     serial::sendTimeCommand(bench.system);
 
     const std::vector<std::string> expectedAtConfirmation = {
-        "", "", "",
+        "",
+        "",
+        "",
         portQuestion("COM2:"),
         baudQuestion("1200"),
         "",
@@ -104,8 +107,15 @@ TEST(PortSetUp, ScreenRowsFromTheQuestionsToTheClockCommands) {
     EXPECT_EQ(hintCell.background, 7);
 
     const std::vector<std::string> expectedAfter = {
-        "", " POWER-UP PX2950(S), PRESS RETURN", "", "", " BAUD RATE SET", "",
-        " DATE SET", " TIME SET", "",
+        "",
+        " POWER-UP PX2950(S), PRESS RETURN",
+        "",
+        "",
+        " BAUD RATE SET",
+        "",
+        " DATE SET",
+        " TIME SET",
+        "",
     };
     std::vector<std::string> after;
     for (int row = 11; row <= 19; ++row) after.push_back(bench.row(row));
@@ -253,7 +263,8 @@ TEST(PortSetUp, KeyQuitReopensThePortInForceAndKeepsTheFile) {
         // The next dialog offers the values given; before any set-up it also opens them.
         std::string offered;
         bench.platform.then([&] { offered = bench.row(system.console.cursorRow()); })
-            .type("\r\r").press(app::KeyQuit);
+            .type("\r\r")
+            .press(app::KeyQuit);
         serial::setUpPort(system);
         const std::string question = portQuestion("COM1:");
         EXPECT_EQ(offered.substr(0, question.size()), question) << c.label;
@@ -290,9 +301,9 @@ TEST(ClockCommands, TimeIsRoundedToTheNearestSecondWithItsCarries) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {14, 5, 9, 0, "T=14:05.09"},  {14, 5, 9, 49, "T=14:05.09"},
-        {14, 5, 9, 50, "T=14:05.10"}, {9, 3, 4, 99, "T=09:03.05"},
-        {14, 5, 59, 50, "T=14:06.00"}, {14, 59, 59, 50, "T=15:00.00"},
+        {14, 5, 9, 0, "T=14:05.09"},    {14, 5, 9, 49, "T=14:05.09"},
+        {14, 5, 9, 50, "T=14:05.10"},   {9, 3, 4, 99, "T=09:03.05"},
+        {14, 5, 59, 50, "T=14:06.00"},  {14, 59, 59, 50, "T=15:00.00"},
         {23, 59, 59, 49, "T=23:59.59"}, {23, 59, 59, 50, "T=00:00.00"},
         {0, 0, 0, 0, "T=00:00.00"},
     };

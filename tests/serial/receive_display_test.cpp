@@ -1,5 +1,7 @@
 // The receive display: where each batch of replies goes in the pane right of the divider,
 // how every byte is shown, and where the next batch will start.
+#include "serial/receive_display.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +13,6 @@
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "serial/channel.h"
-#include "serial/receive_display.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "tests/support/fake_platform.h"
@@ -87,10 +88,11 @@ TEST_F(ReceiveDisplayTest, ShowsEachBatchAndStoresWhereTheNextStarts) {
         CursorPosition stored;      // the page's receiveCursor before the batch
         CursorPosition operatorAt;  // the foreground cursor
         std::vector<Placed> shown;
-        CursorPosition next;        // the page's receiveCursor after the batch
+        CursorPosition next;  // the page's receiveCursor after the batch
         int dividerColumn = 51;
     };
     const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    // clang-format off
     const std::vector<Case> cases = {
         {"O K CR LF", "OK\r\n", {0, 0}, {5, 10}, {{5, 53, "OK"}}, {6, 53}},
         {"lone CR overwrites the row", "AB\rC", {0, 0}, {5, 10}, {{5, 53, "CB"}}, {5, 54}},
@@ -120,6 +122,7 @@ TEST_F(ReceiveDisplayTest, ShowsEachBatchAndStoresWhereTheNextStarts) {
         {"no pane right of the divider", "AB", {0, 0}, {5, 10},
          {{5, 80, "A"}, {6, 80, "B"}}, {7, 80}, 79},
     };
+    // clang-format on
     for (const Case& c : cases) {
         screen::clearScreen(system);
         if (c.operatorAt.row == 1) screen::setScrollRegion(system, 1, screen::workBottom);
@@ -214,8 +217,7 @@ TEST_F(ReceiveDisplayTest, AReceiveFaultRestartsAndLeavesNoTextBehind) {
 
 TEST_F(ReceiveDisplayTest, AnOverflowIsReportedAndEverythingKeptIsStillShown) {
     std::string shownMessage;
-    platform.then([&] { shownMessage = support::trimmedRow(system.console, 1, 25); })
-        .press("\r");
+    platform.then([&] { shownMessage = support::trimmedRow(system.console, 1, 25); }).press("\r");
     platform.controller.say(std::string(serial::ReceiveQueueCapacity + 100, 'A'));
     screen::moveCursor(system, 3, 5);
     serial::takeInReceived(system);
