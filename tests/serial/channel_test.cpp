@@ -1,0 +1,288 @@
+// The serial channel against the simulated controller: the open string, the bytes on the
+// wire, the receive queue with its overflow and faults, the data-arrived event, and the
+// failures that reach the error handler.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/core.h"
+#include "app/system.h"
+#include "screen/layout.h"
+#include "screen/screen_ops.h"
+#include "serial/channel.h"
+#include "serial/open_string.h"
+#include "settings/settings.h"
+#include "settings/settings_file.h"
+#include "tests/support/fake_platform.h"
+
+namespace {
+
+inline constexpr char OpenString[] = "COM2:1200,N,8,1,CS30000,DS30000";
+
+TEST(OpenStringTest, ParsesThePortTheRateAndTheTimeOuts) {
+    struct Case {
+        std::string text;
+        bool parses;
+        int port = 0, baud = 0, ctsMs = 0, dsrMs = 0, openMs = 0;
+    };
+    const std::vector<Case> cases = {
+        {"COM2:1200,N,8,1,CS30000,DS30000", true, 2, 1200, 30000, 30000, 65535},
+        {"COM1:300,N,8,1,CS30000,DS30000", true, 1, 300, 30000, 30000, 65535},
+        {"COM1:9600,N,8,1,DS500,CS0", true, 1, 9600, 0, 500, 5000},
+        {"com2:4800,n,8,1,cs10,ds0", true, 2, 4800, 10, 0, 0},
+        {"COM2:600,N,8,1", true, 2, 600, 30000, 30000, 65535},
+        {"COM1:2400,N,8,1,CS65535,DS65535", true, 1, 2400, 65535, 65535, 65535},
+        {"", false},
+        {"COM3:1200,N,8,1,CS30000,DS30000", false},
+        {"COM2 1200,N,8,1,CS30000,DS30000", false},
+        {"COM2:,N,8,1,CS30000,DS30000", false},
+        {"COM2:110,N,8,1,CS30000,DS30000", false},
+        {"COM2:19200,N,8,1,CS30000,DS30000", false},
+        {"COM2:1200 ,N,8,1,CS30000,DS30000", false},
+        {"COM2:1200", false},
+        {"COM2:1200,E,8,1,CS30000,DS30000", false},
+        {"COM2:1200,N,7,1,CS30000,DS30000", false},
+        {"COM2:1200,N,8,2,CS30000,DS30000", false},
+        {"COM2:1200,N,8,1,CS30000,DS30000,", false},
+        {"COM2:1200,N,8,1,CS65536,DS30000", false},
+        {"COM2:1200,N,8,1,CS,DS30000", false},
+        {"COM2:1200,N,8,1,CS30000,CS30000", false},
+        {"COM2:1200,N,8,1,CS30000,RS", false},
+        {"COM2:1200,N,8,1,CS-1,DS30000", false},
+    };
+    for (const Case& c : cases) {
+        platform::SerialSettings settings;
+        ASSERT_EQ(serial::parseOpenString(c.text, settings), c.parses) << c.text;
+        if (!c.parses) continue;
+        EXPECT_EQ(settings.portNumber, c.port) << c.text;
+        EXPECT_EQ(settings.baud, c.baud) << c.text;
+        EXPECT_EQ(settings.ctsTimeoutMs, c.ctsMs) << c.text;
+        EXPECT_EQ(settings.dsrTimeoutMs, c.dsrMs) << c.text;
+        EXPECT_EQ(settings.openTimeoutMs, c.openMs) << c.text;
+    }
+}
+
+class ChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        system.settings = settings::defaultSettings();
+        settings::applyColors(system);
+        system.errors.armed = true;
+        system.currentPage = screen::TerminalPage;
+        screen::selectPage(system, screen::TerminalPage);
+        screen::setScrollRegion(system, screen::workTop, screen::workBottom);
+        screen::workColors(system);
+    }
+
+    // The next error message is noted and answered with Enter.
+    void expectError() {
+        platform.then([this] { shown.push_back(support::trimmedRow(system.console, 1, 25)); })
+            .press("\r");
+    }
+
+    static std::string message(const std::string& text) {
+        return text + ".. press any key to continue";
+    }
+
+    // A pattern long enough that a lost or repeated piece shows.
+    static std::string pattern(std::size_t length, std::size_t seed = 0) {
+        std::string bytes;
+        for (std::size_t i = 0; i < length; ++i)
+            bytes.push_back(static_cast<char>('A' + (i * 7 + seed + i / 26) % 26));
+        return bytes;
+    }
+
+    support::FakePlatform platform;
+    System system{platform};
+    std::vector<std::string> shown;
+};
+
+TEST_F(ChannelTest, OpensThePortOfTheOpenString) {
+    serial::openPort(system, "COM1:9600,N,8,1,CS100,DS200");
+    ASSERT_EQ(platform.opens.size(), 1u);
+    EXPECT_EQ(platform.opens[0].portNumber, 1);
+    EXPECT_EQ(platform.opens[0].baud, 9600);
+    EXPECT_EQ(platform.opens[0].ctsTimeoutMs, 100);
+    EXPECT_EQ(platform.opens[0].dsrTimeoutMs, 200);
+    EXPECT_EQ(platform.opens[0].openTimeoutMs, 2000);
+    EXPECT_EQ(system.channel.portNumber, 1);
+    EXPECT_TRUE(platform.controller.open);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(ChannelTest, OpenFailuresReachTheErrorHandlerAndLeaveThePortClosed) {
+    struct Case {
+        std::string openString;
+        int platformError;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"COM3:1200,N,8,1,CS30000,DS30000", 0, "illegal filename"},
+        {"COM2:1200", 0, "illegal filename"},
+        {OpenString, 68, "ERROR NUMBER  68"},
+        {OpenString, 24, "serial port time-out"},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        expectError();
+        platform.openError = c.platformError;
+        serial::openPort(system, c.openString);
+        EXPECT_EQ(shown, std::vector<std::string>{message(c.message)}) << c.openString;
+        EXPECT_FALSE(platform.controller.open) << c.openString;
+        EXPECT_EQ(system.channel.portNumber, 0) << c.openString;
+        EXPECT_EQ(serial::pendingCount(system), 0) << c.openString;
+    }
+    EXPECT_TRUE(platform.opens.empty());
+}
+
+TEST_F(ChannelTest, SendsTheBytesUnchangedAndEachLineWithOneCr) {
+    serial::openPort(system, OpenString);
+    serial::sendText(system, "\r");
+    serial::sendLine(system, "\r");
+    serial::sendLine(system, "MOVE 10");
+    serial::sendText(system, std::string("\0\n\xFF", 3));
+    serial::sendLine(system, "");
+    EXPECT_EQ(platform.controller.wire, std::string("\r\r\rMOVE 10\r\0\n\xFF\r", 15));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(ChannelTest, SendFailuresAreReportedAndThePortStaysOpen) {
+    expectError();
+    serial::sendLine(system, "X");  // not open yet
+    serial::openPort(system, OpenString);
+    platform.controller.sendError = 24;
+    expectError();
+    serial::sendLine(system, "MOVE 10");
+    EXPECT_EQ(shown, (std::vector<std::string>{message("file not open"),
+                                               message("serial port time-out")}));
+    EXPECT_TRUE(platform.controller.open);
+    EXPECT_EQ(platform.controller.wire, "");
+}
+
+TEST_F(ChannelTest, AHungUpLineOnSendRestarts) {
+    serial::openPort(system, OpenString);
+    platform.controller.sendError = 57;
+    expectError();
+    EXPECT_THROW(serial::sendLine(system, "MOVE 10"), app::Restart);
+    EXPECT_EQ(shown, std::vector<std::string>{message("device I/O error")});
+}
+
+TEST_F(ChannelTest, ReceivedBytesComeOutInOrderHoweverTheyAreRead) {
+    serial::openPort(system, OpenString);
+    const std::string sent = pattern(5000);
+    std::string read;
+    for (std::size_t at = 0; at < sent.size(); at += 500) {
+        platform.controller.say(sent.substr(at, 500));
+        serial::takeInReceived(system);
+        read += serial::readBytes(system, 7);
+    }
+    EXPECT_EQ(serial::pendingCount(system), static_cast<int>(sent.size() - read.size()));
+    while (serial::pendingCount(system) > 0)
+        read += serial::readBytes(system, std::min(serial::pendingCount(system), 3));
+    EXPECT_EQ(read, sent);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(ChannelTest, ReadBytesWaitsForBytesNotYetArrived) {
+    serial::openPort(system, OpenString);
+    platform.controller.say("OK");
+    platform.then([&] { platform.controller.say("\r"); })
+        .then([&] { platform.controller.say("\nNEXT"); });
+    EXPECT_EQ(serial::readBytes(system, 4), "OK\r\n");
+    EXPECT_EQ(serial::readBytes(system, 4), "NEXT");
+}
+
+TEST_F(ChannelTest, AnOverflowIs69AndKeepsTheBytesThatCameFirst) {
+    serial::openPort(system, OpenString);
+    const std::string sent = pattern(serial::ReceiveQueueCapacity + 100);
+    platform.controller.say(sent.substr(0, 1000));
+    serial::takeInReceived(system);
+    platform.controller.say(sent.substr(1000));
+    serial::takeInReceived(system);
+    EXPECT_EQ(serial::pendingCount(system), static_cast<int>(serial::ReceiveQueueCapacity) + 1);
+
+    expectError();
+    EXPECT_EQ(serial::readBytes(system, serial::pendingCount(system)), "");
+    EXPECT_EQ(shown, std::vector<std::string>{message("ERROR NUMBER  69")});
+    EXPECT_EQ(serial::readBytes(system, serial::pendingCount(system)),
+              sent.substr(0, serial::ReceiveQueueCapacity));
+
+    platform.controller.say("OK\r\n");
+    serial::takeInReceived(system);
+    EXPECT_EQ(serial::readBytes(system, serial::pendingCount(system)), "OK\r\n");
+    EXPECT_EQ(shown.size(), 1u) << "the overflow is reported once";
+}
+
+TEST_F(ChannelTest, AFaultCountsAsPendingAndIs57AtTheNextRead) {
+    serial::openPort(system, OpenString);
+    platform.controller.say("OK");
+    platform.controller.faultOnNextReceive = 57;
+    serial::takeInReceived(system);
+    EXPECT_EQ(serial::pendingCount(system), 3);
+    expectError();
+    EXPECT_THROW(serial::readBytes(system, 2), app::Restart);
+    EXPECT_EQ(shown, std::vector<std::string>{message("device I/O error")});
+}
+
+TEST_F(ChannelTest, AHangUpWhileWaitingForBytesEndsTheWaitWith57) {
+    serial::openPort(system, OpenString);
+    platform.then([&] { platform.controller.hungUp = true; });
+    expectError();
+    EXPECT_THROW(serial::readBytes(system, 4), app::Restart);
+    EXPECT_EQ(shown, std::vector<std::string>{message("device I/O error")});
+}
+
+TEST_F(ChannelTest, ArrivalsMarkTheEventOfTheOpenPortUnlessItIsOff) {
+    struct Case {
+        const char* openString;
+        int port;
+        app::EventState state;
+        bool pending;
+    };
+    const std::vector<Case> cases = {
+        {"COM2:1200,N,8,1,CS30000,DS30000", 2, app::EventState::On, true},
+        {"COM2:1200,N,8,1,CS30000,DS30000", 2, app::EventState::Stopped, true},
+        {"COM2:1200,N,8,1,CS30000,DS30000", 2, app::EventState::Off, false},
+        {"COM1:1200,N,8,1,CS30000,DS30000", 1, app::EventState::On, true},
+    };
+    for (const Case& c : cases) {
+        support::FakePlatform host;
+        System fresh{host};
+        for (int port : {1, 2}) serial::receiveEvent(fresh, port, c.state);
+        serial::openPort(fresh, c.openString);
+        serial::takeInReceived(fresh);
+        EXPECT_FALSE(fresh.events.receive[c.port - 1].pending) << "nothing came yet";
+        host.controller.say("OK\r\n");
+        serial::takeInReceived(fresh);
+        EXPECT_EQ(fresh.events.receive[c.port - 1].pending, c.pending) << c.openString;
+        EXPECT_FALSE(fresh.events.receive[2 - c.port].pending) << "the other port";
+    }
+    serial::openPort(system, OpenString);
+    serial::receiveEvent(system, 2, app::EventState::On);
+    platform.controller.faultOnNextReceive = 57;
+    serial::takeInReceived(system);
+    EXPECT_TRUE(system.events.receive[1].pending) << "a fault alone raises the event";
+}
+
+TEST_F(ChannelTest, ClosingEndsTheOpenAndForgetsWhatWasQueued) {
+    serial::closePort(system);  // nothing open: nothing happens
+    EXPECT_TRUE(shown.empty());
+    serial::openPort(system, OpenString);
+    platform.controller.say("OK\r\n");
+    serial::takeInReceived(system);
+    serial::closePort(system);
+    EXPECT_FALSE(platform.controller.open);
+    EXPECT_EQ(serial::pendingCount(system), 0);
+    serial::takeInReceived(system);  // a closed port takes nothing in
+    EXPECT_EQ(serial::pendingCount(system), 0);
+
+    serial::openPort(system, OpenString);
+    serial::openPort(system, "COM1:300,N,8,1,CS30000,DS30000");  // reopening closes first
+    EXPECT_EQ(platform.opens.size(), 3u);
+    EXPECT_EQ(system.channel.portNumber, 1);
+    EXPECT_TRUE(platform.controller.open);
+}
+
+}  // namespace
