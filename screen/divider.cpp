@@ -17,7 +17,9 @@ std::string glyphText(const System& system) {
     return std::string(1, static_cast<char>(system.divider.glyph));
 }
 
-int dividerColumn(const System& system) { return system.settings.dividerColumn; }
+int dividerColumn(const System& system) {
+    return system.settings.dividerColumn;
+}
 
 // True when the move just asked for took place; a refused one has been reported.
 bool cursorAt(const System& system, int row, int column) {

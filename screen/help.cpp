@@ -35,7 +35,10 @@ struct HelpLine {
 struct HelpWindow {
     ScreenPage page;
     void (*drawPlainBar)(System&);
-    int top, left, rows, columns;
+    int top;
+    int left;
+    int rows;
+    int columns;
     int textColumn;
     std::span<const HelpLine> lines;
 };
@@ -77,16 +80,45 @@ constexpr HelpLine TerminalHelpLines[] = {
     {"<Esc>    (or <Alt>Q) to leave Terminal mode.", 0},
 };
 
-void plainMenuBar(System& system) { drawMenuBar(system, false); }
-void plainFileBar(System& system) { drawFileBar(system, false); }
-void plainTerminalBar(System& system) { drawTerminalBar(system, false); }
+void plainMenuBar(System& system) {
+    drawMenuBar(system, false);
+}
+void plainFileBar(System& system) {
+    drawFileBar(system, false);
+}
+void plainTerminalBar(System& system) {
+    drawTerminalBar(system, false);
+}
 
-constexpr HelpWindow GeneralHelp{MenuPage, plainMenuBar, 6, 5, 16, 68, 9, GeneralHelpLines};
-constexpr HelpWindow FileHelp{FilePage, plainFileBar, 3, 15, 19, 64, 19, FileHelpLines};
-constexpr HelpWindow TerminalHelp{TerminalPage, plainTerminalBar, 4, 15, 12, 61, 19,
-                                  TerminalHelpLines};
+// Frame rows and columns, and the column the text lines start in.
+constexpr HelpWindow GeneralHelp{.page = MenuPage,
+                                 .drawPlainBar = plainMenuBar,
+                                 .top = 6,
+                                 .left = 5,
+                                 .rows = 16,
+                                 .columns = 68,
+                                 .textColumn = 9,
+                                 .lines = GeneralHelpLines};
+constexpr HelpWindow FileHelp{.page = FilePage,
+                              .drawPlainBar = plainFileBar,
+                              .top = 3,
+                              .left = 15,
+                              .rows = 19,
+                              .columns = 64,
+                              .textColumn = 19,
+                              .lines = FileHelpLines};
+constexpr HelpWindow TerminalHelp{.page = TerminalPage,
+                                  .drawPlainBar = plainTerminalBar,
+                                  .top = 4,
+                                  .left = 15,
+                                  .rows = 12,
+                                  .columns = 61,
+                                  .textColumn = 19,
+                                  .lines = TerminalHelpLines};
 
-bool isPage(int page) { return page >= 1 && page <= PageCount; }
+bool isPage(int page) {
+    return page >= 1 && page <= PageCount;
+}
 
 // A window opened over another window of the same page (F1 over the general help of
 // the menu key) saves its page into the same area: the outer window's saved page is
@@ -137,11 +169,17 @@ void showHelpWindow(System& system, const HelpWindow& window) {
 
 }  // namespace
 
-void showGeneralHelp(System& system) { showHelpWindow(system, GeneralHelp); }
+void showGeneralHelp(System& system) {
+    showHelpWindow(system, GeneralHelp);
+}
 
-void showFileHelp(System& system) { showHelpWindow(system, FileHelp); }
+void showFileHelp(System& system) {
+    showHelpWindow(system, FileHelp);
+}
 
-void showTerminalHelp(System& system) { showHelpWindow(system, TerminalHelp); }
+void showTerminalHelp(System& system) {
+    showHelpWindow(system, TerminalHelp);
+}
 
 void drawBox(System& system, int top, int left, int rows, int columns) {
     const int bottom = top + rows - 1;

@@ -13,8 +13,8 @@ namespace screen {
 
 namespace {
 
-using settings::ColorRole;
 using settings::colorOf;
+using settings::ColorRole;
 
 constexpr ColorRole Hilite = settings::CommandLineHilite;
 constexpr ColorRole Text = settings::CommandLineText;
@@ -27,27 +27,40 @@ struct BarPiece {
 
 using Bar = std::span<const BarPiece>;
 
+// clang-format off
 constexpr BarPiece MenuBarHighlighted[] = {
-    {"    T", Hilite},   {"erminal    ", Text},
-    {"F", Hilite},       {"ile    ", Text},
-    {"B", Hilite},       {"aud rate                ", Text},
-    {"S", Hilite},       {"creen     ", Text},
-    {"F1", Hilite},      {"=Help    ", Text},
+    {"    T", Hilite},
+    {"erminal    ", Text},
+    {"F", Hilite},
+    {"ile    ", Text},
+    {"B", Hilite},
+    {"aud rate                ", Text},
+    {"S", Hilite},
+    {"creen     ", Text},
+    {"F1", Hilite},
+    {"=Help    ", Text},
     {"<Esc>    ", Hilite},
 };
 
 constexpr BarPiece MenuBarPlain[] = {
-    {"    ", Text},      {"Terminal    ", Text}, {"File    ", Text},
-    {"Baud rate    ", Text},                     {"            Screen     ", Text},
-    {"F1=Help    ", Text},                       {"<Esc>    ", Text},
+    {"    ", Text},
+    {"Terminal    ", Text},
+    {"File    ", Text},
+    {"Baud rate    ", Text},
+    {"            Screen     ", Text},
+    {"F1=Help    ", Text},
+    {"<Esc>    ", Text},
 };
 
 constexpr BarPiece FileBarHighlighted[] = {
-    {"    O", Hilite},   {"pen    ", Text},
-    {"G", Hilite},       {"o   ", Text},
+    {"    O", Hilite},
+    {"pen    ", Text},
+    {"G", Hilite},
+    {"o   ", Text},
     {"<0-9>   <ENTER>    <SPACE>    F6", Hilite},
     {"=Switch    ", Text},
-    {"F1", Hilite},      {"=Help    ", Text},
+    {"F1", Hilite},
+    {"=Help    ", Text},
     {"<Esc>    ", Hilite},
 };
 
@@ -78,12 +91,22 @@ constexpr BarPiece TerminalBarPlain[] = {
 
 // Codes 24 to 27 are the arrows up, down, right and left of code page 437.
 constexpr BarPiece EditorBar[] = {
-    {"    ", Hilite}, {"\x18", Hilite}, {"    ", Hilite}, {"\x19", Hilite},
-    {"    ", Text},   {"\x1b", Hilite}, {"    ", Hilite}, {"\x1a", Hilite},
-    {"    ", Text},   {"U", Hilite},    {"p    ", Text},  {"D", Hilite},
+    {"    ", Hilite},
+    {"\x18", Hilite},
+    {"    ", Hilite},
+    {"\x19", Hilite},
+    {"    ", Text},
+    {"\x1b", Hilite},
+    {"    ", Hilite},
+    {"\x1a", Hilite},
+    {"    ", Text},
+    {"U", Hilite},
+    {"p    ", Text},
+    {"D", Hilite},
     {"own          ", Text},
     {"                           <Esc>    ", Hilite},
 };
+// clang-format on
 
 constexpr bool fillsTheRow(Bar bar) {
     std::size_t length = 0;
@@ -122,8 +145,8 @@ void writeBarPieces(System& system, Bar bar) {
     ColorRole previous = bar.front().foreground;
     setColors(system, colorOf(system, previous), colorOf(system, settings::CommandLineBackground));
     for (const BarPiece& piece : bar) {
-        if (piece.foreground != previous) setColors(system, colorOf(system, piece.foreground),
-                                                    std::nullopt);
+        if (piece.foreground != previous)
+            setColors(system, colorOf(system, piece.foreground), std::nullopt);
         previous = piece.foreground;
         writeText(system, piece.text);
     }
@@ -170,7 +193,9 @@ void drawTerminalBar(System& system, bool highlighted) {
     setScrollRegion(system, workTop, workBottom);
 }
 
-void drawEditorBar(System& system) { drawBar(system, EditorBar); }
+void drawEditorBar(System& system) {
+    drawBar(system, EditorBar);
+}
 
 void openPrompt(System& system, int& savedRow, int& savedColumn) {
     savedColumn = cursorColumn(system);

@@ -9,6 +9,8 @@ std::string signedNumber(int value) {
     return (wide < 0 ? "-" : " ") + std::to_string(magnitude);
 }
 
-std::string listNumber(int value) { return signedNumber(value) + " "; }
+std::string listNumber(int value) {
+    return signedNumber(value) + " ";
+}
 
 }  // namespace screen

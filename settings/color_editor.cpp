@@ -102,8 +102,8 @@ void shiftDivider(System& system, int step) {
 // is drawn, so that the column the editor shows, and stores, is one the system can draw.
 void bringDividerWithinBounds(System& system) {
     std::int16_t& column = system.settings.dividerColumn;
-    column = static_cast<std::int16_t>(std::clamp<int>(column, screen::MinimumDividerColumn,
-                                                       screen::MaximumDividerColumn));
+    column = static_cast<std::int16_t>(
+        std::clamp<int>(column, screen::MinimumDividerColumn, screen::MaximumDividerColumn));
 }
 
 // The bar moves from where it stood when the editor was entered on every page; a start
@@ -126,10 +126,18 @@ void leaveEditor(System& system) {
 
 }  // namespace
 
-int colorAfterUp(int color) { return color <= 14 ? color + 1 : 0; }
-int colorAfterDown(int color) { return color >= 1 ? color - 1 : 15; }
-int roleAfterDown(int role) { return role <= LastRole - 1 ? role + 1 : 0; }
-int roleAfterUp(int role) { return role >= 1 ? role - 1 : LastRole; }
+int colorAfterUp(int color) {
+    return color <= 14 ? color + 1 : 0;
+}
+int colorAfterDown(int color) {
+    return color >= 1 ? color - 1 : 15;
+}
+int roleAfterDown(int role) {
+    return role <= LastRole - 1 ? role + 1 : 0;
+}
+int roleAfterUp(int role) {
+    return role >= 1 ? role - 1 : LastRole;
+}
 
 void colorEditor(System& system) {
     system.editor.editorStartColumn = system.settings.dividerColumn;

@@ -6,8 +6,8 @@ struct System;
 namespace settings {
 
 struct EditorState {
-    int selectedRole = 0;        // the ColorRole under the pointer; kept across visits
-    int editorStartColumn = 0;   // dividerColumn when the editor was entered
+    int selectedRole = 0;       // the ColorRole under the pointer; kept across visits
+    int editorStartColumn = 0;  // dividerColumn when the editor was entered
 };
 
 void colorEditor(System& system);

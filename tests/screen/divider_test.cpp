@@ -1,0 +1,172 @@
+// The divider: the full redraw, the repair of one cell, the move, and columns that a
+// hand-edited settings file may bring.
+#include "screen/divider.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/errors.h"
+#include "app/keys.h"
+#include "app/system.h"
+#include "screen/layout.h"
+#include "screen/screen_ops.h"
+#include "settings/settings.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/screen_setup.h"
+
+namespace {
+
+constexpr std::uint8_t Shade = 177;
+
+class DividerTest : public ::testing::Test {
+protected:
+    DividerTest() {
+        support::useDistinctColors(system);
+        system.port.comNumber = 2;
+        system.settings.dividerColumn = 51;
+        support::preparePages(system, screen::MenuPage, 9, 33);
+    }
+
+    app::EventState receiveState() const { return system.events.receive[1].state; }
+    const screen::ScreenCell& cell(int row, int column) const {
+        return system.console.cell(row, column);
+    }
+    int colorOf(settings::ColorRole role) const { return settings::colorOf(system, role); }
+
+    void expectBarAt(int column) const {
+        for (int row = screen::workTop; row <= screen::workBottom; ++row) {
+            ASSERT_EQ(cell(row, column).character, Shade) << "row " << row;
+            ASSERT_EQ(cell(row, column).foreground, colorOf(settings::VerticalBar)) << row;
+            ASSERT_EQ(cell(row, column).background, colorOf(settings::Background)) << row;
+        }
+    }
+
+    void expectBlankColumn(int column) const {
+        for (int row = screen::workTop; row <= screen::workBottom; ++row) {
+            ASSERT_EQ(cell(row, column).character, ' ') << "row " << row;
+            ASSERT_EQ(cell(row, column).background, colorOf(settings::Background)) << row;
+        }
+    }
+
+    support::FakePlatform platform;
+    System system{platform};
+};
+
+TEST_F(DividerTest, DrawDividerKeepsCursorBackgroundAndRegionAndSetsTheWorkForeground) {
+    system.events.receive[1].state = app::EventState::Stopped;
+    screen::setColors(system, 4, std::nullopt);  // another foreground in force
+    screen::drawDivider(system);
+
+    expectBarAt(51);
+    EXPECT_EQ(cell(1, 51).character, ' ') << "the title bar row is not the bar's";
+    EXPECT_EQ(cell(25, 51).character, ' ') << "nor the prompt line";
+    EXPECT_EQ(system.console.cursorRow(), 9);
+    EXPECT_EQ(system.console.cursorColumn(), 33);
+    EXPECT_EQ(system.console.foreground(), colorOf(settings::Foreground));
+    EXPECT_EQ(system.console.background(), colorOf(settings::Background));
+    EXPECT_EQ(system.console.scrollTop(), screen::workTop);
+    EXPECT_EQ(system.console.scrollBottom(), screen::workBottom);
+    EXPECT_EQ(receiveState(), app::EventState::On) << "on at the end, whatever it was";
+}
+
+TEST_F(DividerTest, ABarInTheLastColumnKeepsEveryCellAndScrollsNothing) {
+    system.settings.dividerColumn = 80;
+    screen::moveCursor(system, 24, 1);
+    screen::writeText(system, "bottom row");
+    screen::drawDivider(system);
+    expectBarAt(80);
+    EXPECT_EQ(support::trimmedRow(system.console, 3, 24).substr(0, 10), "bottom row");
+    EXPECT_EQ(system.console.cursorRow(), 24);
+    EXPECT_EQ(system.console.cursorColumn(), 11);
+}
+
+TEST_F(DividerTest, RepairDividerCellOnThePromptLineChangesNothing) {
+    screen::moveCursor(system, 25, 12);
+    const screen::PageCells before = support::pageCells(system, screen::MenuPage);
+    screen::repairDividerCell(system);
+    EXPECT_EQ(support::pageCells(system, screen::MenuPage), before);
+    EXPECT_EQ(system.console.cursorRow(), 25);
+    EXPECT_EQ(system.console.cursorColumn(), 12);
+}
+
+TEST_F(DividerTest, RepairDividerCellDrawsOneCellAndLeavesTheEventAlone) {
+    system.events.receive[1].state = app::EventState::Stopped;
+    screen::moveCursor(system, 12, 20);
+    screen::repairDividerCell(system);
+    EXPECT_EQ(cell(12, 51).character, Shade);
+    EXPECT_EQ(cell(12, 51).foreground, colorOf(settings::VerticalBar));
+    EXPECT_EQ(cell(11, 51).character, ' ');
+    EXPECT_EQ(cell(13, 51).character, ' ');
+    EXPECT_EQ(system.console.cursorRow(), 12);
+    EXPECT_EQ(system.console.cursorColumn(), 20);
+    EXPECT_EQ(system.console.foreground(), colorOf(settings::Foreground));
+    EXPECT_EQ(receiveState(), app::EventState::Stopped);
+}
+
+TEST_F(DividerTest, RepairDuringAPendingWrapDrawsOnTheRowJustWritten) {
+    screen::moveCursor(system, 12, 1);
+    screen::writeText(system, std::string(80, 'a'));  // a wrap is pending in column 80
+    screen::repairDividerCell(system);
+    EXPECT_EQ(cell(12, 51).character, Shade);
+    EXPECT_EQ(cell(13, 51).character, ' ');
+    EXPECT_EQ(system.console.cursorRow(), 12);
+    EXPECT_EQ(system.console.cursorColumn(), 1);
+}
+
+TEST_F(DividerTest, MoveDividerBlanksTheOldBarInTheBackgroundAndDrawsTheNewOne) {
+    screen::drawDivider(system);
+    screen::moveDivider(system, system.settings.dividerColumn, 40);
+    expectBlankColumn(51);
+    expectBarAt(40);
+    EXPECT_EQ(system.settings.dividerColumn, 40);
+    EXPECT_EQ(system.divider.glyph, Shade);
+    EXPECT_EQ(receiveState(), app::EventState::On);
+    EXPECT_EQ(system.console.cursorRow(), 9);
+    EXPECT_EQ(system.console.cursorColumn(), 33);
+}
+
+TEST_F(DividerTest, MoveDividerWithEqualColumnsLeavesTheBarDrawn) {
+    screen::moveDivider(system, 51, 51);
+    expectBarAt(51);
+    EXPECT_EQ(system.divider.glyph, Shade);
+}
+
+// A column off the screen reaches the divider only from a hand-edited settings file:
+// the console refuses it (code 5), which is reported once, and nothing is drawn.
+TEST_F(DividerTest, AColumnOffTheScreenIsReportedOnceAndDrawsNothing) {
+    system.errors.armed = true;
+    for (int column : {0, -5, 81, 300}) {
+        SCOPED_TRACE(column);
+        system.settings.dividerColumn = static_cast<std::int16_t>(column);
+        system.events.receive[1].state = app::EventState::On;
+        const screen::PageCells before = support::pageCells(system, screen::MenuPage);
+        const std::uint64_t bells = system.console.bellCount();
+        platform.type("  ");  // answers two messages
+
+        screen::drawDivider(system);
+        EXPECT_EQ(system.console.bellCount(), bells + 1);
+        screen::moveCursor(system, 12, 20);
+        screen::repairDividerCell(system);
+        EXPECT_EQ(system.console.bellCount(), bells + 2);
+
+        EXPECT_TRUE(platform.scriptDone());
+        const screen::PageCells after = support::pageCells(system, screen::MenuPage);
+        // Row 25 held the messages; rows 1 to 24 are as they were.
+        for (int index = 0; index < 24 * screen::Columns; ++index)
+            ASSERT_EQ(after[index], before[index]) << "row " << index / 80 + 1;
+        EXPECT_EQ(system.console.cursorRow(), 12);
+        EXPECT_EQ(system.console.cursorColumn(), 20);
+        EXPECT_EQ(receiveState(), app::EventState::On);
+        screen::moveCursor(system, 9, 33);
+    }
+}
+
+TEST_F(DividerTest, ARestartDuringAMoveLeavesTheShadeGlyph) {
+    system.errors.armed = true;
+    platform.press(app::KeyQuit);  // the answer to the message restarts the system
+    EXPECT_THROW(screen::moveDivider(system, 0, 40), app::Restart);
+    EXPECT_EQ(system.divider.glyph, Shade);
+}
+
+}  // namespace
