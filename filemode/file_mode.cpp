@@ -42,9 +42,13 @@ bool atEndOfFile(System& system, bool whenNotOpen) {
     return file.atEnd();
 }
 
-bool fileErrorNoted(const System& system) { return system.errors.lastFileError != 0; }
+bool fileErrorNoted(const System& system) {
+    return system.errors.lastFileError != 0;
+}
 
-bool isDigitKey(std::string_view key) { return key.size() == 1 && key[0] >= '0' && key[0] <= '9'; }
+bool isDigitKey(std::string_view key) {
+    return key.size() == 1 && key[0] >= '0' && key[0] <= '9';
+}
 
 // A name shows in the bright form of the prompt text, or in dark grey on the usual light
 // grey prompt; the bright forms of colours 8-15 are the blinking forms of 0-7.
