@@ -1,0 +1,121 @@
+// The instruction file dialog: the name ready for editing, the retry after a failed open,
+// cancelling, DOS-style names, and the separator row before the lines of a new file.
+#include "filemode/file_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/keys.h"
+#include "app/system.h"
+#include "screen/divider.h"
+#include "screen/layout.h"
+#include "tests/filemode/file_mode_session.h"
+
+namespace {
+
+using filetest::numberedLines;
+using screen::FilePage;
+
+const std::string Quit(app::KeyEscape);
+const std::string Backspace(app::KeyBackspace);
+
+class FileDialogTest : public ::testing::Test, public filetest::FileModeSession {
+protected:
+    void SetUp() override { directory.write("T.TXT", numberedLines(3)); }
+
+    void pressBackspace(int times) {
+        for (int i = 0; i < times; ++i) platform.press(Backspace);
+    }
+};
+
+TEST_F(FileDialogTest, AMissingFileIsReportedAndItsNameOfferedForCorrection) {
+    platform.type("o").type("nosuch.txt\r").then([&] {
+        EXPECT_EQ(row(25), "file not found.. press any key to continue");
+        EXPECT_EQ(system.errors.lastFileError, 53);
+    });
+    platform.type(" ").then([&] {
+        EXPECT_EQ(row(25), " Open file -> NOSUCH.TXT") << "stored upper-cased";
+        EXPECT_EQ(cursorColumn(), 25);
+    });
+    pressBackspace(12);
+    platform.then([&] {
+        EXPECT_EQ(row(25), " Open file ->");
+        EXPECT_EQ(cursorColumn(), 15) << "never left of the entry column";
+        EXPECT_EQ(system.file.fileName, "");
+    });
+    platform.type("t.txt\r").then([&] {
+        EXPECT_EQ(system.file.fileName, "T.TXT");
+        EXPECT_EQ(system.errors.lastFileError, 0);
+        EXPECT_TRUE(system.file.downloadFile.isOpen());
+        EXPECT_EQ(row(25), " T.TXT");
+        EXPECT_EQ(left(2), std::string(50, '-')) << "the separator row";
+        EXPECT_EQ(character(2, 51), screen::ShadeGlyph);
+        EXPECT_EQ(character(2, 80), '-');
+        EXPECT_EQ(left(4), " 1  L1");
+        EXPECT_EQ(system.file.lineNumber, 2);
+    });
+    EXPECT_FALSE(visit());
+}
+
+TEST_F(FileDialogTest, CancellingAfterAFailedOpenLeavesWithNoFileAndNoName) {
+    typeOpen("T.TXT");
+    platform.type("o");
+    pressBackspace(5);
+    platform.type("nosuch\r").type(" ").press(Quit);
+    EXPECT_TRUE(visit()) << "cancelling the dialog opened with O leaves file mode";
+    EXPECT_EQ(system.file.fileName, "");
+    EXPECT_FALSE(system.file.downloadFile.isOpen()) << "the old file was closed";
+    EXPECT_EQ(system.errors.lastFileError, 53);
+    EXPECT_EQ(system.file.lineNumber, 1);
+}
+
+TEST_F(FileDialogTest, CancellingAtOnceKeepsTheOpenFile) {
+    typeOpen("T.TXT");
+    platform.type("o").press(Quit);
+    EXPECT_TRUE(visit());
+    EXPECT_EQ(system.file.fileName, "");
+    EXPECT_TRUE(system.file.downloadFile.isOpen());
+    EXPECT_EQ(system.file.lineNumber, 2);
+}
+
+TEST_F(FileDialogTest, ALowerCaseNameFindsALowerCaseFile) {
+    directory.write("lower.txt", "first\r");
+    platform.type("o").type("lower.txt\r").then([&] {
+        EXPECT_EQ(system.file.fileName, "LOWER.TXT");
+        EXPECT_EQ(left(4), " 1  first") << "the file's own bytes are shown unchanged";
+    });
+    EXPECT_FALSE(visit());
+}
+
+TEST_F(FileDialogTest, EnterAtOnceStartsTheLastFileAgainFromLineOne) {
+    typeOpen("T.TXT");
+    platform.type(" ").type("O\r").then([&] {
+        EXPECT_EQ(left(6), std::string(50, '-'));
+        EXPECT_EQ(left(8), " 1  L1");
+        EXPECT_EQ(system.file.lineNumber, 2);
+    });
+    EXPECT_FALSE(visit());
+}
+
+TEST_F(FileDialogTest, AnEmptyFileAsksForAnotherAtOnce) {
+    directory.write("EMPTY.TXT", "");
+    typeOpen("EMPTY.TXT");
+    platform.then([&] { EXPECT_EQ(row(25), " Open file -> EMPTY.TXT"); });
+    EXPECT_FALSE(visit());
+}
+
+// After a run the cursor is on the prompt line: the separator goes there, its line end
+// scrolls the work area, and the name comes back over it.
+TEST_F(FileDialogTest, FromThePromptLineTheSeparatorGivesWayToTheName) {
+    typeOpen("T.TXT");
+    platform.type("G").type("O\r").then([&] {
+        EXPECT_EQ(left(22), " 3  L3");
+        EXPECT_EQ(left(23), "");
+        EXPECT_EQ(left(24), " 1  L1");
+        EXPECT_EQ(row(25), " T.TXT");
+    });
+    EXPECT_FALSE(visit());
+}
+
+}  // namespace

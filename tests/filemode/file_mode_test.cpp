@@ -1,0 +1,357 @@
+// File mode: the numbered display of the lines, Enter and Space, the continuous and the
+// counted runs, the failure paths with no file or at its end, the name on the prompt
+// line, and the state kept from visit to visit and across a restart.
+#include "filemode/file_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/core.h"
+#include "app/keys.h"
+#include "app/system.h"
+#include "screen/divider.h"
+#include "screen/layout.h"
+#include "screen/screen_ops.h"
+#include "settings/settings.h"
+#include "settings/settings_file.h"
+#include "tests/filemode/file_mode_session.h"
+
+namespace {
+
+using filetest::numberedLines;
+using screen::FilePage;
+using screen::ShadeGlyph;
+
+const std::string Quit(app::KeyEscape);
+const std::string Backspace(app::KeyBackspace);
+const std::string ContinueText = ".. press any key to continue";
+
+class FileModeTest : public ::testing::Test, public filetest::FileModeSession {
+protected:
+    // A file of `count` lines, opened with "O"; line 1 is then shown on row 4.
+    void openLines(int count) {
+        directory.write("T.TXT", numberedLines(count));
+        typeOpen("T.TXT");
+    }
+
+    // Presses a key when the controller receives the instruction.
+    void pressWhenSent(const std::string& instruction, const std::string& key) {
+        platform.controller.reply = [this, instruction, key](const std::string& received) {
+            if (received == instruction) platform.pressNow(key);
+            return std::string();
+        };
+    }
+};
+
+TEST_F(FileModeTest, FirstVisitStartsAtTheTopWithAnEmptyName) {
+    platform.then([&] {
+        EXPECT_EQ(system.currentPage, FilePage);
+        EXPECT_EQ(system.console.shownPage(), FilePage);
+        EXPECT_EQ(row(1).substr(0, 22), "    Open    Go   <0-9>");
+        EXPECT_EQ(row(25), "");
+        EXPECT_EQ(system.console.cell(FilePage, 25, 1).background, 7) << "prompt colours";
+        EXPECT_EQ(character(2, 51), ShadeGlyph);
+        EXPECT_EQ(cursorRow(), 2);
+        EXPECT_EQ(cursorColumn(), 1);
+    });
+    EXPECT_FALSE(visit());
+}
+
+TEST_F(FileModeTest, LinesAreNumberedFromOneAndSpaceSkipsThem) {
+    openLines(12);
+    platform.then([&] {
+        EXPECT_EQ(std::string(80, '-').replace(50, 1, 1, static_cast<char>(ShadeGlyph)),
+                  support::rowText(system.console, FilePage, 2));
+        EXPECT_EQ(left(3), "");
+        EXPECT_EQ(left(4), " 1  L1");
+        EXPECT_EQ(character(4, 5), 'L') << "a one-digit number puts the text in column 5";
+        EXPECT_EQ(row(25), " T.TXT");
+    });
+    for (int skip = 0; skip < 11; ++skip) platform.type(" ");
+    platform.then([&] {
+        EXPECT_EQ(left(13), " 10  L10");
+        EXPECT_EQ(left(15), " 12  L12");
+        EXPECT_EQ(character(15, 51), ShadeGlyph);
+        EXPECT_EQ(system.file.lineNumber, 13);
+    });
+    platform.type(" ").then(
+        [&] { EXPECT_EQ(row(25), " Open file -> T.TXT") << "Space at the end opens the dialog"; });
+    EXPECT_FALSE(visit());
+    EXPECT_EQ(wire(), "") << "skipped lines are not sent";
+}
+
+TEST_F(FileModeTest, EnterSendsTheShownLineAndOpensTheDialogAtTheEnd) {
+    openLines(2);
+    platform.type("\r").then([&] {
+        EXPECT_EQ(wire(), "L1\r");
+        EXPECT_EQ(left(5), " 2  L2");
+    });
+    platform.type("\r").then([&] {
+        EXPECT_EQ(wire(), "L1\rL2\r");
+        EXPECT_EQ(row(25), " Open file -> T.TXT");
+    });
+    EXPECT_FALSE(visit());
+}
+
+TEST_F(FileModeTest, EnterBeforeAnyFileSendsALineEndThenReportsAndOpensTheDialog) {
+    platform.type("\r").then([&] {
+        EXPECT_EQ(wire(), "\r");
+        EXPECT_EQ(row(25), "file not open" + ContinueText);
+    });
+    platform.type(" ").then([&] { EXPECT_EQ(row(25), " Open file ->"); });
+    EXPECT_FALSE(visit());
+}
+
+TEST_F(FileModeTest, OtherKeysBeepAndEscLeaves) {
+    const std::uint64_t bells = system.console.bellCount();
+    platform.type("x").press(app::KeyDown).press(Quit);
+    EXPECT_TRUE(visit());
+    EXPECT_EQ(system.console.bellCount(), bells + 2);
+}
+
+struct SplitCase {
+    int dividerColumn;
+    int length;  // of the first line
+    int rows;    // it takes
+};
+
+TEST(FileModeSplit, LongLinesGoOnUnderTheirFirstCharacter) {
+    const std::vector<SplitCase> cases = {
+        {51, 44, 1}, {51, 45, 2}, {20, 13, 1}, {20, 14, 2}, {7, 2, 2}, {3, 1, 1}, {3, 3, 2},
+    };
+    for (const SplitCase& c : cases) {
+        const std::string label =
+            "divider " + std::to_string(c.dividerColumn) + ", length " + std::to_string(c.length);
+        filetest::FileModeSession session;
+        session.system.settings.dividerColumn = static_cast<std::int16_t>(c.dividerColumn);
+        std::string line;
+        for (int i = 0; i < c.length; ++i) line.push_back(static_cast<char>('A' + i % 26));
+        session.directory.write("T.TXT", line + "\rNEXT\r");
+        session.typeOpen("T.TXT");
+        session.platform.type(" ");
+        EXPECT_FALSE(session.visit()) << label;
+        // The split width is the divider column less 7, and at least 1.
+        const int width = std::max(c.dividerColumn - 7, 1);
+        EXPECT_EQ(session.character(4, 5), 'A') << label;
+        const int lastRow = c.rows == 1 ? 4 : 5;
+        const int lastColumn = c.rows == 1 ? 4 + c.length : 4 + c.length - width;
+        EXPECT_EQ(session.character(lastRow, lastColumn), line.back()) << label;
+        if (c.rows == 2) {
+            EXPECT_EQ(session.character(5, 5), line[static_cast<std::size_t>(width)]) << label;
+        }
+        EXPECT_EQ(session.character(lastRow, c.dividerColumn), ShadeGlyph) << label;
+        EXPECT_EQ(session.character(4 + c.rows, 2), '2') << label << ": the next number";
+        EXPECT_EQ(session.character(4 + c.rows, 5), 'N') << label;
+    }
+}
+
+TEST_F(FileModeTest, NumbersGoOnPast32767) {
+    openLines(3);
+    platform.then([&] { system.file.lineNumber = 32767; });
+    platform.type("  ");
+    EXPECT_FALSE(visit());
+    EXPECT_EQ(left(5), " 32767  L2");
+    EXPECT_EQ(left(6), " 32768  L3");
+}
+
+TEST_F(FileModeTest, GoSendsEveryShownLineAndStopsAtTheEndWithTheLastOneUnsent) {
+    openLines(3);
+    platform.type("g").then([&] {
+        EXPECT_EQ(wire(), "L1\rL2\r");
+        EXPECT_EQ(left(24), " 3  L3");
+        EXPECT_EQ(left(23), " 2  L2") << "run lines come in on the bottom row";
+        EXPECT_EQ(left(2), " 1  L1");
+        EXPECT_EQ(row(25), " T.TXT") << "the name comes back";
+        EXPECT_EQ(cursorRow(), 25);
+        EXPECT_EQ(cursorColumn(), 1);
+        EXPECT_EQ(system.console.cell(FilePage, 1, 5).foreground, 4) << "the highlighted bar";
+    });
+    platform.type("\r").then([&] { EXPECT_EQ(wire(), "L1\rL2\rL3\r") << "Enter sends it"; });
+    EXPECT_FALSE(visit());
+}
+
+TEST_F(FileModeTest, GoOnTheLastLineSendsNothing) {
+    openLines(1);
+    platform.type("G").then([&] {
+        EXPECT_EQ(wire(), "");
+        EXPECT_EQ(cursorRow(), 25);
+    });
+    EXPECT_FALSE(visit());
+}
+
+TEST_F(FileModeTest, AKeyStopsGoWithTheShownLineUnsent) {
+    openLines(5);
+    pressWhenSent("L1", "x");
+    const std::uint64_t bells = system.console.bellCount();
+    platform.type("G").then([&] {
+        EXPECT_EQ(wire(), "L1\r");
+        EXPECT_EQ(left(24), " 2  L2");
+        EXPECT_EQ(system.console.bellCount(), bells) << "the key only stops the run";
+    });
+    platform.type("\r");
+    EXPECT_FALSE(visit());
+    EXPECT_EQ(wire(), "L1\rL2\r");
+}
+
+TEST_F(FileModeTest, GoWithNoFileOpenAsksForOneAndRunsOn) {
+    directory.write("T.TXT", numberedLines(3));
+    platform.type("G").then([&] { EXPECT_EQ(row(25), "file not open" + ContinueText); });
+    platform.type(" ").then([&] { EXPECT_EQ(row(25), " Open file ->"); });
+    platform.type("T.TXT\r").then([&] {
+        EXPECT_EQ(wire(), "L1\rL2\r") << "the pass without a file sent nothing";
+        EXPECT_EQ(left(24), " 3  L3");
+    });
+    EXPECT_FALSE(visit());
+}
+
+struct CountCase {
+    const char* label;
+    std::vector<std::string> keys;  // after the first digit
+    char firstDigit;
+    int sent;  // lines of a 10-line file
+};
+
+TEST(FileModeCount, TheTypedCountSendsThatManyLines) {
+    const std::vector<CountCase> cases = {
+        {"5 then Enter", {"\r"}, '5', 5},
+        {"5 then Esc", {Quit}, '5', 5},
+        {"0", {"\r"}, '0', 0},
+        {"backspace to no digits", {Backspace, "\r"}, '3', 0},
+        {"digits after backspaces", {"2", Backspace, Backspace, Backspace, "2\r"}, '1', 2},
+        {"other keys are refused", {"x", "2\r"}, '1', 12},
+        {"more than 32,767", {"5537\r"}, '6', 10},
+        {"more digits than any number holds", {"99999999999999999999\r"}, '9', 10},
+    };
+    for (const CountCase& c : cases) {
+        filetest::FileModeSession session;
+        session.directory.write("T.TXT", numberedLines(10));
+        session.typeOpen("T.TXT");
+        session.platform.type(std::string(1, c.firstDigit));
+        for (const std::string& key : c.keys) session.platform.type(key);
+        session.visit();
+        std::string expected;
+        for (int line = 1; line <= std::min(c.sent, 10); ++line)
+            expected += "L" + std::to_string(line) + "\r";
+        EXPECT_EQ(session.wire(), expected) << c.label;
+    }
+}
+
+TEST_F(FileModeTest, CountedRunLeavesAnEmptyRowAfterEachLine) {
+    openLines(10);
+    platform.type("5\r").then([&] {
+        EXPECT_EQ(left(24), "");
+        EXPECT_EQ(character(24, 51), ShadeGlyph);
+        EXPECT_EQ(left(23), " 6  L6");
+        EXPECT_EQ(left(22), "");
+        EXPECT_EQ(left(21), " 5  L5");
+        EXPECT_EQ(left(15), " 2  L2");
+        EXPECT_EQ(row(25), " T.TXT");
+        EXPECT_EQ(cursorRow(), 25);
+        EXPECT_EQ(cursorColumn(), 1);
+    });
+    EXPECT_FALSE(visit());
+}
+
+TEST_F(FileModeTest, BackspaceInTheCountNeverErasesThePrompt) {
+    openLines(3);
+    platform.type("12").press(Backspace).press(Backspace).press(Backspace).then([&] {
+        EXPECT_EQ(row(25), " enter # of instructions to send ->");
+        EXPECT_EQ(cursorColumn(), 37);
+    });
+    platform.type("\r");
+    EXPECT_FALSE(visit());
+    EXPECT_EQ(wire(), "");
+}
+
+TEST_F(FileModeTest, AKeyDuringACountedRunStillLetsOneMoreLineGo) {
+    openLines(10);
+    pressWhenSent("L1", "x");
+    platform.type("5\r");
+    EXPECT_FALSE(visit());
+    EXPECT_EQ(wire(), "L1\rL2\r");
+    EXPECT_EQ(system.file.lineNumber, 4);
+}
+
+TEST_F(FileModeTest, CountedRunPastTheEndSendsTheLastLineAndAsksForAFile) {
+    openLines(3);
+    platform.type("5\r").then([&] {
+        EXPECT_EQ(wire(), "L1\rL2\rL3\r");
+        EXPECT_EQ(row(25), " Open file -> T.TXT");
+    });
+    // Cancelled at the end, the read finds nothing left and the dialog comes again.
+    platform.press(Quit).then([&] { EXPECT_EQ(row(25), "input past end of file" + ContinueText); });
+    platform.type(" ").then([&] { EXPECT_EQ(row(25), " Open file ->"); });
+    platform.press(Quit).then([&] {
+        EXPECT_EQ(system.currentPage, FilePage) << "file mode goes on";
+        EXPECT_EQ(row(25), "");
+        EXPECT_EQ(system.errors.lastFileError, 62);
+    });
+    EXPECT_FALSE(visit());
+    EXPECT_EQ(wire(), "L1\rL2\rL3\r");
+}
+
+struct ColorCase {
+    int promptText;
+    int foreground;
+    bool blink;
+};
+
+TEST_F(FileModeTest, TheNameShowsInTheBrightOrBlinkingFormOfThePromptText) {
+    const std::vector<ColorCase> cases = {
+        {7, 8, false}, {2, 10, false}, {12, 4, true}, {0, 8, false}};
+    system.currentPage = FilePage;
+    screen::selectPage(system, FilePage);
+    screen::moveCursor(system, 7, 9);
+    for (const ColorCase& c : cases) {
+        system.settings.colors[settings::PromptLineText] = static_cast<std::int16_t>(c.promptText);
+        settings::applyColors(system);
+        filemode::showFileName(system, "AB.TXT");
+        const screen::ScreenCell& cell = system.console.cell(FilePage, 25, 2);
+        EXPECT_EQ(cell.character, 'A');
+        EXPECT_EQ(cell.foreground, c.foreground) << "prompt text " << c.promptText;
+        EXPECT_EQ(cell.blink, c.blink) << "prompt text " << c.promptText;
+        EXPECT_EQ(cell.background, 7);
+        EXPECT_EQ(cursorRow(), 7);
+        EXPECT_EQ(cursorColumn(), 9);
+    }
+}
+
+TEST_F(FileModeTest, EverythingIsKeptFromVisitToVisitAndAcrossARestart) {
+    openLines(3);
+    platform.press(Quit);
+    ASSERT_TRUE(visit());
+    EXPECT_EQ(system.file.fileCursor.row, 4);
+    EXPECT_EQ(system.file.fileCursor.column, 7);
+
+    platform.type("\r").press(Quit);
+    ASSERT_TRUE(visit());
+    EXPECT_EQ(left(5), " 2  L2") << "the next visit goes on below";
+    EXPECT_EQ(wire(), "L1\r");
+
+    app::initialiseSystem(system);  // as a restart does: the file is closed, the page cleared
+    const std::string sentBefore = wire();
+    openChannel();
+    platform.controller.wire = sentBefore;
+    platform.then([&] {
+        EXPECT_EQ(row(25), " T.TXT");
+        EXPECT_EQ(left(5), "");
+        EXPECT_EQ(cursorRow(), 5);
+        EXPECT_EQ(cursorColumn(), 7);
+    });
+    platform.type("\r").then([&] {
+        EXPECT_EQ(wire(), "L1\rL2\r") << "the line kept is sent";
+        EXPECT_EQ(row(25), "file not open" + ContinueText);
+    });
+    platform.type(" ").then([&] { EXPECT_EQ(row(25), " Open file -> T.TXT"); });
+    platform.type("\r").then([&] {
+        EXPECT_EQ(left(6).substr(0, 10), "----------") << "the new file's separator row";
+        EXPECT_EQ(left(8), " 1  L1") << "reopened from its first line";
+    });
+    EXPECT_FALSE(visit());
+}
+
+}  // namespace
