@@ -50,8 +50,8 @@ bool isDigitKey(std::string_view key) {
     return key.size() == 1 && key[0] >= '0' && key[0] <= '9';
 }
 
-// A name shows in the bright form of the prompt text, or in dark grey on the usual light
-// grey prompt; the bright forms of colours 8-15 are the blinking forms of 0-7.
+// A name shows in the bright form of the prompt text, or in dark grey on a light grey
+// prompt text. Prompt text 8-15 gives 16-23, which the console shows as 0-7 blinking.
 int nameColor(const System& system) {
     const int promptText = settings::colorOf(system, settings::PromptLineText);
     return promptText == 7 ? 8 : promptText + 8;
