@@ -1,12 +1,12 @@
 #include "app/errors.h"
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "app/keyboard.h"
 #include "app/system.h"
 #include "screen/layout.h"
+#include "screen/number_text.h"
 #include "screen/screen_ops.h"
 
 namespace app {
@@ -20,11 +20,6 @@ bool isFileCode(int code) {
         case 52: case 53: case 62: case 64: case 75: case 76: return true;
         default: return false;
     }
-}
-
-// A blank stands for the sign of a positive number.
-std::string signedNumber(int value) {
-    return (value < 0 ? "-" : " ") + std::to_string(std::abs(value));
 }
 
 std::string endOfProgramMessage(const System& system, int code, const char* situation) {
@@ -63,7 +58,7 @@ std::string errorMessage(int code) {
         case 64: return "illegal filename";
         case 75: return "path to filename not found";
         case 76: return "path not found";
-        default: return "ERROR NUMBER " + signedNumber(code);
+        default: return "ERROR NUMBER " + screen::signedNumber(code);
     }
 }
 
