@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace platform {
@@ -48,7 +49,18 @@ void onResize(int) {
     wake();
 }
 
-void onCrash(int signal) {
+// Whoever handled a signal before us (the default action, or a sanitizer's report).
+constexpr int HandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH,
+                                  SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+struct sigaction previousActions[std::size(HandledSignals)];
+
+void restorePrevious(int signal) {
+    for (std::size_t i = 0; i < std::size(HandledSignals); ++i) {
+        if (HandledSignals[i] == signal) sigaction(signal, &previousActions[i], nullptr);
+    }
+}
+
+void onCrash(int signal, siginfo_t* info, void*) {
     std::size_t length = crashRestoreLength.load();
     for (std::size_t done = 0; done < length;) {
         ssize_t written = write(STDOUT_FILENO, crashRestoreBytes + done, length - done);
@@ -56,23 +68,27 @@ void onCrash(int signal) {
         done += static_cast<std::size_t>(written);
     }
     if (crashRestoreHasModes.load()) tcsetattr(STDIN_FILENO, TCSANOW, &crashRestoreModes);
-    // The handler was installed to reset itself and not to block its signal: this
-    // raise takes the default action at once.
-    raise(signal);
+    // The signal then goes where it would have gone without us. A fault comes back by
+    // itself when the faulting instruction runs again; a sent signal is sent again,
+    // to arrive once this handler has returned.
+    restorePrevious(signal);
+    if (info == nullptr || info->si_code <= 0) raise(signal);
 }
 
-void install(int signal, void (*handler)(int), int flags) {
+void install(int signal, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = flags;
+    // No SA_RESTART: a wait in poll() returns at once.
+    action.sa_flags = 0;
     sigaction(signal, &action, nullptr);
 }
 
-void restoreDefault(int signal) {
+void installCrashHandler(int signal) {
     struct sigaction action {};
-    action.sa_handler = SIG_DFL;
+    action.sa_sigaction = onCrash;
     sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO;
     sigaction(signal, &action, nullptr);
 }
 
@@ -87,16 +103,16 @@ SignalHandlers::SignalHandlers() {
     wakeWrite = ends[1];
     pendingTermination.store(0);
     pendingResize.store(0);
-    // No SA_RESTART: a wait in poll() returns at once.
-    for (int signal : TerminationSignals) install(signal, onTermination, 0);
-    install(SIGWINCH, onResize, 0);
-    for (int signal : CrashSignals) install(signal, onCrash, SA_RESETHAND | SA_NODEFER);
+    for (std::size_t i = 0; i < std::size(HandledSignals); ++i) {
+        sigaction(HandledSignals[i], nullptr, &previousActions[i]);
+    }
+    for (int signal : TerminationSignals) install(signal, onTermination);
+    install(SIGWINCH, onResize);
+    for (int signal : CrashSignals) installCrashHandler(signal);
 }
 
 SignalHandlers::~SignalHandlers() {
-    for (int signal : TerminationSignals) restoreDefault(signal);
-    for (int signal : CrashSignals) restoreDefault(signal);
-    restoreDefault(SIGWINCH);
+    for (int signal : HandledSignals) restorePrevious(signal);
     setCrashRestore({}, nullptr);
     close(wakeRead_);
     close(wakeWrite);

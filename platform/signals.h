@@ -2,7 +2,8 @@
 // resizes (SIGWINCH) are only noted by their handlers and announced through a self-pipe,
 // so that a wait in poll() wakes for them; the program acts on them at its next look.
 // Crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) put the terminal back with
-// async-signal-safe calls only, then take their default course (a core dump).
+// async-signal-safe calls only, then go on as they would have without these handlers
+// (the default action, a core dump; or a sanitizer's report).
 #pragma once
 
 #include <termios.h>
@@ -17,8 +18,9 @@ struct SignalNews {
     bool resized = false;
 };
 
-// Installs the handlers for as long as it lives; only one may live at a time. Install it
-// before the terminal library starts, which then leaves these signals to us.
+// Installs the handlers for as long as it lives, then puts the previous ones back; only
+// one may live at a time. Install it before the terminal library starts, which then
+// leaves these signals to us.
 class SignalHandlers {
 public:
     SignalHandlers();

@@ -1,0 +1,59 @@
+// The program's entry: the real platform, the system's state, then the program until a
+// confirmed quit. Every way out gives the terminal back before any last words go to
+// stderr.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/core.h"
+#include "app/system.h"
+#include "platform/real_platform.h"
+
+namespace {
+
+void sayLastWords(const std::string& message) { std::fprintf(stderr, "korvex: %s\n", message.c_str()); }
+
+// Closes what is open on the way out; a failure there must not keep the program alive.
+void closeQuietly(System& system) {
+    try {
+        app::closeAllChannels(system);
+    } catch (...) {
+    }
+}
+
+int run(platform::RealPlatform& platform) {
+    auto system = std::make_unique<System>(platform);
+    try {
+        int status = app::runProgram(*system);
+        platform.shutdown();
+        return status;
+    } catch (const platform::TerminationRequest& request) {
+        closeQuietly(*system);
+        platform.shutdown();
+        sayLastWords(std::string("ended by signal ") + std::to_string(request.signal) + " (" +
+                     strsignal(request.signal) + ")");
+        return 128 + request.signal;
+    } catch (const app::FatalError& failure) {
+        closeQuietly(*system);
+        platform.shutdown();
+        sayLastWords(failure.message);
+        return 1;
+    }
+}
+
+}  // namespace
+
+int main() {
+    std::optional<platform::RealPlatform> platform;
+    try {
+        platform.emplace();
+        return run(*platform);
+    } catch (const std::exception& failure) {
+        if (platform) platform->shutdown();
+        sayLastWords(failure.what());
+        return 1;
+    }
+}

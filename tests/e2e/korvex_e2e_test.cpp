@@ -1,0 +1,185 @@
+// The real program in a pseudo-terminal, read back through a terminal emulator: where
+// and in which colours the PC screen appears, that keys answer, and that every way out
+// gives the terminal back.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "tests/e2e/terminal_session.h"
+#include "tests/support/fake_platform.h"
+
+namespace {
+
+using e2e::TerminalSession;
+
+// The terminal's colour number of a cell's foreground or background; -1 when it is not
+// one of the palette's (the terminal's default, or a direct RGB colour).
+int colorIndex(const VTermColor& color) {
+    if (!VTERM_COLOR_IS_INDEXED(&color)) return -1;
+    return color.indexed.idx;
+}
+
+bool rowStartsWith(const TerminalSession& session, int row, std::string_view text) {
+    return session.row(row).rfind(text, 0) == 0;
+}
+
+// Where the start-up's port dialog asks its first question: below its three empty lines.
+constexpr int PortQuestionRow = 4;
+constexpr std::string_view PortQuestion = " ENTER COM PORT #   (or just <Enter> for COM2:)";
+
+// The terminal's colours in PC order: PC 1 (blue) is the terminal's 4, and so on.
+constexpr int TerminalBlue = 4, TerminalRed = 1, TerminalLightGrey = 7, TerminalDarkGrey = 8,
+              TerminalBlack = 0;
+
+void expectTerminalGivenBack(TerminalSession& session) {
+    termios modes = session.modes();
+    EXPECT_TRUE(modes.c_lflag & ICANON) << "line editing left off";
+    EXPECT_TRUE(modes.c_lflag & ECHO) << "echo left off";
+    EXPECT_TRUE(modes.c_lflag & ISIG) << "Ctrl-C left as a plain key";
+    EXPECT_TRUE(modes.c_iflag & ICRNL) << "Enter no longer ends a line";
+    EXPECT_FALSE(session.altScreen) << "still on the alternate screen";
+    EXPECT_TRUE(session.cursorVisible) << "cursor left hidden";
+    VTermValue value{};
+    for (VTermAttr attribute : {VTERM_ATTR_BOLD, VTERM_ATTR_BLINK, VTERM_ATTR_REVERSE}) {
+        vterm_state_get_penattr(session.state(), attribute, &value);
+        EXPECT_FALSE(value.boolean) << "attribute " << attribute << " left on";
+    }
+    vterm_state_get_penattr(session.state(), VTERM_ATTR_FOREGROUND, &value);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&value.color)) << "foreground colour left set";
+    vterm_state_get_penattr(session.state(), VTERM_ATTR_BACKGROUND, &value);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&value.color)) << "background colour left set";
+}
+
+class KorvexInATerminal : public testing::Test {
+protected:
+    support::TempDirectory directory;
+    e2e::ControllerLine controller{"COM2"};
+};
+
+TEST_F(KorvexInATerminal, DrawsAtTheTopLeftAnswersKeysAndQuitsCleanly) {
+    TerminalSession session(KORVEX_BINARY, 30, 100);
+    ASSERT_TRUE(session.waitForText(PortQuestion)) << session.screenText();
+    EXPECT_TRUE(rowStartsWith(session, PortQuestionRow, PortQuestion)) << session.screenText();
+    EXPECT_TRUE(session.altScreen);
+
+    // The work colours: light grey on blue; the border, blue, fills what lies beyond.
+    VTermScreenCell letter = session.cell(PortQuestionRow, 2);
+    EXPECT_EQ(colorIndex(letter.fg), TerminalLightGrey);
+    EXPECT_EQ(colorIndex(letter.bg), TerminalBlue);
+    EXPECT_EQ(colorIndex(session.cell(1, 81).bg), TerminalBlue);
+    EXPECT_EQ(colorIndex(session.cell(30, 1).bg), TerminalBlue);
+    EXPECT_EQ(colorIndex(session.cell(30, 100).bg), TerminalBlue);
+
+    // Port and rate as offered, confirm, power-up, the start-up wait.
+    session.type("\r");
+    ASSERT_TRUE(session.waitForText(" ENTER BAUD RATE    (or just <Enter> for 1200)"));
+    session.type("\r");
+    ASSERT_TRUE(session.waitForText(" <Enter> TO CONFIRM or ANYTHING ELSE TO REVIEW"));
+    session.type("\r");
+    ASSERT_TRUE(session.waitForText(" POWER-UP PX2950(S), PRESS RETURN"));
+    session.type("\r");
+    ASSERT_TRUE(session.waitForText(" press any key to continue .."));
+    session.type("x");
+    ASSERT_TRUE(session.waitUntil([&] { return rowStartsWith(session, 1, "    Terminal"); }))
+        << session.screenText();
+
+    // The menu bar: the highlighted letter in red, the rest in dark grey.
+    EXPECT_EQ(colorIndex(session.cell(1, 5).fg), TerminalRed);
+    EXPECT_EQ(colorIndex(session.cell(1, 6).fg), TerminalDarkGrey);
+
+    // A key without a menu action is answered with the bell.
+    int bells = session.bells;
+    session.type("x");
+    EXPECT_TRUE(session.waitUntil([&] { return session.bells > bells; }));
+
+    // Esc asks for confirmation on the prompt line, with the cursor after the question.
+    session.type("\x1b");
+    constexpr std::string_view Confirm = " press <Esc> again to confirm exit";
+    ASSERT_TRUE(session.waitUntil([&] { return rowStartsWith(session, 25, Confirm); }))
+        << session.screenText();
+    VTermScreenCell prompt = session.cell(25, 2);
+    EXPECT_EQ(colorIndex(prompt.fg), TerminalBlack);
+    EXPECT_EQ(colorIndex(prompt.bg), TerminalLightGrey);
+    EXPECT_TRUE(session.waitUntil([&] {
+        VTermPos cursor{};
+        vterm_state_get_cursorpos(session.state(), &cursor);
+        return cursor.row == 24 && cursor.col == static_cast<int>(Confirm.size());
+    })) << "the cursor is not where the console's cursor is";
+
+    session.type("\x1b");
+    EXPECT_EQ(session.waitForExit(), 0);
+    expectTerminalGivenBack(session);
+    // The controller was woken and given the clock.
+    const std::string& wire = controller.received();
+    EXPECT_EQ(wire.substr(0, 2), "\r\r");
+    EXPECT_NE(wire.find("\rD="), std::string::npos) << wire;
+    EXPECT_NE(wire.find("\rT="), std::string::npos) << wire;
+}
+
+TEST_F(KorvexInATerminal, AFailureBeforeTheMenuGivesTheTerminalBackThenSaysWhatFailed) {
+    mkdir("KORVEX.DAT", 0700);  // the settings file can be neither opened nor created
+    TerminalSession session(KORVEX_BINARY, 25, 80);
+    EXPECT_EQ(session.waitForExit(), 1);
+    expectTerminalGivenBack(session);
+    EXPECT_TRUE(rowStartsWith(session, 1, "korvex: ")) << session.screenText();
+    EXPECT_NE(session.screenText().find("KORVEX.DAT"), std::string::npos) << session.screenText();
+}
+
+struct WayOut {
+    const char* name;
+    int signal;
+    const char* lastWords;  // on the main screen afterwards; null: none expected
+};
+
+void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
+
+class KorvexEndedBySignal : public KorvexInATerminal,
+                            public testing::WithParamInterface<WayOut> {};
+
+TEST_P(KorvexEndedBySignal, GivesTheTerminalBackAndEndsWithTheSignalsStatus) {
+    const WayOut& way = GetParam();
+    TerminalSession session(KORVEX_BINARY, 25, 80);
+    ASSERT_TRUE(session.waitForText(PortQuestion)) << session.screenText();
+    session.signal(way.signal);
+    EXPECT_EQ(session.waitForExit(), 128 + way.signal);
+    expectTerminalGivenBack(session);
+    if (way.lastWords) {
+        EXPECT_NE(session.screenText().find(way.lastWords), std::string::npos)
+            << session.screenText();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, KorvexEndedBySignal,
+    testing::Values(WayOut{"Sigterm", SIGTERM, "korvex: ended by signal 15"},
+                    WayOut{"Sighup", SIGHUP, "korvex: ended by signal 1"},
+                    WayOut{"Sigint", SIGINT, "korvex: ended by signal 2"},
+                    // A crash (here an abort, which sanitizers leave alone) still ends
+                    // as the crash it is, once the terminal is back.
+                    WayOut{"Sigabrt", SIGABRT, nullptr}),
+    [](const testing::TestParamInfo<WayOut>& tested) { return std::string(tested.param.name); });
+
+TEST_F(KorvexInATerminal, TooSmallATerminalShowsTheSizeNeededUntilItIsResized) {
+    TerminalSession session(KORVEX_BINARY, 20, 60);
+    ASSERT_TRUE(session.waitForText("80 x 25")) << session.screenText();
+    EXPECT_EQ(session.screenText().find("ENTER COM PORT"), std::string::npos);
+    EXPECT_FALSE(session.cursorVisible);
+
+    session.resize(25, 80);
+    ASSERT_TRUE(session.waitUntil([&] {
+        return rowStartsWith(session, PortQuestionRow, PortQuestion);
+    })) << session.screenText();
+    EXPECT_EQ(session.screenText().find("80 x 25"), std::string::npos) << session.screenText();
+
+    // Made small again and ended there: the notice's hidden cursor comes back too.
+    session.resize(24, 80);
+    ASSERT_TRUE(session.waitForText("80 x 25")) << session.screenText();
+    session.signal(SIGTERM);
+    EXPECT_EQ(session.waitForExit(), 128 + SIGTERM);
+    expectTerminalGivenBack(session);
+}
+
+}  // namespace
