@@ -14,7 +14,9 @@
 
 namespace {
 
-void sayLastWords(const std::string& message) { std::fprintf(stderr, "korvex: %s\n", message.c_str()); }
+void sayLastWords(const std::string& message) {
+    std::fprintf(stderr, "korvex: %s\n", message.c_str());
+}
 
 // Closes what is open on the way out; a failure there must not keep the program alive.
 void closeQuietly(System& system) {

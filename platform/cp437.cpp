@@ -7,6 +7,7 @@ namespace platform {
 namespace {
 
 // Rows of 16 codes; 0x20-0x7E are ASCII.
+// clang-format off
 constexpr std::array<char32_t, 256> Glyphs = {
     // 0x00: blank, faces, card suits, bullets, gender signs, notes, sun
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -48,10 +49,13 @@ constexpr std::array<char32_t, 256> Glyphs = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 }  // namespace
 
-char32_t cp437ToUnicode(std::uint8_t code) { return Glyphs[code]; }
+char32_t cp437ToUnicode(std::uint8_t code) {
+    return Glyphs[code];
+}
 
 std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint) {
     if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<std::uint8_t>(codePoint);

@@ -25,41 +25,42 @@ struct ScanCodes {
 
 constexpr ScanCodes F1{59, 84, 94, 104}, F2{60, 85, 95, 105}, F3{61, 86, 96, 106},
     F4{62, 87, 97, 107}, F5{63, 88, 98, 108}, F6{64, 89, 99, 109}, F7{65, 90, 100, 110},
-    F8{66, 91, 101, 111}, F9{67, 92, 102, 112}, F10{68, 93, 103, 113},
-    F11{133, 135, 137, 139}, F12{134, 136, 138, 140};
+    F8{66, 91, 101, 111}, F9{67, 92, 102, 112}, F10{68, 93, 103, 113}, F11{133, 135, 137, 139},
+    F12{134, 136, 138, 140};
 // Shift does not change the cursor block's keys on the PC.
 constexpr ScanCodes Home{71, 0, 119, 151}, Up{72, 0, 141, 152}, PageUp{73, 0, 132, 153},
-    Left{75, 0, 115, 155}, Right{77, 0, 116, 157}, End{79, 0, 117, 159},
-    Down{80, 0, 145, 160}, PageDown{81, 0, 118, 161}, Insert{82, 0, 146, 162},
-    Delete{83, 0, 147, 163};
+    Left{75, 0, 115, 155}, Right{77, 0, 116, 157}, End{79, 0, 117, 159}, Down{80, 0, 145, 160},
+    PageDown{81, 0, 118, 161}, Insert{82, 0, 146, 162}, Delete{83, 0, 147, 163};
 
 // ESC [ number ~ (VT, Linux console, rxvt; xterm for all but F1-F4 and Home/End).
 struct NumberedKey {
     int number;
     ScanCodes codes;
 };
+// clang-format off
 constexpr NumberedKey NumberedKeys[] = {
-    {1, Home},       // VT "Find", Linux console Home
-    {2, Insert},     //
-    {3, Delete},     //
-    {4, End},        // VT "Select", Linux console End
-    {5, PageUp},     //
-    {6, PageDown},   //
-    {7, Home},       // rxvt
-    {8, End},        // rxvt
-    {11, F1},        // VT, rxvt
-    {12, F2},        //
-    {13, F3},        //
-    {14, F4},        //
-    {15, F5},        // xterm, VT
-    {17, F6},        // (16 was never used)
-    {18, F7},        //
-    {19, F8},        //
-    {20, F9},        //
-    {21, F10},       //
-    {23, F11},       // (22 was never used)
-    {24, F12},       //
+    {1, Home},      // VT "Find", Linux console Home
+    {2, Insert},
+    {3, Delete},
+    {4, End},       // VT "Select", Linux console End
+    {5, PageUp},
+    {6, PageDown},
+    {7, Home},      // rxvt
+    {8, End},       // rxvt
+    {11, F1},       // VT, rxvt
+    {12, F2},
+    {13, F3},
+    {14, F4},
+    {15, F5},       // xterm, VT, rxvt
+    {17, F6},       // 16 was never used
+    {18, F7},
+    {19, F8},
+    {20, F9},
+    {21, F10},
+    {23, F11},      // 22 was never used
+    {24, F12},
 };
+// clang-format on
 
 // ESC [ letter and ESC [ 1 ; modifier letter (xterm normal mode), ESC O letter (xterm
 // application mode; F1-F4 always come this way from xterm).
@@ -68,8 +69,8 @@ struct LetteredKey {
     ScanCodes codes;
 };
 constexpr LetteredKey LetteredKeys[] = {
-    {'A', Up},   {'B', Down}, {'C', Right}, {'D', Left}, {'H', Home},
-    {'F', End},  {'P', F1},   {'Q', F2},    {'R', F3},   {'S', F4},
+    {'A', Up},  {'B', Down}, {'C', Right}, {'D', Left}, {'H', Home},
+    {'F', End}, {'P', F1},   {'Q', F2},    {'R', F3},   {'S', F4},
 };
 // ESC [ [ letter: the Linux console's F1-F5.
 constexpr LetteredKey LinuxConsoleKeys[] = {
@@ -209,9 +210,13 @@ Match matchEscape(std::string_view held) {
     return {Outcome::NoMatch, {}};
 }
 
-bool isContinuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
+bool isContinuation(unsigned char byte) {
+    return byte >= 0x80 && byte <= 0xBF;
+}
 
-bool isUtf8Lead(unsigned char byte) { return byte >= 0xC2 && byte <= 0xF4; }
+bool isUtf8Lead(unsigned char byte) {
+    return byte >= 0xC2 && byte <= 0xF4;
+}
 
 // The second byte's narrower range that rules out overlong forms, surrogates and code
 // points beyond U+10FFFF.
@@ -247,7 +252,7 @@ Match matchUtf8(std::string_view held) {
 
 // The key a byte is on its own.
 std::string plainKey(unsigned char byte) {
-    if (byte == 0) return extendedKey(3);      // Ctrl-@ as the PC gives it
+    if (byte == 0) return extendedKey(3);        // Ctrl-@ as the PC gives it
     if (byte == 0x7F) return std::string("\b");  // the Backspace key of most terminals
     return std::string(1, static_cast<char>(byte));
 }

@@ -43,7 +43,9 @@ RealPlatform::RealPlatform() {
     SignalHandlers::setCrashRestore(renderer_.restoreSequence(), &renderer_.originalModes());
 }
 
-RealPlatform::~RealPlatform() { shutdown(); }
+RealPlatform::~RealPlatform() {
+    shutdown();
+}
 
 void RealPlatform::shutdown() {
     SignalHandlers::setCrashRestore({}, nullptr);

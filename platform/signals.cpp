@@ -50,8 +50,8 @@ void onResize(int) {
 }
 
 // Whoever handled a signal before us (the default action, or a sanitizer's report).
-constexpr int HandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH,
-                                  SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+constexpr int HandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGSEGV,
+                                  SIGBUS,  SIGFPE, SIGILL, SIGABRT};
 struct sigaction previousActions[std::size(HandledSignals)];
 
 void restorePrevious(int signal) {

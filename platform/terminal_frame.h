@@ -4,12 +4,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
 
 inline constexpr int FrameRows = 25;
 inline constexpr int FrameColumns = 80;
+inline constexpr std::size_t FrameCells = std::size_t{FrameRows} * FrameColumns;
 
 struct TerminalCell {
     std::uint8_t character = ' ';  // code page 437
@@ -21,11 +23,11 @@ struct TerminalCell {
 };
 
 struct TerminalFrame {
-    std::array<TerminalCell, FrameRows * FrameColumns> cells{};  // row by row
-    int cursorRow = 1;     // 1-25
-    int cursorColumn = 1;  // 1-80
+    std::array<TerminalCell, FrameCells> cells{};  // row by row
+    int cursorRow = 1;                             // 1-25
+    int cursorColumn = 1;                          // 1-80
     bool cursorVisible = true;
-    int border = 0;              // PC colour 0-15
+    int border = 0;               // PC colour 0-15
     std::uint64_t bellCount = 0;  // every bell rung so far
 };
 

@@ -1,5 +1,6 @@
 #include "platform/terminal_renderer.h"
 
+#include <curses.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -10,8 +11,6 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
-
-#include <curses.h>
 
 #include "platform/cp437.h"
 
@@ -106,7 +105,8 @@ ColorDepth setUpColors() {
         for (int background = 0; background < 8; ++background) {
             for (int foreground = 0; foreground < 8; ++foreground) {
                 short pair = eightColorPair(foreground, background);
-                if (pair != 0) init_pair(pair, DarkColorOfPc[foreground], DarkColorOfPc[background]);
+                if (pair != 0)
+                    init_pair(pair, DarkColorOfPc[foreground], DarkColorOfPc[background]);
             }
         }
         return ColorDepth::Eight;
@@ -133,8 +133,8 @@ void chooseUtf8Locale() {
 void setKeyModes() {
     termios modes{};
     if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
-    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP |
-                                            INPCK | PARMRK | BRKINT);
+    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | INPCK |
+                                            PARMRK | BRKINT);
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
     modes.c_cflag |= CS8;
     modes.c_cc[VMIN] = 1;
@@ -144,7 +144,8 @@ void setKeyModes() {
 
 std::string capability(const char* name) {
     char* text = tigetstr(name);
-    if (text == nullptr || text == reinterpret_cast<char*>(-1)) return {};
+    // The library's mark for "not a string capability" is the address -1.
+    if (text == nullptr || text == reinterpret_cast<char*>(-1)) return {};  // NOLINT
     return text;
 }
 
@@ -190,7 +191,9 @@ TerminalRenderer::TerminalRenderer() : state_(std::make_unique<State>()) {
     s.restore = capability("sgr0") + capability("cnorm") + capability("rmcup");
 }
 
-TerminalRenderer::~TerminalRenderer() { stop(); }
+TerminalRenderer::~TerminalRenderer() {
+    stop();
+}
 
 namespace {
 
@@ -285,8 +288,12 @@ void TerminalRenderer::stop() {
     std::fflush(stdout);
 }
 
-const std::string& TerminalRenderer::restoreSequence() const { return state_->restore; }
+const std::string& TerminalRenderer::restoreSequence() const {
+    return state_->restore;
+}
 
-const termios& TerminalRenderer::originalModes() const { return state_->original; }
+const termios& TerminalRenderer::originalModes() const {
+    return state_->original;
+}
 
 }  // namespace platform

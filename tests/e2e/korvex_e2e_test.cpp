@@ -2,7 +2,6 @@
 // and in which colours the PC screen appears, that keys answer, and that every way out
 // gives the terminal back.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -134,10 +133,11 @@ struct WayOut {
     const char* lastWords;  // on the main screen afterwards; null: none expected
 };
 
-void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
+void PrintTo(const WayOut& way, std::ostream* out) {
+    *out << way.name;
+}
 
-class KorvexEndedBySignal : public KorvexInATerminal,
-                            public testing::WithParamInterface<WayOut> {};
+class KorvexEndedBySignal : public KorvexInATerminal, public testing::WithParamInterface<WayOut> {};
 
 TEST_P(KorvexEndedBySignal, GivesTheTerminalBackAndEndsWithTheSignalsStatus) {
     const WayOut& way = GetParam();

@@ -23,7 +23,8 @@ std::vector<std::string> childEnvironment() {
     std::vector<std::string> environment = {"TERM=xterm-256color", "LC_ALL=C.UTF-8",
                                             "LANG=C.UTF-8"};
     for (const char* name : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-        if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+        if (const char* value = std::getenv(name))
+            environment.push_back(std::string(name) + "=" + value);
     }
     return environment;
 }
@@ -31,6 +32,7 @@ std::vector<std::string> childEnvironment() {
 [[noreturn]] void runChild(const std::string& program) {
     std::vector<std::string> environment = childEnvironment();
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
     rlimit noCore{0, 0};  // a crash test leaves no core file behind
@@ -112,7 +114,9 @@ TerminalSession::~TerminalSession() {
     vterm_free(terminal_);
 }
 
-void TerminalSession::type(std::string_view bytes) { writeAll(master_, bytes); }
+void TerminalSession::type(std::string_view bytes) {
+    writeAll(master_, bytes);
+}
 
 void TerminalSession::resize(int rows, int columns) {
     rows_ = rows;
@@ -124,7 +128,9 @@ void TerminalSession::resize(int rows, int columns) {
     ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH
 }
 
-void TerminalSession::signal(int number) { kill(pid_, number); }
+void TerminalSession::signal(int number) {
+    kill(pid_, number);
+}
 
 // Reads what the program wrote within `slice`; false once the program's side is closed.
 bool TerminalSession::pump(std::chrono::milliseconds slice) {
@@ -172,7 +178,8 @@ std::string TerminalSession::row(int number) const {
             text += ' ';
             continue;
         }
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) text += utf8(c.chars[i]);
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i)
+            text += utf8(c.chars[i]);
     }
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
@@ -218,7 +225,9 @@ ControllerLine::ControllerLine(const std::string& name) {
     }
 }
 
-ControllerLine::~ControllerLine() { close(master_); }
+ControllerLine::~ControllerLine() {
+    close(master_);
+}
 
 const std::string& ControllerLine::received() {
     char bytes[1024];

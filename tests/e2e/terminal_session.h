@@ -3,14 +3,13 @@
 // the controller: a pseudo-terminal whose far end the program opens as a serial port.
 #pragma once
 
+#include <termios.h>
+#include <vterm.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
-
-#include <termios.h>
-
-#include <vterm.h>
 
 namespace e2e {
 

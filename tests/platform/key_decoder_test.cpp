@@ -12,8 +12,12 @@ namespace {
 using platform::KeyDecoder;
 using Keys = std::vector<std::string>;
 
-std::string ext(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
-std::string key(char c) { return std::string(1, c); }
+std::string ext(int scanCode) {
+    return std::string{'\0', static_cast<char>(scanCode)};
+}
+std::string key(char c) {
+    return std::string(1, c);
+}
 
 Keys takeAll(KeyDecoder& decoder) {
     Keys keys;
@@ -78,30 +82,39 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Alt-Z, Alt-M", Esc + "z" + Esc + "m", {ext(44), ext(50)}},
         Case{"Alt-O after the pause", Esc + "O", {ext(24)}},
         // F1-F10 from xterm, VT and the Linux console.
-        Case{"xterm F1-F4", Esc + "OP" + Esc + "OQ" + Esc + "OR" + Esc + "OS",
+        Case{"xterm F1-F4",
+             Esc + "OP" + Esc + "OQ" + Esc + "OR" + Esc + "OS",
              {ext(59), ext(60), ext(61), ext(62)}},
-        Case{"VT F1-F5", Esc + "[11~" + Esc + "[12~" + Esc + "[13~" + Esc + "[14~" + Esc + "[15~",
+        Case{"VT F1-F5",
+             Esc + "[11~" + Esc + "[12~" + Esc + "[13~" + Esc + "[14~" + Esc + "[15~",
              {ext(59), ext(60), ext(61), ext(62), ext(63)}},
-        Case{"F6-F10", Esc + "[17~" + Esc + "[18~" + Esc + "[19~" + Esc + "[20~" + Esc + "[21~",
+        Case{"F6-F10",
+             Esc + "[17~" + Esc + "[18~" + Esc + "[19~" + Esc + "[20~" + Esc + "[21~",
              {std::string(app::KeyF6), ext(65), ext(66), ext(67), ext(68)}},
         Case{"Linux console F1-F5",
              Esc + "[[A" + Esc + "[[B" + Esc + "[[C" + Esc + "[[D" + Esc + "[[E",
              {ext(59), ext(60), ext(61), ext(62), ext(63)}},
         // Cursor and editing keys.
-        Case{"arrows, normal mode", Esc + "[A" + Esc + "[B" + Esc + "[C" + Esc + "[D",
+        Case{"arrows, normal mode",
+             Esc + "[A" + Esc + "[B" + Esc + "[C" + Esc + "[D",
              {std::string(app::KeyUp), std::string(app::KeyDown), std::string(app::KeyRight),
               std::string(app::KeyLeft)}},
-        Case{"arrows, application mode", Esc + "OA" + Esc + "OB" + Esc + "OC" + Esc + "OD",
+        Case{"arrows, application mode",
+             Esc + "OA" + Esc + "OB" + Esc + "OC" + Esc + "OD",
              {ext(72), ext(80), ext(77), ext(75)}},
-        Case{"Home", Esc + "[H" + Esc + "OH" + Esc + "[1~" + Esc + "[7~",
+        Case{"Home",
+             Esc + "[H" + Esc + "OH" + Esc + "[1~" + Esc + "[7~",
              {ext(71), ext(71), ext(71), ext(71)}},
-        Case{"End", Esc + "[F" + Esc + "OF" + Esc + "[4~" + Esc + "[8~",
+        Case{"End",
+             Esc + "[F" + Esc + "OF" + Esc + "[4~" + Esc + "[8~",
              {ext(79), ext(79), ext(79), ext(79)}},
-        Case{"PgUp PgDn Ins Del", Esc + "[5~" + Esc + "[6~" + Esc + "[2~" + Esc + "[3~",
+        Case{"PgUp PgDn Ins Del",
+             Esc + "[5~" + Esc + "[6~" + Esc + "[2~" + Esc + "[3~",
              {ext(73), ext(81), ext(82), ext(83)}},
         // Modifiers give the PC's forms, or the plain key where the PC has none.
         Case{"Ctrl-Left, Ctrl-Right", Esc + "[1;5D" + Esc + "[1;5C", {ext(115), ext(116)}},
-        Case{"Shift-F1, Ctrl-F6, Alt-F10", Esc + "[1;2P" + Esc + "[17;5~" + Esc + "[21;3~",
+        Case{"Shift-F1, Ctrl-F6, Alt-F10",
+             Esc + "[1;2P" + Esc + "[17;5~" + Esc + "[21;3~",
              {ext(84), ext(99), ext(113)}},
         Case{"Shift-Up is Up", Esc + "[1;2A", {ext(72)}},
         // Unknown sequences are delivered as the keys they are.
@@ -126,7 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"no-break space", "\xc2\xa0", {key('\xff')}},
         Case{"euro sign has no twin", "\xe2\x82\xac", {key('\xe2'), key('\x82'), key('\xac')}},
         Case{"a face glyph is not Ctrl-A", "\xe2\x98\xba", {key('\xe2'), key('\x98'), key('\xba')}},
-        Case{"lead byte cut short", "\xc3" "a", {key('\xc3'), "a"}},
+        Case{"lead byte cut short",
+             "\xc3"
+             "a",
+             {key('\xc3'), "a"}},
         Case{"overlong form", "\xe0\x80\xaf", {key('\xe0'), key('\x80'), key('\xaf')}},
         Case{"lone continuation byte", "\x80", {key('\x80')}},
         Case{"lead byte left alone", "\xc3", {key('\xc3')}}));
