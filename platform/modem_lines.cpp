@@ -64,7 +64,9 @@ void ModemLines::set(ModemLine line, bool asserted) {
     }
 }
 
-bool lacksModemLines(int osError) { return osError == ENOTTY || osError == EINVAL; }
+bool lacksModemLines(int osError) {
+    return osError == ENOTTY || osError == EINVAL;
+}
 
 int readModemLines(int fd, ModemLines& lines) {
     int bits = 0;

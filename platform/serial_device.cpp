@@ -55,13 +55,17 @@ int lineTimeMs(int bytes, int baud) {
 }
 
 // Bytes handed to the driver at a time: about 5 ms of line time, at least one.
-int pieceSize(int baud) { return std::max(1, baud / 200); }
+int pieceSize(int baud) {
+    return std::max(1, baud / 200);
+}
 
 int stallTimeoutMs(int ctsTimeoutMs, int dsrTimeoutMs) {
     return std::max({ctsTimeoutMs, dsrTimeoutMs, MinimumStallMs});
 }
 
-bool isGoneError(int osError) { return osError != EAGAIN && osError != EWOULDBLOCK; }
+bool isGoneError(int osError) {
+    return osError != EAGAIN && osError != EWOULDBLOCK;
+}
 
 // Raw 8N1: cfmakeraw, then line faults marked in the stream, the receiver on, carrier and
 // hardware flow control not watched, reads that wait for one byte (with O_NONBLOCK an
@@ -69,8 +73,8 @@ bool isGoneError(int osError) { return osError != EAGAIN && osError != EWOULDBLO
 termios rawSettings(const termios& saved, speed_t speed) {
     termios raw = saved;
     cfmakeraw(&raw);
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNPAR | IGNBRK | BRKINT | ISTRIP | IXON | IXOFF |
-                                          IXANY | IUTF8);
+    raw.c_iflag &=
+        ~static_cast<tcflag_t>(IGNPAR | IGNBRK | BRKINT | ISTRIP | IXON | IXOFF | IXANY | IUTF8);
     raw.c_iflag |= PARMRK | INPCK;
     raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS | HUPCL);
     raw.c_cflag |= CS8 | CREAD | CLOCAL;
@@ -244,14 +248,14 @@ int TermiosSerialDevice::receive(std::string& received) {
     for (int reads = 0; reads < ReadsPerReceive;) {
         ssize_t count = ::read(fd_, buffer, sizeof buffer);
         if (count > 0) {
-            marked |= marks_.decode(std::string_view(buffer, static_cast<std::size_t>(count)),
-                                    received);
+            marked |=
+                marks_.decode(std::string_view(buffer, static_cast<std::size_t>(count)), received);
             ++reads;
             continue;
         }
         if (count == 0) return goneFor(0);  // hung up: the end of input
         if (errno == EINTR) continue;
-        if (!isGoneError(errno)) break;     // nothing more for now
+        if (!isGoneError(errno)) break;  // nothing more for now
         return goneFor(errno);
     }
     bool counted = countersGrew();

@@ -17,7 +17,9 @@ inline constexpr int NotOpen = 52;
 inline constexpr int PortLacking = 68;
 inline constexpr int Overflow = 69;
 
-bool isOpen(const Channel& channel) { return channel.device != nullptr; }
+bool isOpen(const Channel& channel) {
+    return channel.device != nullptr;
+}
 
 std::size_t queuedBytes(const Channel& channel) {
     return channel.received.size() - channel.readOffset;
@@ -104,8 +106,8 @@ void sendText(System& system, std::string_view text) {
         app::reportError(system, NotOpen);
         return;
     }
-    int code = channel.device->send(text, channel.settings.ctsTimeoutMs,
-                                    channel.settings.dsrTimeoutMs);
+    int code =
+        channel.device->send(text, channel.settings.ctsTimeoutMs, channel.settings.dsrTimeoutMs);
     if (code != 0) app::reportError(system, code);
 }
 

@@ -12,7 +12,9 @@ namespace {
 inline constexpr int LongestTimeoutMs = 65535;
 inline constexpr std::array<int, 6> BaudRates = {300, 600, 1200, 2400, 4800, 9600};
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool sameIgnoringCase(std::string_view text, std::string_view expected) {
     return text.size() == expected.size() &&

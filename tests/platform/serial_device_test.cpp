@@ -3,12 +3,13 @@
 // settings while open and after, a send the line does not take, and a hang-up. Also the
 // pieces that a pseudo-terminal cannot exercise: the line-condition marks and the wait for
 // CTS and DSR.
+#include "platform/serial_device.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -19,7 +20,6 @@
 
 #include "platform/line_marks.h"
 #include "platform/modem_lines.h"
-#include "platform/serial_device.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
@@ -45,8 +45,7 @@ public:
     const std::string& slavePath() const { return slavePath_; }
 
     void write(const std::string& bytes) const {
-        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()),
-                  static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
 
     // Reads from the master until `count` bytes came or nothing comes for a while.
@@ -124,7 +123,10 @@ TEST(SerialDeviceTest, BytesPassUnchangedBothWays) {
     PtyLink link;
     auto device = openPort2();
     ASSERT_NE(device, nullptr);
-    const std::string bytes("\x00\r\n\xFF\x7F\x1B" "A\r\r", 9);
+    const std::string bytes(
+        "\x00\r\n\xFF\x7F\x1B"
+        "A\r\r",
+        9);
 
     ASSERT_EQ(device->send(bytes, 1000, 1000), 0);
     EXPECT_EQ(link.read(bytes.size()), bytes) << "nothing mapped";
@@ -254,12 +256,25 @@ TEST(LineMarkDecoderTest, TakesTheMarksOutAndKeepsTheData) {
     const std::vector<Case> cases = {
         {{"OK\r\n"s}, "OK\r\n"s, false},
         {{"\xFF\xFF"s}, "\xFF"s, false},
-        {{"A\xFF\xFF\xFF\xFF" "B"s}, "A\xFF\xFF" "B"s, false},
+        {{"A\xFF\xFF\xFF\xFF"
+          "B"s},
+         "A\xFF\xFF"
+         "B"s,
+         false},
         {{"\0\r\n"s}, "\0\r\n"s, false},
-        {{"A\xFF\0\0B"s}, "AB"s, true},                 // a break
-        {{"A\xFF\0QB"s}, "AB"s, true},                  // a framing error on Q
-        {{"A\xFF"s, "\xFF" "B"s}, "A\xFF" "B"s, false},  // a doubled 0xFF split by the reads
-        {{"A\xFF"s, "\0"s, "\0" "B"s}, "AB"s, true},     // a break mark split three ways
+        {{"A\xFF\0\0B"s}, "AB"s, true},  // a break
+        {{"A\xFF\0QB"s}, "AB"s, true},   // a framing error on Q
+        {{"A\xFF"s,
+          "\xFF"
+          "B"s},
+         "A\xFF"
+         "B"s,
+         false},  // a doubled 0xFF split by the reads
+        {{"A\xFF"s, "\0"s,
+          "\0"
+          "B"s},
+         "AB"s,
+         true},  // a break mark split three ways
     };
     for (const Case& c : cases) {
         platform::LineMarkDecoder decoder;
@@ -299,8 +314,7 @@ TEST(ModemLinesTest, WaitsForCtsAndDsrEachWithinItsTimeOut) {
             return 0;
         };
         int osError = 0;
-        EXPECT_EQ(platform::awaitCtsAndDsr(read, c.ctsTimeoutMs, c.dsrTimeoutMs, osError),
-                  c.result)
+        EXPECT_EQ(platform::awaitCtsAndDsr(read, c.ctsTimeoutMs, c.dsrTimeoutMs, osError), c.result)
             << c.label;
         if (c.result == LineWait::TimedOut) {
             EXPECT_EQ(osError, ETIMEDOUT) << c.label;
@@ -318,9 +332,8 @@ TEST(ModemLinesTest, APseudoTerminalHasEveryLineAsserted) {
     auto device = openPort2();
     ASSERT_NE(device, nullptr);
     platform::ModemLines lines = device->modemLines();
-    for (auto line : {platform::ModemLine::Dtr, platform::ModemLine::Rts,
-                      platform::ModemLine::Cts, platform::ModemLine::Dsr,
-                      platform::ModemLine::Dcd})
+    for (auto line : {platform::ModemLine::Dtr, platform::ModemLine::Rts, platform::ModemLine::Cts,
+                      platform::ModemLine::Dsr, platform::ModemLine::Dcd})
         EXPECT_TRUE(lines.asserted(line));
 }
 

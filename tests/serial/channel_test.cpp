@@ -1,6 +1,8 @@
 // The serial channel against the simulated controller: the open string, the bytes on the
 // wire, the receive queue with its overflow and faults, the data-arrived event, and the
 // failures that reach the error handler.
+#include "serial/channel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "app/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
-#include "serial/channel.h"
 #include "serial/open_string.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
@@ -188,8 +189,9 @@ TEST_F(ChannelTest, ReceivedBytesComeOutInOrderHoweverTheyAreRead) {
 TEST_F(ChannelTest, ReadBytesWaitsForBytesNotYetArrived) {
     serial::openPort(system, OpenString);
     platform.controller.say("OK");
-    platform.then([&] { platform.controller.say("\r"); })
-        .then([&] { platform.controller.say("\nNEXT"); });
+    platform.then([&] { platform.controller.say("\r"); }).then([&] {
+        platform.controller.say("\nNEXT");
+    });
     EXPECT_EQ(serial::readBytes(system, 4), "OK\r\n");
     EXPECT_EQ(serial::readBytes(system, 4), "NEXT");
 }
