@@ -1,0 +1,248 @@
+// The controller simulator, run as a program in a fresh directory and reached through the
+// COM2 link it makes, with the system's own serial device: the answers, the scripted
+// replies, bursts and raw bytes, the log, the hang-ups, and the link's life.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/serial_device.h"
+#include "tests/support/fake_platform.h"
+
+extern char** environ;
+
+namespace {
+
+using platform::TermiosSerialDevice;
+using namespace std::chrono_literals;
+
+inline constexpr int GenerousMs = 10000;
+
+bool linkExists(const char* name) {
+    struct stat entry {};
+    return lstat(name, &entry) == 0 && S_ISLNK(entry.st_mode);
+}
+
+bool leadsToTerminal(const char* name) {
+    struct stat target {};
+    return linkExists(name) && stat(name, &target) == 0 && S_ISCHR(target.st_mode);
+}
+
+// The simulator as a child process, its output going to sim.out and sim.err.
+class Simulator {
+public:
+    explicit Simulator(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), KORVEX_SIM_BINARY);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "sim.out", O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, "sim.err", O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_GT(pid_, 0) << "could not start " << KORVEX_SIM_BINARY;
+    }
+
+    ~Simulator() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // Waits for the link to lead to a terminal, or for the simulator to end without making
+    // one.
+    bool awaitLink(const char* name = "COM2") {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(GenerousMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (leadsToTerminal(name)) return true;
+            if (pid_ <= 0 || waitpid(pid_, &status_, WNOHANG) == pid_) {
+                pid_ = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    void signal(int number) const { kill(pid_, number); }
+
+    // Waits for the simulator to end; its exit status, or -1.
+    int awaitExit() {
+        if (pid_ > 0 && waitpid(pid_, &status_, 0) == pid_) pid_ = -1;
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = 0;
+};
+
+std::unique_ptr<TermiosSerialDevice> openCom2() {
+    platform::SerialSettings settings;
+    settings.portNumber = 2;
+    settings.baud = 9600;
+    std::unique_ptr<TermiosSerialDevice> device;
+    int osError = 0;
+    EXPECT_EQ(TermiosSerialDevice::open(settings, device, osError), 0) << "errno " << osError;
+    return device;
+}
+
+// Receives until `count` bytes came or a fault came; the fault's code, or 0.
+int receive(TermiosSerialDevice& device, std::size_t count, std::string& received) {
+    while (received.size() < count) {
+        if (device.waitDescriptor() < 0) return 57;
+        pollfd ready{device.waitDescriptor(), POLLIN, 0};
+        if (poll(&ready, 1, GenerousMs) <= 0) return 0;
+        if (int code = device.receive(received); code != 0) return code;
+    }
+    return 0;
+}
+
+std::string exchange(TermiosSerialDevice& device, const std::string& sent, std::size_t expected) {
+    EXPECT_EQ(device.send(sent, 1000, 1000), 0);
+    std::string received;
+    EXPECT_EQ(receive(device, expected, received), 0);
+    return received;
+}
+
+TEST(ControllerSimTest, AnswersEachInstructionShowsAndLogsWhatCame) {
+    support::TempDirectory directory;
+    Simulator simulator({"--log", "rx.log"});
+    ASSERT_TRUE(simulator.awaitLink());
+    auto device = openCom2();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(exchange(*device, "\r\r", 8), "OK\r\nOK\r\n");
+    EXPECT_EQ(exchange(*device, "MOVE 10\r", 4), "OK\r\n");
+    device.reset();  // the console closes and reopens the port: the line stays up
+    device = openCom2();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(exchange(*device, std::string("\x1B\0\xFF\r", 4), 4), "OK\r\n");
+
+    simulator.signal(SIGTERM);
+    EXPECT_EQ(simulator.awaitExit(), 0);
+    EXPECT_FALSE(linkExists("COM2")) << "the link goes with the simulator";
+    EXPECT_EQ(directory.read("rx.log"), std::string("\r\rMOVE 10\r\x1B\0\xFF\r", 14));
+    std::string shown = directory.read("sim.out");
+    EXPECT_NE(shown.find("<< MOVE 10<0D>\n>> OK<0D><0A>\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("<< <1B><00><FF><0D>\n"), std::string::npos) << shown;
+}
+
+TEST(ControllerSimTest, GivesScriptedRepliesBurstsAndRawBytes) {
+    support::TempDirectory directory;
+    Simulator simulator({"--quiet", "--reply", "READY", "--reply", "A\\tB", "--burst", "5000@2",
+                         "--raw", "1b00ff0d0a@3"});
+    ASSERT_TRUE(simulator.awaitLink());
+    auto device = openCom2();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(exchange(*device, "\r", 7), "READY\r\n");
+
+    std::string burst = exchange(*device, "X\r", 5 + 5000);
+    ASSERT_EQ(burst.size(), 5u + 5000u);
+    EXPECT_EQ(burst.substr(0, 5), "A\tB\r\n") << "the last reply repeats";
+    EXPECT_EQ(burst.substr(5, 12), "DATA 000001 ");
+    EXPECT_EQ(burst.find_first_not_of(
+                  "DATA 0123456789BCEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz\r\n", 5),
+              std::string::npos);
+
+    EXPECT_EQ(exchange(*device, "Y\r", 10), std::string("A\tB\r\n\x1B\0\xFF\r\n", 10));
+    EXPECT_EQ(directory.read("sim.out"), "") << "quiet";
+}
+
+TEST(ControllerSimTest, HangsUpAfterTheCountedInstructionOnceItsAnswerIsRead) {
+    support::TempDirectory directory;
+    Simulator simulator({"--quiet", "--hangup-after", "2"});
+    ASSERT_TRUE(simulator.awaitLink());
+    auto device = openCom2();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(exchange(*device, "\r", 4), "OK\r\n");
+    ASSERT_EQ(device->send("LAST\r", 1000, 1000), 0);
+    std::string received;
+    EXPECT_EQ(receive(*device, 1000, received), 57);
+    EXPECT_EQ(received, "OK\r\n") << "the answer is read before the line goes";
+    EXPECT_EQ(device->lastFault(), platform::SerialFault::DeviceGone);
+    EXPECT_EQ(device->waitDescriptor(), -1);
+    EXPECT_EQ(simulator.awaitExit(), 0);
+    EXPECT_FALSE(linkExists("COM2"));
+}
+
+TEST(ControllerSimTest, ReconnectsAfterAHangUpOnSignal) {
+    support::TempDirectory directory;
+    Simulator simulator({"--quiet", "--reconnect", "--port", "COM1"});
+    ASSERT_TRUE(simulator.awaitLink("COM1"));
+    platform::SerialSettings settings;
+    settings.portNumber = 1;
+    std::unique_ptr<TermiosSerialDevice> device;
+    int osError = 0;
+    ASSERT_EQ(TermiosSerialDevice::open(settings, device, osError), 0) << osError;
+    EXPECT_EQ(exchange(*device, "\r", 4), "OK\r\n");
+
+    simulator.signal(SIGUSR1);
+    std::string received;
+    EXPECT_EQ(receive(*device, 1000, received), 57);
+    EXPECT_EQ(device->waitDescriptor(), -1);
+
+    device.reset();
+    std::string reopened;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(GenerousMs);
+    // The fresh line replaces the link a moment after the hang-up.
+    while (reopened.empty() && std::chrono::steady_clock::now() < deadline) {
+        if (TermiosSerialDevice::open(settings, device, osError) == 0) {
+            reopened = exchange(*device, "\r", 4);
+            if (reopened.empty()) device.reset();
+        } else {
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    EXPECT_EQ(reopened, "OK\r\n");
+}
+
+TEST(ControllerSimTest, ReplacesAStaleLinkButNoOtherFile) {
+    {
+        support::TempDirectory directory;
+        ASSERT_EQ(symlink("no-such-tty", "COM2"), 0);
+        Simulator simulator({"--quiet"});
+        ASSERT_TRUE(simulator.awaitLink());
+        auto device = openCom2();
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(exchange(*device, "\r", 4), "OK\r\n");
+    }
+    support::TempDirectory directory;
+    directory.write("COM2", "a file of the operator's");
+    Simulator simulator({"--quiet"});
+    EXPECT_FALSE(simulator.awaitLink());
+    EXPECT_EQ(simulator.awaitExit(), 1);
+    EXPECT_EQ(directory.read("COM2"), "a file of the operator's");
+    EXPECT_NE(directory.read("sim.err").find("not a symbolic link"), std::string::npos);
+}
+
+TEST(ControllerSimTest, ExplainsItsOptionsAndRefusesUnknownOnes) {
+    support::TempDirectory directory;
+    {
+        Simulator help({"--help"});
+        EXPECT_EQ(help.awaitExit(), 0);
+    }
+    std::string text = directory.read("sim.out");
+    for (const char* option : {"--port", "--reply", "--echo", "--silent", "--burst", "--raw",
+                               "--hangup-after", "--reconnect", "--log", "--quiet"})
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+    Simulator wrong({"--frobnicate"});
+    EXPECT_EQ(wrong.awaitExit(), 2);
+    EXPECT_FALSE(linkExists("COM2"));
+}
+
+}  // namespace
