@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -29,18 +30,25 @@ std::vector<std::string> childEnvironment() {
     return environment;
 }
 
-[[noreturn]] void runChild(const std::string& program) {
+[[noreturn]] void runProgram(const std::string& program) {
     std::vector<std::string> environment = childEnvironment();
     std::vector<char*> envp;
     envp.reserve(environment.size() + 1);
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    rlimit noCore{0, 0};  // a crash test leaves no core file behind
-    setrlimit(RLIMIT_CORE, &noCore);
     std::string name = program;
     char* argv[] = {name.data(), nullptr};
     execve(program.c_str(), argv, envp.data());
     _exit(127);
+}
+
+[[noreturn]] void runFunction(const std::function<int()>& child) {
+    clearenv();
+    for (std::string entry : childEnvironment()) {
+        std::size_t equals = entry.find('=');
+        setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+    }
+    _exit(child());
 }
 
 int statusOf(int waitStatus) {
@@ -86,7 +94,16 @@ std::string utf8(char32_t c) {
 
 TerminalSession::TerminalSession(const std::string& program, int rows, int columns)
     : rows_(rows), columns_(columns) {
-    terminal_ = vterm_new(rows, columns);
+    start([&] { runProgram(program); });
+}
+
+TerminalSession::TerminalSession(const std::function<int()>& child, int rows, int columns)
+    : rows_(rows), columns_(columns) {
+    start([&] { runFunction(child); });
+}
+
+void TerminalSession::start(const std::function<void()>& child) {
+    terminal_ = vterm_new(rows_, columns_);
     vterm_set_utf8(terminal_, 1);
     screen_ = vterm_obtain_screen(terminal_);
     callbacks_.settermprop = onTermProp;
@@ -97,11 +114,17 @@ TerminalSession::TerminalSession(const std::string& program, int rows, int colum
     vterm_output_set_callback(terminal_, answerTerminalQuery, &master_);
 
     winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(columns_);
+    std::fflush(nullptr);  // nothing buffered here may come out of the child
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ < 0) throw std::runtime_error("forkpty failed");
-    if (pid_ == 0) runChild(program);
+    if (pid_ == 0) {
+        rlimit noCore{0, 0};  // a crash test leaves no core file behind
+        setrlimit(RLIMIT_CORE, &noCore);
+        child();
+        _exit(127);
+    }
 }
 
 TerminalSession::~TerminalSession() {

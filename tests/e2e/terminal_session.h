@@ -23,6 +23,9 @@ public:
     // Starts `program` with no arguments in the current directory, on a terminal of this
     // size of type xterm-256color in a UTF-8 locale.
     TerminalSession(const std::string& program, int rows, int columns);
+    // Runs `child` in a forked copy of this process instead, in the same environment;
+    // its result is the exit status.
+    TerminalSession(const std::function<int()>& child, int rows, int columns);
     ~TerminalSession();  // kills the program if it still runs
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
@@ -56,6 +59,7 @@ public:
     std::string output;  // every byte the program wrote
 
 private:
+    void start(const std::function<void()>& child);
     bool pump(std::chrono::milliseconds slice);
     static int onTermProp(VTermProp property, VTermValue* value, void* user);
     static int onBell(void* user);
