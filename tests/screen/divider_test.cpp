@@ -55,16 +55,20 @@ protected:
 
 TEST_F(DividerTest, DrawDividerKeepsCursorBackgroundAndRegionAndSetsTheWorkForeground) {
     system.events.receive[1].state = app::EventState::Stopped;
-    screen::setColors(system, 4, std::nullopt);  // another foreground in force
+    screen::setColors(system, 3, 4);  // another foreground and background in force
     screen::drawDivider(system);
 
-    expectBarAt(51);
+    for (int row = screen::workTop; row <= screen::workBottom; ++row) {
+        ASSERT_EQ(cell(row, 51).character, Shade) << "row " << row;
+        ASSERT_EQ(cell(row, 51).foreground, colorOf(settings::VerticalBar)) << row;
+        ASSERT_EQ(cell(row, 51).background, 4) << "the background in force, row " << row;
+    }
     EXPECT_EQ(cell(1, 51).character, ' ') << "the title bar row is not the bar's";
     EXPECT_EQ(cell(25, 51).character, ' ') << "nor the prompt line";
     EXPECT_EQ(system.console.cursorRow(), 9);
     EXPECT_EQ(system.console.cursorColumn(), 33);
     EXPECT_EQ(system.console.foreground(), colorOf(settings::Foreground));
-    EXPECT_EQ(system.console.background(), colorOf(settings::Background));
+    EXPECT_EQ(system.console.background(), 4);
     EXPECT_EQ(system.console.scrollTop(), screen::workTop);
     EXPECT_EQ(system.console.scrollBottom(), screen::workBottom);
     EXPECT_EQ(receiveState(), app::EventState::On) << "on at the end, whatever it was";
