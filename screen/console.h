@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -30,7 +31,7 @@ struct ScreenCell {
     bool operator==(const ScreenCell&) const = default;
 };
 
-using PageCells = std::array<ScreenCell, Rows * Columns>;  // row by row
+using PageCells = std::array<ScreenCell, std::size_t{Rows} * Columns>;  // row by row
 
 struct Page {
     PageCells cells{};
