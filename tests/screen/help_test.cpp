@@ -33,6 +33,7 @@ struct Window {
     std::function<void(System&)> show;
     int top, left, rows, columns, textColumn;
     std::string plainBar;
+    int plainBarHiliteFrom;  // the plain file bar keeps "<Esc>    " highlighted
     std::vector<Line> lines;
 };
 
@@ -47,6 +48,7 @@ std::vector<Window> windows() {
          68,
          9,
          "    Terminal    File    Baud rate                Screen     F1=Help    <Esc>    ",
+         81,
          {{8, "   The KORVEX program enables the user to control the Trelwyn"},
           {9, "PX2950 motion controller with any PC. Seperate screens are"},
           {10, "provided for operation from the keyboard (TERMINAL) or from a"},
@@ -67,6 +69,7 @@ std::vector<Window> windows() {
          64,
          19,
          "    Open    Go   <0-9>   <ENTER>    <SPACE>    F6=Switch    F1=Help    <Esc>    ",
+         72,
          {{5, "<Open>   open file for downloading to PX2950"},
           {6, "         include path if not in the current directory"},
           {7, "         use backspace or <Ctrl>H to edit filename"},
@@ -87,6 +90,7 @@ std::vector<Window> windows() {
          61,
          19,
          "    <Alt>Repeat    " + std::string(28, ' ') + "F6=Switch    F1=Help    <Esc>    ",
+         81,
          {{6, "Type instruction(s) for PX2950 and press <Enter>"},
           {7, "  (any response from the PX2950 will appear in the"},
           {8, "   window to the right of the vertical divider)."},
@@ -142,6 +146,12 @@ protected:
             }
         }
         EXPECT_EQ(support::rowText(system.console, w.page, 1), w.plainBar);
+        // The plain bar, not the highlighted one with the same characters.
+        for (int c = 1; c <= screen::Columns; ++c) {
+            const auto role =
+                c < w.plainBarHiliteFrom ? settings::CommandLineText : settings::CommandLineHilite;
+            ASSERT_EQ(system.console.cell(1, c).foreground, color(role)) << "bar column " << c;
+        }
         EXPECT_EQ(support::trimmedRow(system.console, w.page, 25), " press any key to quit help");
     }
 
