@@ -65,7 +65,11 @@ void initialiseSystem(System& system) {
         settings::loadSettings(system);
     }
     settings::applyColors(system);
-    preparePages(system);
+    {
+        FailureContext context(system, std::string("drawing the screen in the colours of ") +
+                                           settings::SettingsFileName);
+        preparePages(system);
+    }
     system.errors.armed = true;
     bindHotKeys(system);
 }
