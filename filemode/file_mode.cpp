@@ -230,12 +230,18 @@ void showFileName(System& system, const std::string& name) {
 
 void showNextLine(System& system) {
     FileModeState& file = system.file;
-    if (atEndOfFile(system, true)) openInstructionFile(system);
-    // A failed read leaves the line as it was; the dialog then asks for a file.
-    const int code = file.downloadFile.readLine(file.currentLine);
-    if (code != 0) app::reportError(system, code);
-    if (fileErrorNoted(system)) openInstructionFile(system);
-    if (!fileErrorNoted(system)) showLine(system, file.currentLine);
+    for (;;) {
+        if (atEndOfFile(system, true)) openInstructionFile(system);
+        // A failed read leaves the line as it was; the dialog then asks for a file.
+        const int code = file.downloadFile.readLine(file.currentLine);
+        if (code != 0) app::reportError(system, code);
+        if (!fileErrorNoted(system)) break;
+        openInstructionFile(system);
+        // Cancelled: the error stays noted and no line is shown. A file opened here is
+        // read from its own first line: the line in hand is not one of its lines.
+        if (fileErrorNoted(system)) return;
+    }
+    showLine(system, file.currentLine);
 }
 
 void sendCurrentLine(System& system) {

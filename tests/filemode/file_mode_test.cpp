@@ -289,9 +289,45 @@ TEST_F(FileModeTest, CountedRunPastTheEndSendsTheLastLineAndAsksForAFile) {
         EXPECT_EQ(system.currentPage, FilePage) << "file mode goes on";
         EXPECT_EQ(row(25), "");
         EXPECT_EQ(system.errors.lastFileError, 62);
+        EXPECT_EQ(system.file.currentLine, "L3") << "the failed read keeps the line";
+        EXPECT_EQ(system.file.lineNumber, 4) << "no line is shown";
     });
     EXPECT_FALSE(visit());
     EXPECT_EQ(wire(), "L1\rL2\rL3\r");
+}
+
+struct FailedReadCase {
+    const char* label;
+    std::string before;             // a file opened first, "" for none
+    std::vector<std::string> keys;  // up to the second dialog
+    std::string wire;               // after the new file is opened and Enter is pressed
+};
+
+// The end test opens the dialog, which is cancelled; the read then fails and opens it
+// again, and this time a file is opened: its own first line is shown and sent next.
+TEST(FileModeFailedRead, AFileOpenedAfterAFailedReadStartsFromItsFirstLine) {
+    const std::vector<FailedReadCase> cases = {
+        {"no file open (52)", "", {"\r", " ", Quit, " "}, "\rL1\r"},
+        {"nothing left (62)", "OLD\r", {"\r", Quit, " "}, "OLD\rL1\r"},
+    };
+    for (const FailedReadCase& c : cases) {
+        filetest::FileModeSession session;
+        session.directory.write("T.TXT", numberedLines(3));
+        if (!c.before.empty()) {
+            session.directory.write("OLD.TXT", c.before);
+            session.typeOpen("OLD.TXT");
+        }
+        for (const std::string& key : c.keys) session.platform.type(key);
+        session.platform.then([&] { EXPECT_EQ(session.row(25), " Open file ->") << c.label; });
+        session.platform.type("T.TXT\r").then([&] {
+            EXPECT_EQ(session.system.file.currentLine, "L1") << c.label;
+            EXPECT_EQ(session.system.file.lineNumber, 2) << c.label;
+            EXPECT_EQ(session.left(24), " 1  L1") << c.label;
+        });
+        session.platform.type("\r");
+        EXPECT_FALSE(session.visit()) << c.label;
+        EXPECT_EQ(session.wire(), c.wire) << c.label;
+    }
 }
 
 struct ColorCase {
