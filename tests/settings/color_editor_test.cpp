@@ -60,10 +60,14 @@ protected:
                 << "page " << page << ", row " << row;
     }
 
+    // The bar's old cells blank in Background, whatever colours were in force before.
     void expectNoBarOnPage(int page, int column) const {
-        for (int row = screen::workTop; row <= screen::workBottom; ++row)
-            ASSERT_EQ(system.console.cell(page, row, column).character, ' ')
+        for (int row = screen::workTop; row <= screen::workBottom; ++row) {
+            const screen::ScreenCell& shown = system.console.cell(page, row, column);
+            ASSERT_EQ(shown.character, ' ') << "page " << page << ", row " << row;
+            ASSERT_EQ(shown.background, colorOf(settings::Background))
                 << "page " << page << ", row " << row;
+        }
     }
 
     int storedDivider() const {
@@ -178,6 +182,10 @@ TEST_F(ColorEditorTest, TheScreenShowsTheInstructionsTheListThePointerAndTheMark
         EXPECT_EQ(menuRow(11).substr(3, 33), "\xC9" + std::string(31, '\xCD') + "\xBB");
         EXPECT_EQ(menuRow(23).substr(3, 33), "\xC8" + std::string(31, '\xCD') + "\xBC");
         EXPECT_EQ(menuRow(12).substr(4, 2), Pointer) << "the first visit points at the first";
+        for (int column : {5, 6}) {
+            EXPECT_EQ(cell(12, column).foreground, colorOf(settings::WindowText));
+            EXPECT_EQ(cell(12, column).background, colorOf(settings::WindowBackground));
+        }
 
         const std::string prompt = menuRow(25);
         EXPECT_EQ(prompt.substr(0, 20), " press <Esc> to quit");
@@ -223,6 +231,8 @@ TEST_F(ColorEditorTest, ArrowsMoveTheDividerAndTheMarkAndLeaveBlankCellsBehind) 
         EXPECT_EQ(menuRow(25).substr(33, 3), "\x11-\x10");
         EXPECT_EQ(menuRow(25).substr(0, 20), " press <Esc> to quit");
         EXPECT_EQ(menuRow(1).substr(44, 36), std::string(27, ' ') + "<Esc>    ");
+        EXPECT_EQ(system.events.receive[1].state, app::EventState::Stopped)
+            << "the prompt after a move stops the event until the next full redraw";
     });
     runEditor({});
     EXPECT_EQ(storedDivider(), 35);
@@ -301,7 +311,9 @@ TEST_F(ColorEditorTest, LeavingMovesTheBarOnEveryPageAndScrollsTheEditorAway) {
     }
     screen::setScrollRegion(system, screen::workTop, screen::workBottom);
     system.currentPage = screen::MenuPage;
-    runEditor({std::string(app::KeyRight), std::string(app::KeyRight)});
+    // The pointer moves last: it must put the cursor back, and it leaves the window
+    // colours in force.
+    runEditor({std::string(app::KeyRight), std::string(app::KeyRight), std::string(app::KeyDown)});
 
     EXPECT_EQ(system.console.shownPage(), screen::MenuPage);
     EXPECT_EQ(system.currentPage, screen::MenuPage);
