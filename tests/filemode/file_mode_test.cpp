@@ -296,6 +296,41 @@ TEST_F(FileModeTest, CountedRunPastTheEndSendsTheLastLineAndAsksForAFile) {
     EXPECT_EQ(wire(), "L1\rL2\rL3\r");
 }
 
+struct NoFileCase {
+    const char* label;
+    int noted;                // lastFileError before the key; no file is open
+    std::string key;          // the command
+    std::string firstPrompt;  // row 25 once the key has been acted on
+};
+
+// With no file open each command asks for a file once; once one is opened its first line
+// is shown and nothing has been sent: a counted run ends with the pass that found no file.
+TEST(FileModeNoFile, EachCommandAsksForAFileAndSendsNothing) {
+    const std::vector<NoFileCase> cases = {
+        {"Space", 0, " ", "file not open" + ContinueText},
+        {"a counted run", 0, "3\r", "file not open" + ContinueText},
+        {"Enter after a noted file error", 53, "\r", " Open file ->"},
+    };
+    for (const NoFileCase& c : cases) {
+        filetest::FileModeSession session;
+        session.directory.write("T.TXT", numberedLines(3));
+        session.system.errors.lastFileError = c.noted;
+        session.platform.type(c.key).then(
+            [&] { EXPECT_EQ(session.row(25), c.firstPrompt) << c.label; });
+        if (c.firstPrompt != " Open file ->") {
+            session.platform.type(" ").then(
+                [&] { EXPECT_EQ(session.row(25), " Open file ->") << c.label; });
+        }
+        session.platform.type("T.TXT\r").then([&] {
+            EXPECT_EQ(session.row(25), " T.TXT") << c.label;
+            EXPECT_EQ(session.system.file.currentLine, "L1") << c.label;
+            EXPECT_EQ(session.system.file.lineNumber, 2) << c.label;
+        });
+        EXPECT_FALSE(session.visit()) << c.label;
+        EXPECT_EQ(session.wire(), "") << c.label;
+    }
+}
+
 struct FailedReadCase {
     const char* label;
     std::string before;             // a file opened first, "" for none
