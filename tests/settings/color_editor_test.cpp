@@ -332,31 +332,47 @@ TEST_F(ColorEditorTest, LeavingMovesTheBarOnEveryPageAndScrollsTheEditorAway) {
 // Records 1-11 and 14 are written on leaving, changed or not; 12 and 13 and every byte
 // behind a record's value keep what the file holds.
 TEST_F(ColorEditorTest, LeavingWritesTheColoursAndTheDividerAndNothingElse) {
-    std::string disk(168, '\0');
-    for (std::size_t index = 0; index < disk.size(); ++index)
-        disk[index] = static_cast<char>(0xA0 + index % 37);
-    disk.replace(132, 7,
-                 std::string("\x05\x00"
-                             "COM1:",
-                             7));
-    disk.replace(144, 6,
-                 std::string("\x04\x00"
-                             "9600",
-                             6));
-    directory.write("KORVEX.DAT", disk);  // the file the editor finds, unlike memory
+    struct Case {
+        const char* what;
+        std::vector<std::string> keys;
+        int firstColor;
+        int divider;
+    };
+    const std::vector<Case> cases = {
+        {"leaving at once", {}, 4, 51},
+        {"after a colour and the divider changed", {"U", std::string(app::KeyLeft)}, 5, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        system.settings = settings::defaultSettings();
+        settings::applyColors(system);
+        enterMenu();
+        std::string disk(168, '\0');
+        for (std::size_t index = 0; index < disk.size(); ++index)
+            disk[index] = static_cast<char>(0xA0 + index % 37);
+        disk.replace(132, 7,
+                     std::string("\x05\x00"
+                                 "COM1:",
+                                 7));
+        disk.replace(144, 6,
+                     std::string("\x04\x00"
+                                 "9600",
+                                 6));
+        directory.write("KORVEX.DAT", disk);  // the file the editor finds, unlike memory
 
-    runEditor({"U", std::string(app::KeyLeft)});
+        runEditor(c.keys);
 
-    std::string expected = disk;
-    for (int role = 0; role < settings::ColorRoleCount; ++role) {
-        const auto value = static_cast<std::uint16_t>(system.settings.colors[role]);
-        expected[role * 12] = static_cast<char>(value & 0xFF);
-        expected[role * 12 + 1] = static_cast<char>(value >> 8);
+        std::string expected = disk;
+        for (int role = 0; role < settings::ColorRoleCount; ++role) {
+            const auto value = static_cast<std::uint16_t>(system.settings.colors[role]);
+            expected[role * 12] = static_cast<char>(value & 0xFF);
+            expected[role * 12 + 1] = static_cast<char>(value >> 8);
+        }
+        expected[156] = static_cast<char>(c.divider);
+        expected[157] = 0;
+        EXPECT_EQ(system.settings.colors[0], c.firstColor);
+        EXPECT_EQ(directory.read("KORVEX.DAT"), expected);
     }
-    expected[156] = 50;
-    expected[157] = 0;
-    EXPECT_EQ(system.settings.colors[0], 5);
-    EXPECT_EQ(directory.read("KORVEX.DAT"), expected);
 }
 
 }  // namespace
