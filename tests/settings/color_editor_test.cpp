@@ -264,9 +264,16 @@ TEST_F(ColorEditorTest, TheBoundsKeepEverythingBesideTheDividerOnTheScreen) {
     EXPECT_LE(screen::MaximumDividerColumn + 2, screen::Columns);
     EXPECT_GE(51, screen::MinimumDividerColumn);
     EXPECT_LE(51, screen::MaximumDividerColumn);
-    divider() = screen::MaximumDividerColumn;
-    platform.then([&] { EXPECT_EQ(menuRow(25).substr(76, 3), "\x11-\x10"); });
-    runEditor({});
+    // At the left bound the mark stands over the prompt text, written after it.
+    for (int column : {screen::MinimumDividerColumn, screen::MaximumDividerColumn}) {
+        SCOPED_TRACE(column);
+        divider() = static_cast<std::int16_t>(column);
+        enterMenu();
+        platform.then([&] {
+            EXPECT_EQ(menuRow(25).substr(static_cast<std::size_t>(column - 2), 3), "\x11-\x10");
+        });
+        runEditor({});
+    }
 }
 
 TEST_F(ColorEditorTest, AColumnOutsideTheBoundsFromTheFileIsBroughtWithinThem) {
