@@ -38,13 +38,28 @@ protected:
         typeOpen("T.TXT");
     }
 
-    // Presses a key when the controller receives the instruction.
+    // Presses a key when the controller receives the instruction, noting the prompt line
+    // and the bar's first key letter as they stand during the run.
     void pressWhenSent(const std::string& instruction, const std::string& key) {
         platform.controller.reply = [this, instruction, key](const std::string& received) {
-            if (received == instruction) platform.pressNow(key);
+            if (received == instruction) {
+                promptDuringRun = support::rowText(system.console, FilePage, 25);
+                barKeyColorDuringRun = system.console.cell(FilePage, 1, 5).foreground;
+                platform.pressNow(key);
+            }
             return std::string();
         };
     }
+
+    void expectRunPromptWasShown() const {
+        const std::string interrupt = " press any key to interrupt operation";
+        EXPECT_EQ(promptDuringRun, interrupt + std::string(80 - interrupt.size(), ' '));
+        EXPECT_EQ(barKeyColorDuringRun, settings::colorOf(system, settings::CommandLineText))
+            << "the plain bar";
+    }
+
+    std::string promptDuringRun;
+    int barKeyColorDuringRun = -1;
 };
 
 TEST_F(FileModeTest, FirstVisitStartsAtTheTopWithAnEmptyName) {
@@ -195,6 +210,7 @@ TEST_F(FileModeTest, AKeyStopsGoWithTheShownLineUnsent) {
     platform.type("\r");
     EXPECT_FALSE(visit());
     EXPECT_EQ(wire(), "L1\rL2\r");
+    expectRunPromptWasShown();
 }
 
 TEST_F(FileModeTest, GoWithNoFileOpenAsksForOneAndRunsOn) {
@@ -274,6 +290,7 @@ TEST_F(FileModeTest, AKeyDuringACountedRunStillLetsOneMoreLineGo) {
     EXPECT_FALSE(visit());
     EXPECT_EQ(wire(), "L1\rL2\r");
     EXPECT_EQ(system.file.lineNumber, 4);
+    expectRunPromptWasShown();
 }
 
 TEST_F(FileModeTest, CountedRunPastTheEndSendsTheLastLineAndAsksForAFile) {
