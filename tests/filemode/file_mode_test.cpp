@@ -189,11 +189,19 @@ TEST_F(FileModeTest, GoSendsEveryShownLineAndStopsAtTheEndWithTheLastOneUnsent) 
     EXPECT_FALSE(visit());
 }
 
-TEST_F(FileModeTest, GoOnTheLastLineSendsNothing) {
+TEST_F(FileModeTest, GoOnTheLastLineSendsNothingAndTheCursorStaysOnThePromptLine) {
     openLines(1);
     platform.type("G").then([&] {
         EXPECT_EQ(wire(), "");
         EXPECT_EQ(cursorRow(), 25);
+    });
+    platform.press(Quit);
+    ASSERT_TRUE(visit());
+    EXPECT_EQ(system.file.fileCursor.row, 25);
+    EXPECT_EQ(system.file.fileCursor.column, 1);
+    platform.then([&] {
+        EXPECT_EQ(cursorRow(), 25) << "the next visit comes back to the prompt line";
+        EXPECT_EQ(cursorColumn(), 1);
     });
     EXPECT_FALSE(visit());
 }
