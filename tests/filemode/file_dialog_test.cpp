@@ -10,6 +10,7 @@
 #include "app/system.h"
 #include "screen/divider.h"
 #include "screen/layout.h"
+#include "settings/settings.h"
 #include "tests/filemode/file_mode_session.h"
 
 namespace {
@@ -37,6 +38,9 @@ TEST_F(FileDialogTest, AMissingFileIsReportedAndItsNameOfferedForCorrection) {
     platform.type(" ").then([&] {
         EXPECT_EQ(row(25), " Open file -> NOSUCH.TXT") << "stored upper-cased";
         EXPECT_EQ(cursorColumn(), 25);
+        EXPECT_EQ(system.console.cell(FilePage, 1, 5).foreground,
+                  settings::colorOf(system, settings::CommandLineText))
+            << "the plain bar while the dialog asks";
     });
     pressBackspace(12);
     platform.then([&] {
