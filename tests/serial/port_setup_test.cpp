@@ -295,6 +295,29 @@ TEST(PortSetUp, ASecondSetUpRedrawsTheBarAndPutsTheNewStringInForce) {
             << row;
 }
 
+TEST(PortSetUp, AFailedOpenIsReportedAndTheDialogGoesOn) {
+    Bench bench;
+    bench.platform.openError = 24;  // DSR never comes
+    std::vector<std::string> messages;
+    auto note = [&] { messages.push_back(bench.row(screen::PromptLineRow)); };
+    bench.platform.type("1\r\r").press("\r").press("\r");
+    bench.platform.then(note).press("\r").then(note).press("\r");
+
+    serial::setUpPort(bench.system);
+
+    // The wake-up then finds the port closed.
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "serial port time-out.. press any key to continue",
+                            "file not open.. press any key to continue",
+                        }));
+    EXPECT_EQ(bench.row(15), " BAUD RATE SET");
+    EXPECT_TRUE(bench.system.port.portOpened);
+    EXPECT_EQ(bench.system.port.comNumber, 1);
+    EXPECT_EQ(bench.system.port.openString, openString("COM1:", "1200"));
+    EXPECT_EQ(bench.fileText(12), "COM1:");
+    EXPECT_EQ(bench.platform.controller.wire, "");
+}
+
 TEST(ClockCommands, TimeIsRoundedToTheNearestSecondWithItsCarries) {
     struct Case {
         int hour, minute, second, hundredths;
