@@ -149,6 +149,9 @@ TEST(PortSetUp, AnswersAreTakenOnlyWhenTheyMatchExactly) {
         {"COM1:", "2400", "", "110", "COM1:", "2400", 1, 2400},
         {"COM2:", "9600", "1", "1200 ", "COM1:", "9600", 1, 9600},
         {"COM2:", "1200", "", "", "COM2:", "1200", 2, 1200},
+        // Esc erases what was typed for the question; the dialog goes on.
+        {"COM2:", "9600", "1\x1b", "300\x1b", "COM2:", "9600", 2, 9600},
+        {"COM1:", "1200", "1\x1b2", "300\x1b4800", "COM2:", "4800", 2, 4800},
     };
     for (const Case& c : cases) {
         const std::string label = "answers '" + c.portAnswer + "' and '" + c.baudAnswer + "'";
@@ -163,9 +166,13 @@ TEST(PortSetUp, AnswersAreTakenOnlyWhenTheyMatchExactly) {
         bench.platform.press("\r").press("\r");
         serial::setUpPort(bench.system);
 
-        std::string typedBaud = c.baudAnswer;
-        typedBaud.erase(typedBaud.find_last_not_of(' ') + 1);
-        EXPECT_EQ(portRow, portQuestion(c.startPort) + c.portAnswer) << label;
+        // What stays on the row: the text after the last Esc, trailing blanks unseen.
+        auto shown = [](const std::string& answer) {
+            std::string text = answer.substr(answer.find_last_of('\x1b') + 1);
+            return text.erase(text.find_last_not_of(' ') + 1);
+        };
+        const std::string typedBaud = shown(c.baudAnswer);
+        EXPECT_EQ(portRow, portQuestion(c.startPort) + shown(c.portAnswer)) << label;
         EXPECT_EQ(baudRow, baudQuestion(c.startBaud) + typedBaud) << label;
         EXPECT_EQ(bench.system.settings.portName, c.port) << label;
         EXPECT_EQ(bench.system.settings.baudText, c.baud) << label;
