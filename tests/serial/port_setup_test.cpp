@@ -140,6 +140,7 @@ TEST(PortSetUp, AnswersAreTakenOnlyWhenTheyMatchExactly) {
         std::string port, baud;  // in force afterwards
         int portNumber, baudRate;
     };
+    const std::string esc(1, '\x1b');
     const std::vector<Case> cases = {
         {"COM2:", "1200", "1", "", "COM1:", "1200", 1, 1200},
         {"COM1:", "1200", "2", "9600", "COM2:", "9600", 2, 9600},
@@ -150,8 +151,8 @@ TEST(PortSetUp, AnswersAreTakenOnlyWhenTheyMatchExactly) {
         {"COM2:", "9600", "1", "1200 ", "COM1:", "9600", 1, 9600},
         {"COM2:", "1200", "", "", "COM2:", "1200", 2, 1200},
         // Esc erases what was typed for the question; the dialog goes on.
-        {"COM2:", "9600", "1\x1b", "300\x1b", "COM2:", "9600", 2, 9600},
-        {"COM1:", "1200", "1\x1b2", "300\x1b4800", "COM2:", "4800", 2, 4800},
+        {"COM2:", "9600", "1" + esc, "300" + esc, "COM2:", "9600", 2, 9600},
+        {"COM1:", "1200", "1" + esc + "2", "300" + esc + "4800", "COM2:", "4800", 2, 4800},
     };
     for (const Case& c : cases) {
         const std::string label = "answers '" + c.portAnswer + "' and '" + c.baudAnswer + "'";
