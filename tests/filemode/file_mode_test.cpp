@@ -285,6 +285,9 @@ TEST_F(FileModeTest, BackspaceInTheCountNeverErasesThePrompt) {
     platform.type("12").press(Backspace).press(Backspace).press(Backspace).then([&] {
         EXPECT_EQ(row(25), " enter # of instructions to send ->");
         EXPECT_EQ(cursorColumn(), 37);
+        EXPECT_EQ(system.console.cell(FilePage, 1, 5).foreground,
+                  settings::colorOf(system, settings::CommandLineText))
+            << "the plain bar while the count is typed";
     });
     platform.type("\r");
     EXPECT_FALSE(visit());
