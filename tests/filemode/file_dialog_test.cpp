@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/keys.h"
 #include "app/system.h"
@@ -60,6 +62,37 @@ TEST_F(FileDialogTest, AMissingFileIsReportedAndItsNameOfferedForCorrection) {
         EXPECT_EQ(system.file.lineNumber, 2);
     });
     EXPECT_FALSE(visit());
+}
+
+struct RefusedNameCase {
+    std::string name;
+    std::string message;
+    int code;
+};
+
+// Every noted failure of the open has its own message and brings the name back to edit.
+TEST(FileDialogRefusedNames, EachFailureIsShownAndTheNameAskedForAgain) {
+    const std::vector<RefusedNameCase> cases = {
+        {"NOSUCH.TXT", "file not found", 53},
+        {"NODIR\\T.TXT", "path not found", 76},
+        {"SUB", "path to filename not found", 75},
+        {"", "illegal filename", 64},
+    };
+    for (const RefusedNameCase& c : cases) {
+        filetest::FileModeSession session;
+        std::filesystem::create_directory("SUB");
+        session.platform.type("O").type(c.name + "\r").then([&] {
+            EXPECT_EQ(session.row(25), c.message + ".. press any key to continue") << c.name;
+            EXPECT_EQ(session.system.errors.lastFileError, c.code) << c.name;
+        });
+        session.platform.type(" ").then([&] {
+            EXPECT_EQ(session.row(25), " Open file ->" + (c.name.empty() ? "" : " " + c.name))
+                << c.name;
+            EXPECT_EQ(session.system.file.lineNumber, 1) << c.name;
+            EXPECT_FALSE(session.system.file.downloadFile.isOpen()) << c.name;
+        });
+        EXPECT_FALSE(session.visit()) << c.name;
+    }
 }
 
 TEST_F(FileDialogTest, CancellingAfterAFailedOpenLeavesWithNoFileAndNoName) {
