@@ -34,6 +34,7 @@ public:
     // Changes the terminal's size; the program gets SIGWINCH.
     void resize(int rows, int columns);
     void signal(int number);
+    int pid() const { return pid_; }  // the program's process id
 
     // Reads the program's output until `done` holds; false when Patience ran out first.
     bool waitUntil(const std::function<bool()>& done);
