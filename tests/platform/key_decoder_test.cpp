@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/keys.h"
@@ -52,6 +55,27 @@ struct Case {
     std::string bytes;
     Keys keys;
 };
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.what;
+}
+
+// A case's name from its description: each word capitalised, the rest dropped
+// ("Alt-A, Alt-L" gives AltAAltL, "the PC's" gives ThePCs).
+std::string caseName(const testing::TestParamInfo<Case>& tested) {
+    std::string name;
+    bool wordStarts = true;
+    for (char c : std::string_view(tested.param.what)) {
+        if (c == '\'') continue;
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            wordStarts = true;
+            continue;
+        }
+        name += wordStarts ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        wordStarts = false;
+    }
+    return name.empty() ? "Case" + std::to_string(tested.index) : name;
+}
 
 class KeyDecoderTable : public testing::TestWithParam<Case> {};
 
@@ -145,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
              {key('\xc3'), "a"}},
         Case{"overlong form", "\xe0\x80\xaf", {key('\xe0'), key('\x80'), key('\xaf')}},
         Case{"lone continuation byte", "\x80", {key('\x80')}},
-        Case{"lead byte left alone", "\xc3", {key('\xc3')}}));
+        Case{"lead byte left alone", "\xc3", {key('\xc3')}}),
+    caseName);
 
 TEST(KeyDecoder, EscWaitsForThePauseBeforeItIsEsc) {
     KeyDecoder decoder;
