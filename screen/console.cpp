@@ -82,6 +82,17 @@ int Console::cursorColumn() const {
     return page().pendingWrap ? 1 : page().cursorColumn;
 }
 
+CursorState Console::cursorState() const {
+    const Page& p = page();
+    return {p.cursorRow, p.cursorColumn, p.pendingWrap};
+}
+
+int Console::restoreCursor(const CursorState& state) {
+    if (int failure = moveCursor(state.row, state.column)) return failure;
+    page().pendingWrap = state.pendingWrap && state.column == Columns;
+    return 0;
+}
+
 int Console::setColors(std::optional<int> foreground, std::optional<int> background,
                        std::optional<int> border) {
     const auto outside = [](std::optional<int> value, int last) {

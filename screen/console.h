@@ -31,6 +31,13 @@ struct ScreenCell {
     bool operator==(const ScreenCell&) const = default;
 };
 
+// Where the cursor stands, a pending wrap included; for putting it back exactly.
+struct CursorState {
+    int row = 1;
+    int column = 1;
+    bool pendingWrap = false;
+};
+
 using PageCells = std::array<ScreenCell, std::size_t{Rows} * Columns>;  // row by row
 
 struct Page {
@@ -62,6 +69,12 @@ public:
     // (the same row at the bottom of the scroll region).
     int cursorRow() const;
     int cursorColumn() const;
+
+    // The cursor as it stands, and back to such a place: a pending wrap in column 80 is
+    // pending again, so the next character still begins the next row. The row lies in the
+    // scroll region or is 25.
+    CursorState cursorState() const;
+    int restoreCursor(const CursorState& state);
 
     // Any may be left out. Foreground 0-31 (16-31 are 0-15 blinking), background
     // 0-15 (a cell keeps it modulo 8), border 0-15.

@@ -23,6 +23,12 @@ int cursorRow(const System& system) { return system.console.cursorRow(); }
 
 int cursorColumn(const System& system) { return system.console.cursorColumn(); }
 
+CursorState cursorState(const System& system) { return system.console.cursorState(); }
+
+void restoreCursor(System& system, const CursorState& state) {
+    report(system, system.console.restoreCursor(state));
+}
+
 void setColors(System& system, std::optional<int> foreground, std::optional<int> background,
                std::optional<int> border) {
     report(system, system.console.setColors(foreground, background, border));

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "screen/console.h"
+
 struct System;
 
 namespace screen {
@@ -14,6 +16,8 @@ void selectPage(System& system, int page);
 void moveCursor(System& system, std::optional<int> row, std::optional<int> column);
 int cursorRow(const System& system);
 int cursorColumn(const System& system);
+CursorState cursorState(const System& system);
+void restoreCursor(System& system, const CursorState& state);
 void setColors(System& system, std::optional<int> foreground, std::optional<int> background,
                std::optional<int> border = std::nullopt);
 void setScrollRegion(System& system, int top, int bottom);

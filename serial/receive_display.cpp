@@ -123,8 +123,9 @@ void repairBottomDividerCell(System& system) {
 
 void displayReceived(System& system) {
     ReceivedTextClear clearOnExit(system.receive.receivedText);
+    // Kept with its pending wrap, so that the operator's typing goes on where it would have.
+    const screen::CursorState foreground = screen::cursorState(system);
     const int foregroundRow = screen::cursorRow(system);
-    const int foregroundColumn = screen::cursorColumn(system);
 
     screen::CursorPosition place = startingPlace(system, foregroundRow);
     screen::moveCursor(system, place.row, place.column);
@@ -136,7 +137,7 @@ void displayReceived(System& system) {
                                                                 screen::cursorColumn(system)};
     }
     repairBottomDividerCell(system);
-    screen::moveCursor(system, foregroundRow, foregroundColumn);
+    screen::restoreCursor(system, foreground);
 }
 
 }  // namespace serial

@@ -186,6 +186,20 @@ TEST_F(ReceiveDisplayTest, EachPageContinuesWhereItsLastBatchEnded) {
     expectPosition(system.receive.receiveCursor[screen::FilePage - 1], {0, 0}, "file");
 }
 
+TEST_F(ReceiveDisplayTest, OperatorsPendingWrapSurvivesAReply) {
+    // The operator has typed into column 80 of the bottom row; the next key scrolls.
+    screen::moveCursor(system, screen::workBottom, 79);
+    screen::writeText(system, "AB");
+    receive("OK\r\n");
+    screen::writeText(system, "C");
+    // The reply's line end scrolled once, the operator's next key once more.
+    EXPECT_EQ(support::rowText(system.console, 1, screen::workBottom - 2).substr(78, 2), "AB");
+    EXPECT_EQ(support::rowText(system.console, 1, screen::workBottom - 2).substr(52, 2), "OK");
+    EXPECT_EQ(support::rowText(system.console, 1, screen::workBottom - 1).substr(78, 2), "  ");
+    EXPECT_EQ(support::trimmedRow(system.console, 1, screen::workBottom), "C");
+    expectPosition(cursor(), {screen::workBottom, 2}, "typing goes on in the new row");
+}
+
 TEST_F(ReceiveDisplayTest, BeforeTheMenuItShowsRepliesButStoresNoPlace) {
     system.currentPage = 0;
     screen::moveCursor(system, 7, 3);
