@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app/error_codes.h"
 #include "app/keyboard.h"
 #include "app/system.h"
 #include "screen/layout.h"
@@ -17,7 +18,8 @@ inline constexpr std::string_view ContinueText = ".. press any key to continue";
 
 bool isFileCode(int code) {
     switch (code) {
-        case 52: case 53: case 62: case 64: case 75: case 76: return true;
+        case FileNotOpen: case FileNotFound: case InputPastEnd: case IllegalFileName:
+        case PathFileAccess: case PathNotFound: return true;
         default: return false;
     }
 }
@@ -49,15 +51,15 @@ FailureContext::~FailureContext() { system_.errors.activity = std::move(previous
 
 std::string errorMessage(int code) {
     switch (code) {
-        case 5: return "illegal function call";
-        case 24: return "serial port time-out";
-        case 52: return "file not open";
-        case 53: return "file not found";
-        case 57: return "device I/O error";
-        case 62: return "input past end of file";
-        case 64: return "illegal filename";
-        case 75: return "path to filename not found";
-        case 76: return "path not found";
+        case IllegalFunctionCall: return "illegal function call";
+        case SerialTimeout: return "serial port time-out";
+        case FileNotOpen: return "file not open";
+        case FileNotFound: return "file not found";
+        case DeviceIoError: return "device I/O error";
+        case InputPastEnd: return "input past end of file";
+        case IllegalFileName: return "illegal filename";
+        case PathFileAccess: return "path to filename not found";
+        case PathNotFound: return "path not found";
         default: return "ERROR NUMBER " + screen::signedNumber(code);
     }
 }
@@ -75,7 +77,7 @@ void reportError(System& system, int code) {
         errors.restartNeeded = false;
         screen::openPrompt(system, errors.errorRow, errors.errorColumn);
         if (isFileCode(code)) errors.lastFileError = code;
-        if (code == 57) errors.restartNeeded = true;
+        if (code == DeviceIoError) errors.restartNeeded = true;
         screen::writeText(system, errorMessage(code));
         screen::writeText(system, ContinueText);
         Key key = readKey(system);

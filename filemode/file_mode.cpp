@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/error_codes.h"
 #include "app/errors.h"
 #include "app/events.h"
 #include "app/keyboard.h"
@@ -29,14 +30,13 @@ inline constexpr std::string_view InterruptText = " press any key to interrupt o
 inline constexpr std::string_view CountText = " enter # of instructions to send -> ";
 inline constexpr int CountColumn = 37;  // right after CountText
 inline constexpr int LargestCount = 32767;
-inline constexpr int FileNotOpen = 52;
 
 // The end test of the instruction file. With no file open it reports "file not open"
 // and answers `whenNotOpen`, which each caller chooses for what should follow.
 bool atEndOfFile(System& system, bool whenNotOpen) {
     InstructionReader& file = system.file.downloadFile;
     if (!file.isOpen()) {
-        app::reportError(system, FileNotOpen);
+        app::reportError(system, app::FileNotOpen);
         return whenNotOpen;
     }
     return file.atEnd();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/error_codes.h"
 #include "platform/files.h"
 
 namespace filemode {
@@ -12,8 +13,6 @@ inline constexpr char Nul = 0;
 inline constexpr char LineFeed = 10;
 inline constexpr char CarriageReturn = 13;
 inline constexpr char EndOfFileMark = 26;  // Ctrl-Z
-inline constexpr int NotOpen = 52;
-inline constexpr int PastEnd = 62;
 
 bool isSpecial(char c) {
     return c == Nul || c == LineFeed || c == CarriageReturn || c == EndOfFileMark;
@@ -46,8 +45,8 @@ bool InstructionReader::atEnd() {
 }
 
 int InstructionReader::readLine(std::string& line) {
-    if (!isOpen()) return NotOpen;
-    if (atEnd()) return PastEnd;
+    if (!isOpen()) return app::FileNotOpen;
+    if (atEnd()) return app::InputPastEnd;
     if (failure_ != 0) return takeFailure();
     std::string text;
     bool lineEnded = false;

@@ -9,15 +9,11 @@
 #include <optional>
 #include <vector>
 
+#include "app/error_codes.h"
+
 namespace platform {
 
 namespace {
-
-inline constexpr int NotOpen = 52;
-inline constexpr int NotFound = 53;
-inline constexpr int IllegalName = 64;
-inline constexpr int AccessRefused = 75;
-inline constexpr int PathNotFound = 76;
 
 FileStatus failure(int osError, FileStep step) {
     return {errorCodeFor(osError, step), osError};
@@ -72,7 +68,7 @@ std::vector<std::string_view> splitComponents(std::string_view path) {
 
 // The code for a failed open: ENOENT is a missing directory when the lookup found one.
 FileStatus openFailure(int osError, const ResolvedName& resolved) {
-    if (osError == ENOENT && resolved.directoryMissing) return {PathNotFound, osError};
+    if (osError == ENOENT && resolved.directoryMissing) return {app::PathNotFound, osError};
     return failure(osError, FileStep::Open);
 }
 
@@ -92,33 +88,33 @@ bool writingRefused(int osError) {
 
 int errorCodeFor(int osError, FileStep step) {
     switch (osError) {
-        case ENOENT: return NotFound;
+        case ENOENT: return app::FileNotFound;
         case ENOTDIR:
-        case ELOOP: return PathNotFound;
+        case ELOOP: return app::PathNotFound;
         case EACCES:
         case EPERM:
         case EISDIR:
-        case EBADF: return AccessRefused;
+        case EBADF: return app::PathFileAccess;
         case EROFS:
         case ETXTBSY:
-        case EBUSY: return 70;
+        case EBUSY: return app::AccessDenied;
         case ENAMETOOLONG:
         case EINVAL:
-        case EILSEQ: return IllegalName;
+        case EILSEQ: return app::IllegalFileName;
         case ENOSPC:
         case EDQUOT:
-        case EFBIG: return 61;
+        case EFBIG: return app::DiskFull;
         case EMFILE:
-        case ENFILE: return 67;
-        case EIO: return 57;
-        default: return step == FileStep::Open ? AccessRefused : 57;
+        case ENFILE: return app::TooManyFiles;
+        case EIO: return app::DeviceIoError;
+        default: return step == FileStep::Open ? app::PathFileAccess : app::DeviceIoError;
     }
 }
 
 ResolvedName resolveName(std::string_view name) {
     ResolvedName resolved;
     if (name.empty() || name.find('\0') != std::string_view::npos) {
-        resolved.status = {IllegalName, 0};
+        resolved.status = {app::IllegalFileName, 0};
         return resolved;
     }
     std::string typed(name);
@@ -154,7 +150,8 @@ FileStatus openForReading(std::string_view name, FileHandle& file) {
     if (!opened.isOpen()) return openFailure(errno, resolved);
     struct stat status {};
     if (::fstat(opened.get(), &status) != 0) return failure(errno, FileStep::Open);
-    if (!S_ISREG(status.st_mode)) return {AccessRefused, S_ISDIR(status.st_mode) ? EISDIR : 0};
+    if (!S_ISREG(status.st_mode))
+        return {app::PathFileAccess, S_ISDIR(status.st_mode) ? EISDIR : 0};
     int flags = ::fcntl(opened.get(), F_GETFL);
     if (flags >= 0) ::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK);
     file = std::move(opened);
@@ -183,7 +180,7 @@ FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnl
 FileStatus readAt(const FileHandle& file, std::int64_t offset, std::span<char> bytes,
                   std::size_t& got) {
     got = 0;
-    if (!file.isOpen()) return {NotOpen, EBADF};
+    if (!file.isOpen()) return {app::FileNotOpen, EBADF};
     while (got < bytes.size()) {
         ssize_t count = ::pread(file.get(), bytes.data() + got, bytes.size() - got,
                                 static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
@@ -196,7 +193,7 @@ FileStatus readAt(const FileHandle& file, std::int64_t offset, std::span<char> b
 }
 
 FileStatus writeAt(const FileHandle& file, std::int64_t offset, std::span<const char> bytes) {
-    if (!file.isOpen()) return {NotOpen, EBADF};
+    if (!file.isOpen()) return {app::FileNotOpen, EBADF};
     std::size_t written = 0;
     while (written < bytes.size()) {
         ssize_t count = ::pwrite(file.get(), bytes.data() + written, bytes.size() - written,
@@ -211,7 +208,7 @@ FileStatus writeAt(const FileHandle& file, std::int64_t offset, std::span<const 
 
 FileStatus fileSize(const FileHandle& file, std::int64_t& size) {
     size = 0;
-    if (!file.isOpen()) return {NotOpen, EBADF};
+    if (!file.isOpen()) return {app::FileNotOpen, EBADF};
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) return failure(errno, FileStep::Read);
     size = status.st_size;
@@ -220,7 +217,7 @@ FileStatus fileSize(const FileHandle& file, std::int64_t& size) {
 
 FileStatus readNext(const FileHandle& file, std::span<char> buffer, std::size_t& got) {
     got = 0;
-    if (!file.isOpen()) return {NotOpen, EBADF};
+    if (!file.isOpen()) return {app::FileNotOpen, EBADF};
     for (;;) {
         ssize_t count = ::read(file.get(), buffer.data(), buffer.size());
         if (count < 0 && errno == EINTR) continue;

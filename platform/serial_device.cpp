@@ -12,6 +12,8 @@
 #include <chrono>
 #include <utility>
 
+#include "app/error_codes.h"
+
 namespace platform {
 
 namespace {
@@ -101,30 +103,30 @@ int TermiosSerialDevice::open(const SerialSettings& settings,
     const std::string path = serialDevicePath(settings.portNumber);
     if (path.empty()) {
         osError = ENODEV;
-        return 68;
+        return app::PortNotPresent;
     }
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         osError = errno;
-        return 68;
+        return app::PortNotPresent;
     }
     termios saved{};
     if (tcgetattr(fd, &saved) != 0) {  // also ENOTTY for a file that is not a tty
         osError = errno;
         ::close(fd);
-        return 68;
+        return app::PortNotPresent;
     }
     std::unique_ptr<TermiosSerialDevice> opened(new TermiosSerialDevice(fd, saved, settings.baud));
     if (int error = opened->configure(settings); error != 0) {
         osError = error;
-        return 68;
+        return app::PortNotPresent;
     }
     int error = 0;
     auto readLines = [fd](ModemLines& lines) { return readModemLines(fd, lines); };
     switch (awaitCtsAndDsr(readLines, 0, settings.openTimeoutMs, error)) {
         case LineWait::Asserted: break;
-        case LineWait::TimedOut: osError = error; return 24;
-        case LineWait::Failed: osError = error; return 68;
+        case LineWait::TimedOut: osError = error; return app::SerialTimeout;
+        case LineWait::Failed: osError = error; return app::PortNotPresent;
     }
     device = std::move(opened);
     return 0;
@@ -217,7 +219,7 @@ int TermiosSerialDevice::writeAll(std::string_view bytes, int timeoutMs) {
 }
 
 int TermiosSerialDevice::send(std::string_view bytes, int ctsTimeoutMs, int dsrTimeoutMs) {
-    if (gone_) return 57;
+    if (gone_) return app::DeviceIoError;
     const int piece = pieceSize(baud_);
     const int stallMs = stallTimeoutMs(ctsTimeoutMs, dsrTimeoutMs);
     while (!bytes.empty()) {
@@ -242,7 +244,7 @@ void TermiosSerialDevice::drain(int ctsTimeoutMs, int dsrTimeoutMs) {
 }
 
 int TermiosSerialDevice::receive(std::string& received) {
-    if (gone_) return 57;
+    if (gone_) return app::DeviceIoError;
     bool marked = false;
     char buffer[ReadSize];
     for (int reads = 0; reads < ReadsPerReceive;) {

@@ -14,12 +14,14 @@
 #include <optional>
 #include <string_view>
 
+#include "app/error_codes.h"
+
 namespace screen {
 
 inline constexpr int Rows = 25;
 inline constexpr int Columns = 80;
 inline constexpr int PageCount = 3;
-inline constexpr int IllegalFunctionCall = 5;
+inline constexpr int IllegalFunctionCall = app::IllegalFunctionCall;
 
 // One character cell: a code page 437 code and its attribute.
 struct ScreenCell {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/error_codes.h"
 #include "app/errors.h"
 #include "app/events.h"
 #include "app/system.h"
@@ -12,10 +13,6 @@ namespace serial {
 
 namespace {
 
-inline constexpr int BadOpenString = 64;
-inline constexpr int NotOpen = 52;
-inline constexpr int PortLacking = 68;
-inline constexpr int Overflow = 69;
 
 bool isOpen(const Channel& channel) {
     return channel.device != nullptr;
@@ -64,7 +61,7 @@ bool reportedWaitingFailure(System& system) {
     }
     if (channel.overflowed) {
         channel.overflowed = false;
-        app::reportError(system, Overflow);
+        app::reportError(system, app::ReceiveOverflow);
         return true;
     }
     return false;
@@ -75,13 +72,13 @@ bool reportedWaitingFailure(System& system) {
 void openPort(System& system, std::string_view openString) {
     platform::SerialSettings settings;
     if (!parseOpenString(openString, settings)) {
-        app::reportError(system, BadOpenString);
+        app::reportError(system, app::IllegalFileName);
         return;
     }
     closePort(system);
     std::unique_ptr<platform::SerialDevice> device;
     int code = system.platform.openSerial(settings, device);
-    if (code == 0 && device == nullptr) code = PortLacking;
+    if (code == 0 && device == nullptr) code = app::PortNotPresent;
     if (code != 0) {
         app::reportError(system, code);
         return;
@@ -103,7 +100,7 @@ void closePort(System& system) {
 void sendText(System& system, std::string_view text) {
     Channel& channel = system.channel;
     if (!isOpen(channel)) {
-        app::reportError(system, NotOpen);
+        app::reportError(system, app::FileNotOpen);
         return;
     }
     int code =
@@ -126,7 +123,7 @@ int pendingCount(System& system) {
 std::string readBytes(System& system, int count) {
     if (count <= 0) return {};
     if (!isOpen(system.channel)) {
-        app::reportError(system, NotOpen);
+        app::reportError(system, app::FileNotOpen);
         return {};
     }
     // Bytes not yet arrived are waited for; a fault ends the wait.

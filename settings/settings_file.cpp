@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "app/error_codes.h"
 #include "app/errors.h"
 #include "app/system.h"
 #include "platform/files.h"
@@ -18,7 +19,6 @@ inline constexpr int PortRecord = 12;
 inline constexpr int BaudRecord = 13;
 inline constexpr int DividerRecord = 14;
 inline constexpr int LengthBytes = 2;
-inline constexpr int TextTooLong = 59;
 
 std::int64_t offsetOf(int record) {
     return std::int64_t{record - 1} * RecordLength;
@@ -71,7 +71,7 @@ bool readText(System& system, int record, std::string& text) {
     if (failed) return isShort;
     int length = decode(lengthBytes);
     if (LengthBytes + length > RecordLength) {
-        app::reportError(system, TextTooLong);
+        app::reportError(system, app::TextTooLong);
         return isShort;
     }
     std::string characters(static_cast<std::size_t>(length), '\0');
@@ -87,7 +87,7 @@ void writeInteger(System& system, int record, std::int16_t value) {
 
 void writeText(System& system, int record, const std::string& text) {
     if (LengthBytes + text.size() > RecordLength) {
-        app::reportError(system, TextTooLong);
+        app::reportError(system, app::TextTooLong);
         return;
     }
     std::array<char, 2> length = encode(static_cast<std::uint16_t>(text.size()));
