@@ -1,27 +1,22 @@
 // The real program against the controller simulator on its COM2 link: a line that the
 // controller's side hangs up, and an instruction file stepped through to the controller.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/terminal_session.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/simulator_process.h"
 
 namespace {
 
 using e2e::TerminalSession;
+using support::SimulatorProcess;
 using namespace std::chrono_literals;
 
 constexpr std::string_view PortQuestion = " ENTER COM PORT #   (or just <Enter> for COM2:)";
@@ -32,56 +27,6 @@ constexpr int PaneColumn = DividerColumn + 2;  // where replies begin
 
 // What the start-up puts on the wire: the wake-up, the date and the time.
 const std::string StartUpBytes = R"(\r\rD=\d\d/\d\d/\d\d\rT=\d\d:\d\d\.\d\d\r)";
-
-// The simulator as a child process in the current directory, its output going to
-// sim.out and sim.err there; ended by its process id.
-class SimulatorProcess {
-public:
-    explicit SimulatorProcess(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), KORVEX_SIM_BINARY);
-        std::vector<char*> argv;
-        argv.reserve(arguments.size() + 1);
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "sim.out", O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, "sim.err", O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-
-    ~SimulatorProcess() { stop(); }
-    SimulatorProcess(const SimulatorProcess&) = delete;
-    SimulatorProcess& operator=(const SimulatorProcess&) = delete;
-
-    // Waits until COM2 leads to a terminal; false when the simulator ended or took too long.
-    bool awaitLink() {
-        auto deadline = std::chrono::steady_clock::now() + e2e::Patience;
-        while (std::chrono::steady_clock::now() < deadline) {
-            struct stat target {};
-            if (stat("COM2", &target) == 0 && S_ISCHR(target.st_mode)) return true;
-            if (pid_ <= 0 || waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                return false;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    }
-
-    void stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
 
 std::string readFile(const std::string& name) {
     std::ifstream file(name, std::ios::binary);
@@ -204,7 +149,7 @@ TEST_P(KorvexWhenTheLineIsHungUp, ReportsTheFaultRestartsAndWaitsIdle) {
                                           "5",      "--log", "wire.log"};
     if (GetParam().reconnect) arguments.emplace_back("--reconnect");
     SimulatorProcess simulator(arguments);
-    ASSERT_TRUE(simulator.awaitLink()) << readFile("sim.err");
+    ASSERT_TRUE(simulator.awaitLink("COM2", e2e::Patience)) << readFile("sim.err");
     TerminalSession session(KORVEX_BINARY, 25, 80);
     ASSERT_NO_FATAL_FAILURE(passStartUp(session));
 
@@ -247,7 +192,7 @@ TEST_F(KorvexOnTheSimulator, FileModeSendsTheLinesEndedByCrAndShowsTheReplies) {
     SimulatorProcess simulator({"--port", "COM2", "--quiet", "--log", "wire.log", "--reply", "OK",
                                 "--reply", "OK", "--reply", "OK", "--reply", "OK", "--reply",
                                 "ACK MOVE", "--reply", "ACK SPEED", "--reply", "ACK GO"});
-    ASSERT_TRUE(simulator.awaitLink()) << readFile("sim.err");
+    ASSERT_TRUE(simulator.awaitLink("COM2", e2e::Patience)) << readFile("sim.err");
     TerminalSession session(KORVEX_BINARY, 25, 80);
     ASSERT_NO_FATAL_FAILURE(passStartUp(session));
 

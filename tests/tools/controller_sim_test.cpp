@@ -1,13 +1,10 @@
 // The controller simulator, run as a program in a fresh directory and reached through the
 // COM2 link it makes, with the system's own serial device: the answers, the scripted
 // replies, bursts and raw bytes, the log, the hang-ups, and the link's life.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,12 +15,12 @@
 
 #include "platform/serial_device.h"
 #include "tests/support/fake_platform.h"
-
-extern char** environ;
+#include "tests/support/simulator_process.h"
 
 namespace {
 
 using platform::TermiosSerialDevice;
+using Simulator = support::SimulatorProcess;
 using namespace std::chrono_literals;
 
 inline constexpr int GenerousMs = 10000;
@@ -32,65 +29,6 @@ bool linkExists(const char* name) {
     struct stat entry {};
     return lstat(name, &entry) == 0 && S_ISLNK(entry.st_mode);
 }
-
-bool leadsToTerminal(const char* name) {
-    struct stat target {};
-    return linkExists(name) && stat(name, &target) == 0 && S_ISCHR(target.st_mode);
-}
-
-// The simulator as a child process, its output going to sim.out and sim.err.
-class Simulator {
-public:
-    explicit Simulator(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), KORVEX_SIM_BINARY);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "sim.out", O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, "sim.err", O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_GT(pid_, 0) << "could not start " << KORVEX_SIM_BINARY;
-    }
-
-    ~Simulator() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    // Waits for the link to lead to a terminal, or for the simulator to end without making
-    // one.
-    bool awaitLink(const char* name = "COM2") {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(GenerousMs);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (leadsToTerminal(name)) return true;
-            if (pid_ <= 0 || waitpid(pid_, &status_, WNOHANG) == pid_) {
-                pid_ = -1;
-                return false;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    }
-
-    void signal(int number) const { kill(pid_, number); }
-
-    // Waits for the simulator to end; its exit status, or -1.
-    int awaitExit() {
-        if (pid_ > 0 && waitpid(pid_, &status_, 0) == pid_) pid_ = -1;
-        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int status_ = 0;
-};
 
 std::unique_ptr<TermiosSerialDevice> openCom2() {
     platform::SerialSettings settings;
