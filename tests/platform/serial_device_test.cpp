@@ -21,10 +21,12 @@
 #include "platform/line_marks.h"
 #include "platform/modem_lines.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/serial_receive.h"
 
 namespace {
 
 using platform::TermiosSerialDevice;
+using support::receiveAtLeast;
 
 inline constexpr int GenerousMs = 5000;
 
@@ -99,17 +101,6 @@ std::unique_ptr<TermiosSerialDevice> openPort2() {
     return device;
 }
 
-// Receives until `count` bytes came, a fault came, or nothing comes for a while.
-int receiveAtLeast(TermiosSerialDevice& device, std::size_t count, std::string& received) {
-    while (received.size() < count) {
-        if (device.waitDescriptor() < 0) return 57;
-        pollfd ready{device.waitDescriptor(), POLLIN, 0};
-        if (poll(&ready, 1, GenerousMs) <= 0) return 0;
-        if (int code = device.receive(received); code != 0) return code;
-    }
-    return 0;
-}
-
 termios settingsOf(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     termios settings{};
@@ -134,7 +125,7 @@ TEST(SerialDeviceTest, BytesPassUnchangedBothWays) {
 
     link.write(bytes + std::string("\xFF\xFF", 2));
     std::string received;
-    EXPECT_EQ(receiveAtLeast(*device, bytes.size() + 2, received), 0);
+    EXPECT_EQ(receiveAtLeast(*device, bytes.size() + 2, received, GenerousMs), 0);
     EXPECT_EQ(received, bytes + std::string("\xFF\xFF", 2)) << "0xFF kept intact";
     EXPECT_EQ(device->lastFault(), platform::SerialFault::None);
 }
@@ -172,7 +163,7 @@ TEST(SerialDeviceTest, WhatCameWhileThePortWasClosedIsNotReceived) {
     ASSERT_NE(device, nullptr);
     link.write("OK\r\n");
     std::string received;
-    EXPECT_EQ(receiveAtLeast(*device, 4, received), 0);
+    EXPECT_EQ(receiveAtLeast(*device, 4, received, GenerousMs), 0);
     EXPECT_EQ(received, "OK\r\n");
     ::close(holder);
 }
@@ -234,11 +225,11 @@ TEST(SerialDeviceTest, AHangUpIs57ForGoodAndLeavesNothingToWaitOn) {
     ASSERT_NE(device, nullptr);
     link.write("BYE\r\n");
     std::string received;
-    ASSERT_EQ(receiveAtLeast(*device, 5, received), 0);
+    ASSERT_EQ(receiveAtLeast(*device, 5, received, GenerousMs), 0);
 
     link.hangUp();
     received.clear();
-    EXPECT_EQ(receiveAtLeast(*device, 100, received), 57);
+    EXPECT_EQ(receiveAtLeast(*device, 100, received, GenerousMs), 57);
     EXPECT_EQ(device->lastFault(), platform::SerialFault::DeviceGone);
     EXPECT_EQ(device->waitDescriptor(), -1);
     EXPECT_EQ(device->receive(received), 57);

@@ -2,7 +2,6 @@
 // COM2 link it makes, with the system's own serial device: the answers, the scripted
 // replies, bursts and raw bytes, the log, the hang-ups, and the link's life.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,12 +14,14 @@
 
 #include "platform/serial_device.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/serial_receive.h"
 #include "tests/support/simulator_process.h"
 
 namespace {
 
 using platform::TermiosSerialDevice;
 using Simulator = support::SimulatorProcess;
+using support::receiveAtLeast;
 using namespace std::chrono_literals;
 
 inline constexpr int GenerousMs = 10000;
@@ -40,21 +41,10 @@ std::unique_ptr<TermiosSerialDevice> openCom2() {
     return device;
 }
 
-// Receives until `count` bytes came or a fault came; the fault's code, or 0.
-int receive(TermiosSerialDevice& device, std::size_t count, std::string& received) {
-    while (received.size() < count) {
-        if (device.waitDescriptor() < 0) return 57;
-        pollfd ready{device.waitDescriptor(), POLLIN, 0};
-        if (poll(&ready, 1, GenerousMs) <= 0) return 0;
-        if (int code = device.receive(received); code != 0) return code;
-    }
-    return 0;
-}
-
 std::string exchange(TermiosSerialDevice& device, const std::string& sent, std::size_t expected) {
     EXPECT_EQ(device.send(sent, 1000, 1000), 0);
     std::string received;
-    EXPECT_EQ(receive(device, expected, received), 0);
+    EXPECT_EQ(receiveAtLeast(device, expected, received, GenerousMs), 0);
     return received;
 }
 
@@ -110,7 +100,7 @@ TEST(ControllerSimTest, HangsUpAfterTheCountedInstructionOnceItsAnswerIsRead) {
     EXPECT_EQ(exchange(*device, "\r", 4), "OK\r\n");
     ASSERT_EQ(device->send("LAST\r", 1000, 1000), 0);
     std::string received;
-    EXPECT_EQ(receive(*device, 1000, received), 57);
+    EXPECT_EQ(receiveAtLeast(*device, 1000, received, GenerousMs), 57);
     EXPECT_EQ(received, "OK\r\n") << "the answer is read before the line goes";
     EXPECT_EQ(device->lastFault(), platform::SerialFault::DeviceGone);
     EXPECT_EQ(device->waitDescriptor(), -1);
@@ -131,7 +121,7 @@ TEST(ControllerSimTest, ReconnectsAfterAHangUpOnSignal) {
 
     simulator.signal(SIGUSR1);
     std::string received;
-    EXPECT_EQ(receive(*device, 1000, received), 57);
+    EXPECT_EQ(receiveAtLeast(*device, 1000, received, GenerousMs), 57);
     EXPECT_EQ(device->waitDescriptor(), -1);
 
     device.reset();
