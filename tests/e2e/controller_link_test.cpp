@@ -9,18 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/start_up.h"
 #include "tests/e2e/terminal_session.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/simulator_process.h"
 
 namespace {
 
+using e2e::passStartUp;
+using e2e::PortQuestion;
+using e2e::PortQuestionRow;
+using e2e::rowStartsWith;
 using e2e::TerminalSession;
 using support::SimulatorProcess;
 using namespace std::chrono_literals;
 
-constexpr std::string_view PortQuestion = " ENTER COM PORT #   (or just <Enter> for COM2:)";
-constexpr int PortQuestionRow = 4;  // below the dialog's three empty lines
 constexpr int PromptRow = 25;
 constexpr int DividerColumn = 51;              // by default
 constexpr int PaneColumn = DividerColumn + 2;  // where replies begin
@@ -52,10 +55,6 @@ std::string columns(const TerminalSession& session, int row, int first, int last
     return text;
 }
 
-bool rowStartsWith(const TerminalSession& session, int row, std::string_view text) {
-    return session.row(row).rfind(text, 0) == 0;
-}
-
 // The replies to the file's lines in the receive pane, from the top row down. The
 // start-up's replies ("OK") show on whichever page is active when they come.
 std::vector<std::string> acknowledgements(const TerminalSession& session) {
@@ -83,22 +82,6 @@ bool onlyThePortQuestionShows(const TerminalSession& session) {
         if (!columns(session, row, DividerColumn + 1, 80).empty()) return false;
     }
     return true;
-}
-
-// Port and rate as offered, confirm, power-up and the start-up wait, up to the menu.
-void passStartUp(TerminalSession& session) {
-    ASSERT_TRUE(session.waitForText(PortQuestion)) << session.screenText();
-    session.type("\r");
-    ASSERT_TRUE(session.waitForText(" ENTER BAUD RATE    (or just <Enter> for 1200)"));
-    session.type("\r");
-    ASSERT_TRUE(session.waitForText(" <Enter> TO CONFIRM or ANYTHING ELSE TO REVIEW"));
-    session.type("\r");
-    ASSERT_TRUE(session.waitForText(" POWER-UP PX2950(S), PRESS RETURN"));
-    session.type("\r");
-    ASSERT_TRUE(session.waitForText(" press any key to continue .."));
-    session.type("x");
-    ASSERT_TRUE(session.waitUntil([&] { return rowStartsWith(session, 1, "    Terminal"); }))
-        << session.screenText();
 }
 
 // The CPU time the process has used so far, in clock ticks (user and system).

@@ -7,11 +7,16 @@
 
 #include <string>
 
+#include "tests/e2e/start_up.h"
 #include "tests/e2e/terminal_session.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
 
+using e2e::passStartUp;
+using e2e::PortQuestion;
+using e2e::PortQuestionRow;
+using e2e::rowStartsWith;
 using e2e::TerminalSession;
 
 // The terminal's colour number of a cell's foreground or background; -1 when it is not
@@ -20,14 +25,6 @@ int colorIndex(const VTermColor& color) {
     if (!VTERM_COLOR_IS_INDEXED(&color)) return -1;
     return color.indexed.idx;
 }
-
-bool rowStartsWith(const TerminalSession& session, int row, std::string_view text) {
-    return session.row(row).rfind(text, 0) == 0;
-}
-
-// Where the start-up's port dialog asks its first question: below its three empty lines.
-constexpr int PortQuestionRow = 4;
-constexpr std::string_view PortQuestion = " ENTER COM PORT #   (or just <Enter> for COM2:)";
 
 // The terminal's colours in PC order: PC 1 (blue) is the terminal's 4, and so on.
 constexpr int TerminalBlue = 4, TerminalRed = 1, TerminalLightGrey = 7, TerminalDarkGrey = 8,
@@ -73,17 +70,7 @@ TEST_F(KorvexInATerminal, DrawsAtTheTopLeftAnswersKeysAndQuitsCleanly) {
     EXPECT_EQ(colorIndex(session.cell(30, 100).bg), TerminalBlue);
 
     // Port and rate as offered, confirm, power-up, the start-up wait.
-    session.type("\r");
-    ASSERT_TRUE(session.waitForText(" ENTER BAUD RATE    (or just <Enter> for 1200)"));
-    session.type("\r");
-    ASSERT_TRUE(session.waitForText(" <Enter> TO CONFIRM or ANYTHING ELSE TO REVIEW"));
-    session.type("\r");
-    ASSERT_TRUE(session.waitForText(" POWER-UP PX2950(S), PRESS RETURN"));
-    session.type("\r");
-    ASSERT_TRUE(session.waitForText(" press any key to continue .."));
-    session.type("x");
-    ASSERT_TRUE(session.waitUntil([&] { return rowStartsWith(session, 1, "    Terminal"); }))
-        << session.screenText();
+    ASSERT_NO_FATAL_FAILURE(passStartUp(session));
 
     // The menu bar: the highlighted letter in red, the rest in dark grey.
     EXPECT_EQ(colorIndex(session.cell(1, 5).fg), TerminalRed);
