@@ -12,6 +12,7 @@
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "settings/settings.h"
+#include "tests/screen/distinct_colors_page.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/screen_setup.h"
 
@@ -19,20 +20,9 @@ namespace {
 
 constexpr std::uint8_t Shade = 177;
 
-class DividerTest : public ::testing::Test {
+class DividerTest : public screentest::DistinctColorsPage {
 protected:
-    DividerTest() {
-        support::useDistinctColors(system);
-        system.port.comNumber = 2;
-        system.settings.dividerColumn = 51;
-        support::preparePages(system, screen::MenuPage, 9, 33);
-    }
-
-    app::EventState receiveState() const { return system.events.receive[1].state; }
-    const screen::ScreenCell& cell(int row, int column) const {
-        return system.console.cell(row, column);
-    }
-    int colorOf(settings::ColorRole role) const { return settings::colorOf(system, role); }
+    DividerTest() { system.settings.dividerColumn = 51; }
 
     void expectBarAt(int column) const {
         for (int row = screen::workTop; row <= screen::workBottom; ++row) {
@@ -48,9 +38,6 @@ protected:
             ASSERT_EQ(cell(row, column).background, colorOf(settings::Background)) << row;
         }
     }
-
-    support::FakePlatform platform;
-    System system{platform};
 };
 
 TEST_F(DividerTest, DrawDividerKeepsCursorBackgroundAndRegionAndSetsTheWorkForeground) {

@@ -10,6 +10,7 @@
 #include "app/system.h"
 #include "screen/screen_ops.h"
 #include "settings/settings.h"
+#include "tests/screen/distinct_colors_page.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/screen_setup.h"
 
@@ -114,23 +115,7 @@ bool isTerminalBar(const BarCase& bar) {
     return bar.name.rfind("terminal", 0) == 0;
 }
 
-class LayoutTest : public ::testing::Test {
-protected:
-    LayoutTest() {
-        support::useDistinctColors(system);
-        system.port.comNumber = 2;
-        support::preparePages(system, screen::MenuPage, 9, 33);
-    }
-
-    app::EventState receiveState() const { return system.events.receive[1].state; }
-    const screen::ScreenCell& cell(int row, int column) const {
-        return system.console.cell(row, column);
-    }
-    int colorOf(ColorRole role) const { return settings::colorOf(system, role); }
-
-    support::FakePlatform platform;
-    System system{platform};
-};
+using LayoutTest = screentest::DistinctColorsPage;
 
 TEST_F(LayoutTest, EveryBarFillsRowOneCellByCellInItsColours) {
     for (const BarCase& bar : barCases()) {
