@@ -7,6 +7,7 @@
 #include "screen/screen_ops.h"
 #include "settings/settings_file.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/work_page.h"
 
 namespace {
 
@@ -29,13 +30,8 @@ TEST(ErrorMessage, ByCode) {
 class ErrorHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        system.settings = settings::defaultSettings();
-        settings::applyColors(system);
-        system.errors.armed = true;
-        system.currentPage = screen::MenuPage;
-        screen::selectPage(system, screen::MenuPage);
-        screen::setScrollRegion(system, screen::workTop, screen::workBottom);
-        screen::workColors(system);
+        support::useDefaultsArmed(system);
+        support::showWorkPage(system, screen::MenuPage);
         screen::moveCursor(system, 7, 12);
     }
 

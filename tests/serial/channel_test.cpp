@@ -17,6 +17,7 @@
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/work_page.h"
 
 namespace {
 
@@ -68,13 +69,8 @@ TEST(OpenStringTest, ParsesThePortTheRateAndTheTimeOuts) {
 class ChannelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        system.settings = settings::defaultSettings();
-        settings::applyColors(system);
-        system.errors.armed = true;
-        system.currentPage = screen::TerminalPage;
-        screen::selectPage(system, screen::TerminalPage);
-        screen::setScrollRegion(system, screen::workTop, screen::workBottom);
-        screen::workColors(system);
+        support::useDefaultsArmed(system);
+        support::showWorkPage(system, screen::TerminalPage);
     }
 
     // The next error message is noted and answered with Enter.

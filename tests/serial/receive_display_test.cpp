@@ -16,6 +16,7 @@
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/work_page.h"
 
 namespace {
 
@@ -33,19 +34,12 @@ struct Placed {
 class ReceiveDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        system.settings = settings::defaultSettings();
-        settings::applyColors(system);
-        system.errors.armed = true;
+        support::useDefaultsArmed(system);
         showPage(screen::TerminalPage);
         serial::openPort(system, OpenString);
     }
 
-    void showPage(int page) {
-        system.currentPage = page;
-        screen::selectPage(system, page);
-        screen::setScrollRegion(system, screen::workTop, screen::workBottom);
-        screen::workColors(system);
-    }
+    void showPage(int page) { support::showWorkPage(system, page); }
 
     // The controller sends the bytes; the display runs once.
     void receive(const std::string& bytes) {
