@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,30 +52,10 @@ public:
     }
 
     // Reads from the master until `count` bytes came or nothing comes for a while.
-    std::string read(std::size_t count) const {
-        std::string bytes;
-        while (bytes.size() < count) {
-            pollfd ready{master_, POLLIN, 0};
-            if (poll(&ready, 1, GenerousMs) <= 0) break;
-            char buffer[256];
-            ssize_t got = ::read(master_, buffer, sizeof buffer);
-            if (got <= 0) break;
-            bytes.append(buffer, static_cast<std::size_t>(got));
-        }
-        return bytes;
-    }
+    std::string read(std::size_t count) const { return readUntil(count, GenerousMs); }
 
     // What the master has already, without waiting.
-    std::string readNow() const {
-        std::string bytes;
-        char buffer[256];
-        for (pollfd ready{master_, POLLIN, 0}; poll(&ready, 1, 0) > 0;) {
-            ssize_t got = ::read(master_, buffer, sizeof buffer);
-            if (got <= 0) break;
-            bytes.append(buffer, static_cast<std::size_t>(got));
-        }
-        return bytes;
-    }
+    std::string readNow() const { return readUntil(std::numeric_limits<std::size_t>::max(), 0); }
 
     void hangUp() {
         if (master_ >= 0) ::close(master_);
@@ -82,6 +63,20 @@ public:
     }
 
 private:
+    // Reads from the master until `count` bytes came or nothing came for `patienceMs`.
+    std::string readUntil(std::size_t count, int patienceMs) const {
+        std::string bytes;
+        char buffer[256];
+        while (bytes.size() < count) {
+            pollfd ready{master_, POLLIN, 0};
+            if (poll(&ready, 1, patienceMs) <= 0) break;
+            ssize_t got = ::read(master_, buffer, sizeof buffer);
+            if (got <= 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+        return bytes;
+    }
+
     int master_ = -1;
     std::string slavePath_;
 };
