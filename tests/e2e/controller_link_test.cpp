@@ -16,10 +16,8 @@
 
 namespace {
 
-using e2e::passStartUp;
 using e2e::PortQuestion;
 using e2e::PortQuestionRow;
-using e2e::rowStartsWith;
 using e2e::TerminalSession;
 using support::SimulatorProcess;
 using namespace std::chrono_literals;

@@ -13,10 +13,8 @@
 
 namespace {
 
-using e2e::passStartUp;
 using e2e::PortQuestion;
 using e2e::PortQuestionRow;
-using e2e::rowStartsWith;
 using e2e::TerminalSession;
 
 // The terminal's colour number of a cell's foreground or background; -1 when it is not
