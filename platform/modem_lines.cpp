@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/signals.h"
+
 namespace platform {
 
 namespace {
@@ -103,6 +105,11 @@ LineWait awaitCtsAndDsr(const std::function<int(ModemLines&)>& read, int ctsTime
                             remainingMs(dsr, dsrTimeoutMs, elapsed));
         if (left <= 0) {
             osError = ETIMEDOUT;
+            return LineWait::TimedOut;
+        }
+        // Asked to end: give up now rather than after the whole time-out.
+        if (SignalHandlers::terminationPending()) {
+            osError = EINTR;
             return LineWait::TimedOut;
         }
         sleepMs(std::min(left, LinePollIntervalMs));

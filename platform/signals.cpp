@@ -119,6 +119,8 @@ SignalHandlers::~SignalHandlers() {
     wakeWrite = -1;
 }
 
+bool SignalHandlers::terminationPending() { return pendingTermination.load() != 0; }
+
 SignalNews SignalHandlers::take() {
     char drain[64];
     while (read(wakeRead_, drain, sizeof drain) > 0) {

@@ -33,6 +33,10 @@ public:
 
     SignalNews take();
 
+    // Whether a termination request came that nobody has taken yet; for the waits that
+    // cannot sleep in poll() (the modem lines), so that they give up early.
+    static bool terminationPending();
+
     // What a crash handler writes to standard output and the terminal modes it puts back
     // on standard input (none when `modes` is null). Empty bytes and null modes: nothing.
     static void setCrashRestore(std::string_view bytes, const termios* modes);

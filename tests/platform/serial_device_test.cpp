@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <limits>
@@ -21,6 +22,7 @@
 
 #include "platform/line_marks.h"
 #include "platform/modem_lines.h"
+#include "platform/signals.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/serial_receive.h"
 
@@ -310,6 +312,21 @@ TEST(ModemLinesTest, WaitsForCtsAndDsrEachWithinItsTimeOut) {
     auto failing = [](platform::ModemLines&) { return EIO; };
     EXPECT_EQ(platform::awaitCtsAndDsr(failing, 20, 20, osError), LineWait::Failed);
     EXPECT_EQ(osError, EIO);
+}
+
+TEST(ModemLinesTest, ATerminationRequestEndsTheWaitForALineEarly) {
+    platform::SignalHandlers handlers;
+    auto dsrOff = [](platform::ModemLines& lines) {
+        lines = platform::ModemLines::allAsserted();
+        lines.set(platform::ModemLine::Dsr, false);
+        return 0;
+    };
+    std::raise(SIGTERM);
+    int osError = 0;
+    EXPECT_EQ(platform::awaitCtsAndDsr(dsrOff, GenerousMs, 30000, osError),
+              platform::LineWait::TimedOut);
+    EXPECT_EQ(osError, EINTR) << "given up at once, not after the DSR time-out";
+    EXPECT_EQ(handlers.take().termination, SIGTERM);
 }
 
 TEST(ModemLinesTest, APseudoTerminalHasEveryLineAsserted) {
