@@ -93,6 +93,35 @@ TEST_F(MainMenuTest, SwitchKeyInTerminalModePassesThroughTheMenuIntoFileMode) {
     EXPECT_FALSE(run());
 }
 
+TEST_F(MainMenuTest, SwitchKeyInTheTerminalHelpWindowClosesItAndLeadsToFileMode) {
+    answerStartUp();
+    platform.type("t").press(app::KeyF1).then([&] {
+        EXPECT_EQ(trimmedRow(system.console, 1, 25), " press any key to quit help");
+        EXPECT_NE(trimmedRow(system.console, 1, 6).find("Type instruction"), std::string::npos);
+    });
+    platform.press(app::KeyF6).then([&] {
+        EXPECT_EQ(system.currentPage, screen::FilePage);
+        EXPECT_EQ(trimmedRow(system.console, 1, 25), "") << "the window's prompt is gone";
+        EXPECT_EQ(trimmedRow(system.console, 1, 6).find("Type instruction"), std::string::npos)
+            << "the terminal page is restored";
+    });
+    EXPECT_FALSE(run());
+}
+
+TEST_F(MainMenuTest, SwitchStillPendingAtStartUpEndsItsKeyWaitsAndTheMenuEntersTheMode) {
+    system.keyboard.switchRequested = true;
+    system.keyboard.pendingSelection = "F";
+    // The confirmation request ends at once (the port opens with the string in force);
+    // the start-up wait still takes a key.
+    platform.type("\r\r").type(" ").then([&] {
+        EXPECT_EQ(system.currentPage, screen::FilePage);
+        EXPECT_FALSE(system.keyboard.switchRequested);
+        EXPECT_EQ(platform.opens.size(), 1u);
+        EXPECT_EQ(platform.controller.wire, "D=03/07/94\rT=14:05.09\r") << "no wake-up";
+    });
+    EXPECT_FALSE(run());
+}
+
 TEST_F(MainMenuTest, QuitAnswerToAnErrorRestartsWithThePortDialog) {
     answerStartUp();
     platform.type("F").type("O").type("NOSUCH.TXT\r").then([&] {
