@@ -69,6 +69,24 @@ TEST_F(ErrorHandlerTest, MessageIsInPromptColoursFromColumn1) {
     EXPECT_EQ(system.errors.lastFileError, 0);
 }
 
+TEST_F(ErrorHandlerTest, InsideACallersPromptTheCursorGoesBackToRow25AndTheWorkAreaIsInForce) {
+    system.port.comNumber = 2;
+    int row = 0;
+    int column = 0;
+    screen::openPrompt(system, row, column);
+    screen::writeText(system, " Open file -> NAME");
+    platform.press("\r");
+    app::reportError(system, 53);
+    EXPECT_EQ(row25(), "") << "the caller's prompt text is gone";
+    EXPECT_EQ(system.console.cursorRow(), 25);
+    EXPECT_EQ(system.console.cursorColumn(), 19);
+    EXPECT_EQ(system.console.scrollTop(), screen::workTop);
+    EXPECT_EQ(system.console.scrollBottom(), screen::workBottom);
+    EXPECT_EQ(system.console.foreground(), 7);
+    EXPECT_EQ(system.console.background(), 1);
+    EXPECT_EQ(system.events.receive[1].state, app::EventState::On);
+}
+
 TEST_F(ErrorHandlerTest, RestartsAfterCode57OrAQuitAnswer) {
     struct Case {
         int code;
