@@ -1,0 +1,172 @@
+// The instruction file reader fed arbitrary files.
+//
+// The input is written to a file of its own and read to the end twice: readLine until it
+// reports that no line is left, and the way file mode reads (atEnd before each line).
+// When the input's first byte is odd, the file begins with up to 8,192 ordinary bytes,
+// so that the rest of the input straddles the end of the reader's buffer.
+//
+// Checked: no line holds NUL or Ctrl-Z, and a CR stays in a line only right after an LF;
+// the bytes of the lines, the line ends, the NULs and Ctrl-Z with all after it account
+// for every byte of the file; the lines are those of the format, read from the whole file
+// at once; and once at the end the reader stays there.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/error_codes.h"
+#include "filemode/instruction_reader.h"
+#include "fuzz/fuzz_check.h"
+
+namespace {
+
+using filemode::InstructionReader;
+using fuzz::require;
+using Lines = std::vector<std::string>;
+
+constexpr char Nul = 0;
+constexpr char LineFeed = 10;
+constexpr char CarriageReturn = 13;
+constexpr char EndOfFileMark = 26;
+constexpr std::size_t ReaderBuffer = 8192;
+
+// The file the inputs are written to, one per fuzzing process, removed at its end.
+class InputFile {
+public:
+    InputFile() {
+        std::random_device random;
+        path_ = std::filesystem::temp_directory_path() /
+                ("korvex-fuzz-reader-" + std::to_string(random()) + ".txt");
+    }
+    ~InputFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    void write(const std::string& bytes) {
+        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        require(out.good(), "the input file can be written");
+    }
+    std::string name() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The lines of a whole file by the format, and what besides them the file holds.
+struct Reading {
+    Lines lines;
+    std::size_t lineEndBytes = 0;
+    std::size_t nuls = 0;
+    std::size_t fromEndMark = 0;  // Ctrl-Z and everything after it
+};
+
+Reading readWhole(std::string_view file) {
+    Reading reading;
+    const std::string_view content = file.substr(0, file.find(EndOfFileMark));
+    reading.fromEndMark = file.size() - content.size();
+    std::string text;  // the content without its NULs
+    for (char c : content) {
+        if (c == Nul) {
+            ++reading.nuls;
+        } else {
+            text += c;
+        }
+    }
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool crNext = i + 1 < text.size() && text[i + 1] == CarriageReturn;
+        const bool lfNext = i + 1 < text.size() && text[i + 1] == LineFeed;
+        if (text[i] == CarriageReturn) {
+            reading.lines.push_back(line);
+            line.clear();
+            reading.lineEndBytes += lfNext ? 2 : 1;
+            if (lfNext) ++i;
+        } else if (text[i] == LineFeed && crNext) {
+            line += "\n\r";  // a CR right after a lone LF stays in the line
+            ++i;
+        } else {
+            line += text[i];
+        }
+    }
+    if (!line.empty()) reading.lines.push_back(line);  // the last line needs no line end
+    return reading;
+}
+
+void checkLineBytes(const std::string& line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        require(line[i] != Nul, "no line holds a NUL");
+        require(line[i] != EndOfFileMark, "no line holds Ctrl-Z");
+        if (line[i] == CarriageReturn) {
+            require(i > 0 && line[i - 1] == LineFeed, "a CR stays in a line only after an LF");
+        }
+    }
+}
+
+Lines readEveryLine(InstructionReader& reader) {
+    Lines lines;
+    std::string line;
+    int code = 0;
+    while ((code = reader.readLine(line)) == 0) lines.push_back(line);
+    require(code == app::InputPastEnd, "the end of the lines is 'input past end'");
+    return lines;
+}
+
+Lines readUntilAtEnd(InstructionReader& reader) {
+    Lines lines;
+    std::string line;
+    while (!reader.atEnd()) {
+        require(reader.readLine(line) == 0, "a line is there while the reader is not at its end");
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void checkStaysAtEnd(InstructionReader& reader) {
+    std::string line = "unchanged";
+    require(reader.atEnd(), "the reader stays at its end");
+    require(reader.readLine(line) == app::InputPastEnd && line == "unchanged",
+            "no line comes after the end");
+}
+
+std::string fileOf(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return {};
+    const std::size_t padding = (data[0] & 1) != 0 ? ReaderBuffer - (data[0] >> 1) : 0;
+    std::string file(padding, 'P');
+    file.append(reinterpret_cast<const char*>(data) + 1, size - 1);
+    return file;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static InputFile input;
+    const std::string file = fileOf(data, size);
+    input.write(file);
+    const Reading expected = readWhole(file);
+
+    InstructionReader reader;
+    require(reader.open(input.name()) == 0, "the input file opens");
+    const Lines lines = readEveryLine(reader);
+    checkStaysAtEnd(reader);
+    std::size_t lineBytes = 0;
+    for (const std::string& line : lines) {
+        checkLineBytes(line);
+        lineBytes += line.size();
+    }
+    require(lineBytes + expected.lineEndBytes + expected.nuls + expected.fromEndMark == file.size(),
+            "the lines, line ends, NULs and what follows Ctrl-Z are the whole file");
+    require(lines == expected.lines, "the lines are those of the format");
+
+    require(reader.open(input.name()) == 0, "the input file opens again");
+    require(readUntilAtEnd(reader) == expected.lines, "reading by atEnd gives the same lines");
+    checkStaysAtEnd(reader);
+    return 0;
+}
