@@ -1,9 +1,10 @@
 // The instruction file reader fed arbitrary files.
 //
-// The input is written to a file of its own and read to the end twice: readLine until it
-// reports that no line is left, and the way file mode reads (atEnd before each line).
-// When the input's first byte is odd, the file begins with up to 8,192 ordinary bytes,
-// so that the rest of the input straddles the end of the reader's buffer.
+// The input is written to a file of its own and read to the end by two readers: one
+// calls readLine until it reports that no line is left, the other reads the way file
+// mode does (atEnd before each line). When the input's first byte is odd, the file
+// begins with up to 8,192 ordinary bytes, so that the rest of the input straddles the
+// end of the reader's buffer.
 //
 // Checked: no line holds NUL or Ctrl-Z, and a CR stays in a line only right after an LF;
 // the bytes of the lines, the line ends, the NULs and Ctrl-Z with all after it account
@@ -34,31 +35,21 @@ constexpr char CarriageReturn = 13;
 constexpr char EndOfFileMark = 26;
 constexpr std::size_t ReaderBuffer = 8192;
 
-// The file the inputs are written to, one per fuzzing process, removed at its end.
-class InputFile {
-public:
-    InputFile() {
+// A file name of each fuzzing process's own, so that parallel runs never meet.
+const std::filesystem::path& inputPath() {
+    static const std::filesystem::path path = [] {
         std::random_device random;
-        path_ = std::filesystem::temp_directory_path() /
-                ("korvex-fuzz-reader-" + std::to_string(random()) + ".txt");
-    }
-    ~InputFile() {
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
+        return std::filesystem::temp_directory_path() /
+               ("korvex-fuzz-reader-" + std::to_string(random()) + ".txt");
+    }();
+    return path;
+}
 
-    void write(const std::string& bytes) {
-        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        require(out.good(), "the input file can be written");
-    }
-    std::string name() const { return path_.string(); }
-
-private:
-    std::filesystem::path path_;
-};
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    require(out.good(), "the input file can be written");
+}
 
 // The lines of a whole file by the format, and what besides them the file holds.
 struct Reading {
@@ -147,15 +138,19 @@ std::string fileOf(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static InputFile input;
     const std::string file = fileOf(data, size);
-    input.write(file);
+    const std::filesystem::path& path = inputPath();
+    writeFile(path, file);
+    InstructionReader byLine;
+    InstructionReader byEndTest;
+    const bool opened = byLine.open(path.string()) == 0 && byEndTest.open(path.string()) == 0;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);  // the open readers keep it; a crash leaves nothing
+    require(opened, "the input file opens");
     const Reading expected = readWhole(file);
 
-    InstructionReader reader;
-    require(reader.open(input.name()) == 0, "the input file opens");
-    const Lines lines = readEveryLine(reader);
-    checkStaysAtEnd(reader);
+    const Lines lines = readEveryLine(byLine);
+    checkStaysAtEnd(byLine);
     std::size_t lineBytes = 0;
     for (const std::string& line : lines) {
         checkLineBytes(line);
@@ -165,8 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the lines, line ends, NULs and what follows Ctrl-Z are the whole file");
     require(lines == expected.lines, "the lines are those of the format");
 
-    require(reader.open(input.name()) == 0, "the input file opens again");
-    require(readUntilAtEnd(reader) == expected.lines, "reading by atEnd gives the same lines");
-    checkStaysAtEnd(reader);
+    require(readUntilAtEnd(byEndTest) == expected.lines, "reading by atEnd gives the same lines");
+    checkStaysAtEnd(byEndTest);
     return 0;
 }
