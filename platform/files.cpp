@@ -122,7 +122,7 @@ ResolvedName resolveName(std::string_view name) {
         if (c == '\\') c = '/';
     }
     std::string& path = resolved.path;
-    if (typed.front() == '/') path = "/";
+    if (typed.front() == '/') path.push_back('/');
     std::vector<std::string_view> components = splitComponents(typed);
     for (std::size_t i = 0; i < components.size(); ++i) {
         std::string component(components[i]);
