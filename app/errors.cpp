@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/error_codes.h"
+#include "app/flag_raised.h"
 #include "app/keyboard.h"
 #include "app/system.h"
 #include "screen/layout.h"
@@ -29,18 +30,6 @@ std::string endOfProgramMessage(const System& system, int code, const char* situ
     if (!system.errors.activity.empty()) message = system.errors.activity + ": " + message;
     return message + " (error " + std::to_string(code) + ")" + situation;
 }
-
-// The handler is at work from the call until it returns or restarts.
-class AtWork {
-public:
-    explicit AtWork(ErrorState& errors) : errors_(errors) { errors_.atWork = true; }
-    ~AtWork() { errors_.atWork = false; }
-    AtWork(const AtWork&) = delete;
-    AtWork& operator=(const AtWork&) = delete;
-
-private:
-    ErrorState& errors_;
-};
 
 }  // namespace
 
@@ -72,7 +61,7 @@ void reportError(System& system, int code) {
     }
     bool restart = false;
     {
-        AtWork atWork(errors);
+        FlagRaised atWork(errors.atWork);  // until it returns or restarts
         screen::beep(system);
         errors.restartNeeded = false;
         screen::openPrompt(system, errors.errorRow, errors.errorColumn);

@@ -1,5 +1,6 @@
 #include "app/events.h"
 
+#include "app/flag_raised.h"
 #include "app/keyboard.h"
 #include "app/system.h"
 #include "serial/channel.h"
@@ -9,18 +10,6 @@ namespace app {
 
 namespace {
 
-// Marks a handler as at work for as long as it runs, also when a restart unwinds it.
-class RunningMark {
-public:
-    explicit RunningMark(EventSource& source) : source_(source) { source_.running = true; }
-    ~RunningMark() { source_.running = false; }
-    RunningMark(const RunningMark&) = delete;
-    RunningMark& operator=(const RunningMark&) = delete;
-
-private:
-    EventSource& source_;
-};
-
 bool ready(const EventSource& source) {
     return source.pending && source.bound && source.state == EventState::On && !source.running;
 }
@@ -29,7 +18,7 @@ template <typename Handler>
 bool runIfReady(System& system, EventSource& source, Handler handler) {
     if (!ready(source)) return false;
     source.pending = false;
-    RunningMark mark(source);
+    FlagRaised running(source.running);
     handler(system);
     return true;
 }
