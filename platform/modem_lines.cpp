@@ -26,7 +26,7 @@ int ioctlRetrying(int fd, unsigned long request, int* argument) {
 }
 
 void sleepMs(int milliseconds) {
-    if (milliseconds > 0) poll(nullptr, 0, milliseconds);
+    if (milliseconds > 0) pollUnlessTerminated(nullptr, 0, milliseconds);
 }
 
 int elapsedMs(Clock::time_point since) {
@@ -108,7 +108,7 @@ LineWait awaitCtsAndDsr(const std::function<int(ModemLines&)>& read, int ctsTime
             return LineWait::TimedOut;
         }
         // Asked to end: give up now rather than after the whole time-out.
-        if (SignalHandlers::terminationPending()) {
+        if (SignalHandlers::terminationRequested()) {
             osError = EINTR;
             return LineWait::TimedOut;
         }

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
+#include <ctime>
 #include <stdexcept>
+#include <string>
 
 namespace platform {
 
@@ -17,6 +19,7 @@ namespace {
 
 // What the handlers share with the program: no more than signal handling needs.
 std::atomic<int> pendingTermination{0};
+std::atomic<bool> terminationCame{false};
 std::atomic<int> pendingResize{0};
 int wakeWrite = -1;
 
@@ -26,62 +29,89 @@ std::atomic<std::size_t> crashRestoreLength{0};
 termios crashRestoreModes{};
 std::atomic<bool> crashRestoreHasModes{false};
 
+// Standard output as installed, and /dev/null to put in its place on a termination.
+int terminalCopy = -1;
+int nullOutput = -1;
+std::atomic<bool> detachArmed{false};
+std::atomic<bool> detached{false};
+
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
               std::atomic<std::size_t>::is_always_lock_free);
 
-constexpr int TerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The signals whose default action ends the program without a core dump; the real-time
+// signals, whose numbers are known only at run time, are added to them.
+constexpr int TerminationSignals[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1,  SIGUSR2,
+                                      SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR, SIGSTKFLT};
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
+                                SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
+
+sigset_t terminationSet;
+
+// Whoever handled a signal before us (the default action, or a sanitizer's report).
+struct sigaction previousActions[NSIG];
+bool replaced[NSIG];
 
 void wake() {
-    int saved = errno;
     char byte = 0;
     [[maybe_unused]] ssize_t written = write(wakeWrite, &byte, 1);  // a full pipe wakes anyway
-    errno = saved;
 }
 
 void onTermination(int signal) {
+    int saved = errno;
     pendingTermination.store(signal);
+    terminationCame.store(true);
+    if (detachArmed.load() && !detached.exchange(true)) dup2(nullOutput, STDOUT_FILENO);
     wake();
+    errno = saved;
 }
 
 void onResize(int) {
+    int saved = errno;
     pendingResize.store(1);
     wake();
+    errno = saved;
 }
 
-// Whoever handled a signal before us (the default action, or a sanitizer's report).
-constexpr int HandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGSEGV,
-                                  SIGBUS,  SIGFPE, SIGILL, SIGABRT};
-struct sigaction previousActions[std::size(HandledSignals)];
-
 void restorePrevious(int signal) {
-    for (std::size_t i = 0; i < std::size(HandledSignals); ++i) {
-        if (HandledSignals[i] == signal) sigaction(signal, &previousActions[i], nullptr);
+    if (signal > 0 && signal < NSIG && replaced[signal]) {
+        sigaction(signal, &previousActions[signal], nullptr);
+        replaced[signal] = false;
     }
 }
 
+// Faults that come back by themselves when the faulting instruction runs again.
+bool recurs(int signal, const siginfo_t* info) {
+    bool fault = signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
+    return fault && info != nullptr && info->si_code > 0;
+}
+
 void onCrash(int signal, siginfo_t* info, void*) {
+    const int output = terminalCopy >= 0 ? terminalCopy : STDOUT_FILENO;
     std::size_t length = crashRestoreLength.load();
     for (std::size_t done = 0; done < length;) {
-        ssize_t written = write(STDOUT_FILENO, crashRestoreBytes + done, length - done);
+        ssize_t written = write(output, crashRestoreBytes + done, length - done);
         if (written <= 0) break;
         done += static_cast<std::size_t>(written);
     }
     if (crashRestoreHasModes.load()) tcsetattr(STDIN_FILENO, TCSANOW, &crashRestoreModes);
-    // The signal then goes where it would have gone without us. A fault comes back by
-    // itself when the faulting instruction runs again; a sent signal is sent again,
-    // to arrive once this handler has returned.
+    // The signal then goes where it would have gone without us: a fault comes back when
+    // the instruction runs again; any other is raised again, to arrive once this handler
+    // has returned.
     restorePrevious(signal);
-    if (info == nullptr || info->si_code <= 0) raise(signal);
+    if (!recurs(signal, info)) raise(signal);
 }
 
-void install(int signal, void (*handler)(int)) {
+void install(int signal, struct sigaction& action) {
+    if (sigaction(signal, &action, &previousActions[signal]) == 0) replaced[signal] = true;
+}
+
+void installHandler(int signal, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a wait in poll() returns at once.
     action.sa_flags = 0;
-    sigaction(signal, &action, nullptr);
+    install(signal, action);
 }
 
 void installCrashHandler(int signal) {
@@ -89,7 +119,18 @@ void installCrashHandler(int signal) {
     action.sa_sigaction = onCrash;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_SIGINFO;
-    sigaction(signal, &action, nullptr);
+    install(signal, action);
+}
+
+template <typename Action>
+void forEachTerminationSignal(Action action) {
+    for (int signal : TerminationSignals) action(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) action(signal);
+}
+
+void closeIfOpen(int& descriptor) {
+    if (descriptor >= 0) close(descriptor);
+    descriptor = -1;
 }
 
 }  // namespace
@@ -101,25 +142,36 @@ SignalHandlers::SignalHandlers() {
     }
     wakeRead_ = ends[0];
     wakeWrite = ends[1];
+    terminalCopy = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    nullOutput = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    detachArmed.store(false);
+    detached.store(false);
     pendingTermination.store(0);
+    terminationCame.store(false);
     pendingResize.store(0);
-    for (std::size_t i = 0; i < std::size(HandledSignals); ++i) {
-        sigaction(HandledSignals[i], nullptr, &previousActions[i]);
-    }
-    for (int signal : TerminationSignals) install(signal, onTermination);
-    install(SIGWINCH, onResize);
+    sigemptyset(&terminationSet);
+    forEachTerminationSignal([](int signal) {
+        sigaddset(&terminationSet, signal);
+        installHandler(signal, onTermination);
+    });
+    installHandler(SIGWINCH, onResize);
+    installHandler(SIGPIPE, SIG_IGN);
     for (int signal : CrashSignals) installCrashHandler(signal);
 }
 
 SignalHandlers::~SignalHandlers() {
-    for (int signal : HandledSignals) restorePrevious(signal);
+    for (int signal = 1; signal < NSIG; ++signal) restorePrevious(signal);
     setCrashRestore({}, nullptr);
+    detachArmed.store(false);
+    if (detached.exchange(false) && terminalCopy >= 0) dup2(terminalCopy, STDOUT_FILENO);
+    sigemptyset(&terminationSet);
+    closeIfOpen(terminalCopy);
+    closeIfOpen(nullOutput);
     close(wakeRead_);
-    close(wakeWrite);
-    wakeWrite = -1;
+    closeIfOpen(wakeWrite);
 }
 
-bool SignalHandlers::terminationPending() { return pendingTermination.load() != 0; }
+bool SignalHandlers::terminationRequested() { return terminationCame.load(); }
 
 SignalNews SignalHandlers::take() {
     char drain[64];
@@ -142,6 +194,47 @@ void SignalHandlers::setCrashRestore(std::string_view bytes, const termios* mode
         crashRestoreHasModes.store(true);
     }
     crashRestoreLength.store(length);
+}
+
+void SignalHandlers::detachOutputOnTermination() {
+    if (nullOutput < 0 || terminalCopy < 0) return;
+    detachArmed.store(true);
+    // A request that came before this is answered now, as it would have been then.
+    if (terminationCame.load() && !detached.exchange(true)) dup2(nullOutput, STDOUT_FILENO);
+}
+
+bool SignalHandlers::outputDetached() { return detached.load(); }
+
+int SignalHandlers::terminalOutput() { return terminalCopy; }
+
+int pollUnlessTerminated(pollfd* entries, nfds_t count, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    for (;;) {
+        // The termination signals are held until ppoll() lets them in atomically, so that
+        // one coming between the look at the flag and the sleep still ends the sleep.
+        sigset_t previous;
+        sigprocmask(SIG_BLOCK, &terminationSet, &previous);
+        int result = -1;
+        if (terminationCame.load()) {
+            errno = EINTR;
+        } else if (timeoutMs < 0) {
+            result = ppoll(entries, count, nullptr, &previous);
+        } else {
+            auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
+            auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+            auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds);
+            timespec timeout{static_cast<time_t>(seconds.count()),
+                             static_cast<long>(nanoseconds.count())};
+            result = ppoll(entries, count, &timeout, &previous);
+        }
+        const int saved = errno;
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        errno = saved;
+        // Another signal (a resize) does not end the wait.
+        if (result < 0 && errno == EINTR && !terminationCame.load()) continue;
+        return result;
+    }
 }
 
 }  // namespace platform

@@ -1,11 +1,20 @@
-// The program's signal handling. Termination requests (SIGTERM, SIGHUP, SIGINT) and
-// resizes (SIGWINCH) are only noted by their handlers and announced through a self-pipe,
-// so that a wait in poll() wakes for them; the program acts on them at its next look.
-// Crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) put the terminal back with
-// async-signal-safe calls only, then go on as they would have without these handlers
-// (the default action, a core dump; or a sanitizer's report).
+// The program's signal handling. Every signal whose default action would end the program
+// is answered so that the terminal is given back first:
+// - Termination requests (SIGTERM, SIGHUP, SIGINT, SIGQUIT, and the other signals that end
+//   a program without a core dump: SIGUSR1, SIGUSR2, SIGALRM, the real-time signals, ...)
+//   are only noted by their handlers and announced through a self-pipe, so that a wait in
+//   poll() wakes for them; the program acts on them at its next look. A request stays noted
+//   for the rest of the run, so that every later wait (those of the way out included) ends
+//   at once.
+// - Resizes (SIGWINCH) are noted and announced the same way.
+// - Crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU,
+//   SIGXFSZ) put the terminal back with async-signal-safe calls only, then go on as they
+//   would have without these handlers (the default action, a core dump; or a sanitizer's
+//   report).
+// - SIGPIPE is ignored: a write to a reader that has gone fails with EPIPE where it is made.
 #pragma once
 
+#include <poll.h>
 #include <termios.h>
 
 #include <string_view>
@@ -14,7 +23,7 @@ namespace platform {
 
 // What the signals brought since the last look.
 struct SignalNews {
-    int termination = 0;  // the last of SIGTERM, SIGHUP, SIGINT that came; 0 when none
+    int termination = 0;  // the last termination request that came; 0 when none
     bool resized = false;
 };
 
@@ -33,16 +42,30 @@ public:
 
     SignalNews take();
 
-    // Whether a termination request came that nobody has taken yet; for the waits that
-    // cannot sleep in poll() (the modem lines), so that they give up early.
-    static bool terminationPending();
+    // Whether a termination request has come since the handlers were installed, taken or
+    // not; for the waits that do not sleep in the program's own poll(), so that they give up.
+    static bool terminationRequested();
 
-    // What a crash handler writes to standard output and the terminal modes it puts back
-    // on standard input (none when `modes` is null). Empty bytes and null modes: nothing.
+    // What a crash handler writes to the terminal and the terminal modes it puts back on
+    // standard input (none when `modes` is null). Empty bytes and null modes: nothing.
     static void setCrashRestore(std::string_view bytes, const termios* modes);
+
+    // From now on the first termination request also points standard output at /dev/null.
+    // A terminal that has stopped taking output would otherwise hold the program in a write
+    // of the terminal library for good; this way that write ends at once. The terminal
+    // itself stays reachable through terminalOutput().
+    static void detachOutputOnTermination();
+    // Whether a termination request has pointed standard output at /dev/null.
+    static bool outputDetached();
+    // Standard output as it was when the handlers were installed; -1 when it was closed.
+    static int terminalOutput();
 
 private:
     int wakeRead_ = -1;
 };
+
+// poll() that also ends, with -1 and EINTR, once a termination request has come: one that
+// came before the call ends it at once, one that comes during it ends it when it comes.
+int pollUnlessTerminated(pollfd* entries, nfds_t count, int timeoutMs);
 
 }  // namespace platform

@@ -142,10 +142,23 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(WayOut{"Sigterm", SIGTERM, "korvex: ended by signal 15"},
                     WayOut{"Sighup", SIGHUP, "korvex: ended by signal 1"},
                     WayOut{"Sigint", SIGINT, "korvex: ended by signal 2"},
+                    WayOut{"Sigquit", SIGQUIT, "korvex: ended by signal 3"},
+                    // One of the signals that would end a program without a word.
+                    WayOut{"Sigusr1", SIGUSR1, "korvex: ended by signal 10"},
                     // A crash (here an abort, which sanitizers leave alone) still ends
                     // as the crash it is, once the terminal is back.
                     WayOut{"Sigabrt", SIGABRT, nullptr}),
     [](const testing::TestParamInfo<WayOut>& tested) { return std::string(tested.param.name); });
+
+TEST_F(KorvexInATerminal, ABrokenPipeSignalIsIgnored) {
+    TerminalSession session(KORVEX_BINARY, 25, 80);
+    ASSERT_TRUE(session.waitForText(PortQuestion)) << session.screenText();
+    session.signal(SIGPIPE);
+    ASSERT_NO_FATAL_FAILURE(passStartUp(session));
+    session.type("\x1b\x1b");
+    EXPECT_EQ(session.waitForExit(), 0);
+    expectTerminalGivenBack(session);
+}
 
 TEST_F(KorvexInATerminal, TooSmallATerminalShowsTheSizeNeededUntilItIsResized) {
     TerminalSession session(KORVEX_BINARY, 20, 60);
