@@ -43,10 +43,12 @@ public:
     virtual ~SerialDevice() = default;
 
     // Sends the bytes unchanged, each once CTS and DSR are on. Returns 0, 24 when a
-    // modem line stayed off for its time-out, or 57 when the device has gone away.
+    // modem line stayed off for its time-out (or the program was asked to end while the
+    // send waited), or 57 when the device has gone away.
     virtual int send(std::string_view bytes, int ctsTimeoutMs, int dsrTimeoutMs) = 0;
 
-    // Waits until everything sent has left, giving up silently after the time-outs.
+    // Waits until everything sent has left, giving up silently after the time-outs or
+    // at once when the program is asked to end; what is left when it gives up is dropped.
     virtual void drain(int ctsTimeoutMs, int dsrTimeoutMs) = 0;
 
     // Appends whatever has arrived to `received` without waiting. Returns 0, or 57 for
@@ -59,8 +61,8 @@ public:
     virtual int waitDescriptor() const = 0;
 };
 
-// Asked to end the program by a signal (SIGTERM, SIGHUP, SIGINT); thrown from wait()
-// and takeKey(), caught by the program's entry, which shuts down cleanly.
+// Asked to end the program by a signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT, ...); thrown
+// from wait() and takeKey(), caught by the program's entry, which shuts down cleanly.
 struct TerminationRequest {
     int signal = 0;
 };

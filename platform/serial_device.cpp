@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app/error_codes.h"
+#include "platform/signals.h"
 
 namespace platform {
 
@@ -159,7 +160,8 @@ int TermiosSerialDevice::configure(const SerialSettings& settings) {
 int TermiosSerialDevice::fail(SerialFault fault, int osError) {
     lastFault_ = fault;
     osError_ = osError;
-    return fault == SerialFault::TimedOut ? 24 : 57;
+    bool timedOut = fault == SerialFault::TimedOut || fault == SerialFault::Abandoned;
+    return timedOut ? app::SerialTimeout : app::DeviceIoError;
 }
 
 int TermiosSerialDevice::goneFor(int osError) {
@@ -172,7 +174,8 @@ int TermiosSerialDevice::awaitLines(int ctsTimeoutMs, int dsrTimeoutMs) {
     auto readLines = [this](ModemLines& lines) { return readModemLines(fd_, lines); };
     switch (awaitCtsAndDsr(readLines, ctsTimeoutMs, dsrTimeoutMs, error)) {
         case LineWait::Asserted: return 0;
-        case LineWait::TimedOut: return fail(SerialFault::TimedOut, error);
+        case LineWait::TimedOut:
+            return fail(error == EINTR ? SerialFault::Abandoned : SerialFault::TimedOut, error);
         case LineWait::Failed: break;
     }
     return goneFor(error);
@@ -192,7 +195,8 @@ int TermiosSerialDevice::awaitOutputBelow(int bytes, int timeoutMs) {
         if (queued <= bytes) return 0;
         int left = timeoutMs - elapsedMs(start);
         if (left <= 0) return fail(SerialFault::TimedOut, ETIMEDOUT);
-        poll(nullptr, 0, std::clamp(lineTimeMs(queued - bytes, baud_), 1, std::min(left, 50)));
+        int sleepMs = std::clamp(lineTimeMs(queued - bytes, baud_), 1, std::min(left, 50));
+        if (pollUnlessTerminated(nullptr, 0, sleepMs) < 0) return fail(SerialFault::Abandoned, EINTR);
     }
 }
 
@@ -209,9 +213,10 @@ int TermiosSerialDevice::writeAll(std::string_view bytes, int timeoutMs) {
         // The driver's queue is full: wait until it takes more.
         int left = timeoutMs - elapsedMs(start);
         pollfd ready{fd_, POLLOUT, 0};
-        int result = left > 0 ? poll(&ready, 1, left) : 0;
+        int result = left > 0 ? pollUnlessTerminated(&ready, 1, left) : 0;
         if (result == 0) return fail(SerialFault::TimedOut, ETIMEDOUT);
-        if (result < 0 && errno != EINTR) return goneFor(errno);
+        if (result < 0 && errno == EINTR) return fail(SerialFault::Abandoned, EINTR);
+        if (result < 0) return goneFor(errno);
         if (result > 0 && (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
             return goneFor(EIO);
     }
@@ -223,6 +228,7 @@ int TermiosSerialDevice::send(std::string_view bytes, int ctsTimeoutMs, int dsrT
     const int piece = pieceSize(baud_);
     const int stallMs = stallTimeoutMs(ctsTimeoutMs, dsrTimeoutMs);
     while (!bytes.empty()) {
+        if (SignalHandlers::terminationRequested()) return fail(SerialFault::Abandoned, EINTR);
         // What was handed over before has all but left, so the lines are read for the
         // bytes that go next.
         if (int code = awaitOutputBelow(piece, stallMs); code != 0) return code;
@@ -239,7 +245,8 @@ void TermiosSerialDevice::drain(int ctsTimeoutMs, int dsrTimeoutMs) {
     int queued = 0;
     if (ioctl(fd_, TIOCOUTQ, &queued) != 0) queued = 0;
     int timeoutMs = stallTimeoutMs(ctsTimeoutMs, dsrTimeoutMs) + 2 * lineTimeMs(queued, baud_);
-    // Given up: what is left is thrown away, so that closing does not wait for it.
+    // Given up (also when the program is asked to end): what is left is thrown away, so
+    // that closing does not wait for it.
     if (awaitOutputBelow(0, timeoutMs) != 0 && !gone_) tcflush(fd_, TCOFLUSH);
 }
 

@@ -6,8 +6,10 @@
 // is open. CTS and DSR are checked by the program rather than by the driver (CRTSCTS is
 // off): before every few bytes handed to the driver, both must be asserted within their
 // time-outs, and the bytes are handed over only as fast as the line takes them, so a
-// deasserted CTS holds the send within a few milliseconds of line time. Closing drops DTR
-// and RTS and puts back the device's own settings.
+// deasserted CTS holds the send within a few milliseconds of line time. Every wait of a
+// send and of the drain ends at once when the program is asked to end (a termination
+// signal); the drain then drops what is still queued. Closing drops DTR and RTS and puts
+// back the device's own settings.
 //
 // Line faults. A framing or parity error and a break are marked in the byte stream by the
 // driver (PARMRK) and taken out again by LineMarkDecoder; a real 0xFF passes intact. An
@@ -40,6 +42,7 @@ std::string serialDevicePath(int portNumber);
 enum class SerialFault {
     None,
     TimedOut,       // CTS or DSR stayed deasserted, or the line took no bytes (24)
+    Abandoned,      // the program was asked to end while the send waited (24)
     LineCondition,  // framing, parity or break marked in the stream (57)
     Overrun,        // the driver's counters grew (57)
     DeviceGone,     // hang-up, EIO, ENXIO (57, for good)

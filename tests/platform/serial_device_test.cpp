@@ -8,13 +8,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -327,6 +329,80 @@ TEST(ModemLinesTest, ATerminationRequestEndsTheWaitForALineEarly) {
               platform::LineWait::TimedOut);
     EXPECT_EQ(osError, EINTR) << "given up at once, not after the DSR time-out";
     EXPECT_EQ(handlers.take().termination, SIGTERM);
+}
+
+// SIGTERM for this process from another one, `delay` from now; the sender is reaped by
+// the destructor.
+class TerminationRequestIn {
+public:
+    explicit TerminationRequestIn(std::chrono::milliseconds delay) {
+        const pid_t parent = getpid();
+        sender_ = fork();
+        if (sender_ == 0) {
+            poll(nullptr, 0, static_cast<int>(delay.count()));
+            kill(parent, SIGTERM);
+            _exit(0);
+        }
+    }
+    ~TerminationRequestIn() {
+        int status = 0;
+        if (sender_ > 0) waitpid(sender_, &status, 0);
+    }
+    TerminationRequestIn(const TerminationRequestIn&) = delete;
+    TerminationRequestIn& operator=(const TerminationRequestIn&) = delete;
+
+private:
+    pid_t sender_ = -1;
+};
+
+// Each wait would last 30 s; a termination request that comes during it ends it, and
+// every later wait ends at once.
+TEST(SerialDeviceTest, ATerminationRequestEndsEveryWaitOfASendAtOnce) {
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        const char* label;
+        std::function<void()> wait;  // expects what the wait gives back
+    };
+    support::TempDirectory directory;
+    PtyLink link;  // whose master never reads
+    auto device = openPort2();
+    ASSERT_NE(device, nullptr);
+    auto dsrOff = [](platform::ModemLines& lines) {
+        lines = platform::ModemLines::allAsserted();
+        lines.set(platform::ModemLine::Dsr, false);
+        return 0;
+    };
+    const std::vector<Case> cases = {
+        {"the driver's queue full",
+         [&] {
+             EXPECT_EQ(device->send(std::string(1 << 22, 'x'), 30000, 30000), 24);
+             EXPECT_EQ(device->lastFault(), platform::SerialFault::Abandoned);
+             EXPECT_EQ(device->osError(), EINTR);
+         }},
+        {"DSR deasserted",
+         [&] {
+             int osError = 0;
+             EXPECT_EQ(platform::awaitCtsAndDsr(dsrOff, 30000, 30000, osError),
+                       platform::LineWait::TimedOut);
+             EXPECT_EQ(osError, EINTR);
+         }},
+    };
+    for (const Case& c : cases) {
+        platform::SignalHandlers handlers;
+        const Clock::time_point start = Clock::now();
+        {
+            TerminationRequestIn request(std::chrono::milliseconds(100));
+            c.wait();
+        }
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << c.label;
+        // Taken or not, the request ends the waits that follow (the way out's) at once.
+        EXPECT_EQ(handlers.take().termination, SIGTERM) << c.label;
+        const Clock::time_point again = Clock::now();
+        c.wait();
+        device->drain(30000, 30000);
+        EXPECT_LT(Clock::now() - again, std::chrono::seconds(1)) << c.label;
+    }
+    EXPECT_GE(device->waitDescriptor(), 0) << "an abandoned send leaves the device usable";
 }
 
 TEST(ModemLinesTest, APseudoTerminalHasEveryLineAsserted) {
