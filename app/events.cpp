@@ -23,21 +23,33 @@ bool runIfReady(System& system, EventSource& source, Handler handler) {
     return true;
 }
 
-// Runs one ready handler; false when none was ready.
-bool runOneHandler(System& system) {
-    EventCore& events = system.events;
-    if (runIfReady(system, events.helpKey, onHelpKey)) return true;
-    if (runIfReady(system, events.switchKey, onSwitchKey)) return true;
-    if (events.receiveHolds > 0) return false;
-    for (EventSource& receive : events.receive) {
-        if (runIfReady(system, receive, serial::displayReceived)) return true;
-    }
-    return false;
-}
-
 void takeInInput(System& system) {
     takeInKeys(system);
     serial::takeInReceived(system);
+}
+
+// Gives every source whose handler is ready one turn. The data-arrived handlers go last
+// and nothing is taken in after them: what arrives while a batch is shown waits for the
+// next handling point, so that the keys that came meanwhile are read first (a flood of
+// replies cannot hold back an instruction typed to stop the controller).
+void runReadyHandlersOnce(System& system) {
+    EventCore& events = system.events;
+    if (runIfReady(system, events.helpKey, onHelpKey)) takeInInput(system);
+    if (runIfReady(system, events.switchKey, onSwitchKey)) takeInInput(system);
+    if (events.receiveHolds > 0) return;
+    for (EventSource& receive : events.receive) runIfReady(system, receive, serial::displayReceived);
+}
+
+// Whether a handling point now would run a handler.
+bool anyHandlerReady(const System& system) {
+    const EventCore& events = system.events;
+    if (system.errors.atWork) return false;
+    if (ready(events.helpKey) || ready(events.switchKey)) return true;
+    if (events.receiveHolds > 0) return false;
+    for (const EventSource& receive : events.receive) {
+        if (ready(receive)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -49,13 +61,17 @@ void setEventState(EventSource& source, EventState state) {
 
 void handleEvents(System& system) {
     takeInInput(system);
-    if (!system.errors.atWork) {
-        while (runOneHandler(system)) takeInInput(system);
-    }
+    if (!system.errors.atWork) runReadyHandlersOnce(system);
     system.platform.presentIfDue(system.console);
 }
 
 void waitForInput(System& system) {
+    // A handler made ready by the last handling point runs at the next one, without a
+    // sleep in between.
+    if (anyHandlerReady(system)) {
+        system.platform.presentIfDue(system.console);
+        return;
+    }
     system.platform.wait(system.console, system.channel.device.get());
 }
 

@@ -24,8 +24,9 @@ using Clock = std::chrono::steady_clock;
 // A line that takes no byte for this long is stalled, even with both handshake lines
 // unwatched.
 inline constexpr int MinimumStallMs = 1000;
-// One receive takes at most this much, so that a flooding line cannot hold the program.
-inline constexpr int ReadsPerReceive = 16;
+// One receive takes at most this much (16 KiB), so that under a flood each batch of the
+// receive display stays short and the keys typed meanwhile are read soon.
+inline constexpr int ReadsPerReceive = 4;
 inline constexpr std::size_t ReadSize = 4096;
 
 struct BaudRate {

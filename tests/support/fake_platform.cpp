@@ -40,6 +40,10 @@ public:
     int receive(std::string& received) override {
         received += controller_.outgoing;
         controller_.outgoing.clear();
+        if (controller_.floodReceives > 0) {
+            --controller_.floodReceives;
+            received += controller_.flood;
+        }
         if (controller_.hungUp) return 57;
         if (controller_.faultOnNextReceive != 0) {
             return std::exchange(controller_.faultOnNextReceive, 0);
@@ -89,7 +93,8 @@ void FakePlatform::wait(const screen::Console& console, const platform::SerialDe
     present(console);
     ++waits;
     if (!available_.empty()) return;
-    if (controller.open && (!controller.outgoing.empty() || controller.faultOnNextReceive != 0))
+    if (controller.open && (!controller.outgoing.empty() || controller.faultOnNextReceive != 0 ||
+                            controller.floodReceives > 0))
         return;
     if (script_.empty()) throw ScriptEnded{};
     Step step = std::move(script_.front());

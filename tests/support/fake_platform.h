@@ -31,6 +31,8 @@ struct SimulatedController {
     int faultOnNextReceive = 0;  // e.g. 57: the next receive reports it
     int sendError = 0;           // e.g. 24: every send fails with it
     bool hungUp = false;         // receive reports 57 for good
+    std::string flood;           // sent again at every receive while floodReceives > 0
+    int floodReceives = 0;
     bool open = false;
 
     void say(std::string_view bytes) { outgoing.append(bytes); }

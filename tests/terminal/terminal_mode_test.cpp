@@ -170,6 +170,28 @@ TEST_F(TerminalModeTest, RepliesAppearRightOfTheDividerWhileTheOperatorWaits) {
     EXPECT_FALSE(visit());
 }
 
+// A flood of replies that are slow to show (each line feed scrolls the work area): the
+// display takes what has come at each handling point, and the keys typed meanwhile are
+// read between its batches, so the instruction goes out while the flood goes on.
+TEST_F(TerminalModeTest, AnInstructionTypedDuringAFloodGoesOutBetweenTheBatches) {
+    constexpr int FloodBatches = 1000;
+    platform.controller.flood = std::string(4096, '\n');
+    platform.controller.floodReceives = FloodBatches;
+    int batchesBeforeStop = -1;
+    platform.controller.reply = [&](const std::string& instruction) {
+        if (instruction == "STOP")
+            batchesBeforeStop = FloodBatches - platform.controller.floodReceives;
+        return std::string();
+    };
+    for (char key : std::string("stop\r")) platform.pressNow(std::string(1, key));
+    platform.pressNow(Quit);
+    EXPECT_TRUE(visit());
+    EXPECT_EQ(wire(), "STOP\r");
+    // One batch before each of the five keys.
+    EXPECT_GT(batchesBeforeStop, 0) << "replies were shown meanwhile";
+    EXPECT_LE(batchesBeforeStop, 5) << "the keys waited for the flood";
+}
+
 TEST_F(TerminalModeTest, SwitchKeyLeavesWithThePartlyTypedInstructionDropped) {
     platform.type("bc").press(app::KeyF6);
     EXPECT_TRUE(visit());
