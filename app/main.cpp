@@ -1,7 +1,8 @@
 // The program's entry: the real platform, the system's state, then the program until a
 // confirmed quit. Every way out gives the terminal back before any last words go to
 // stderr.
-#include <cstdio>
+#include <unistd.h>
+
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -11,11 +12,15 @@
 #include "app/core.h"
 #include "app/system.h"
 #include "platform/real_platform.h"
+#include "platform/write_within.h"
 
 namespace {
 
+// How long the last words wait for a terminal that has stopped taking output.
+constexpr int LastWordsWaitMs = 300;
+
 void sayLastWords(const std::string& message) {
-    std::fprintf(stderr, "korvex: %s\n", message.c_str());
+    platform::writeWithin(STDERR_FILENO, "korvex: " + message + "\n", LastWordsWaitMs);
 }
 
 // Closes what is open on the way out; a failure there must not keep the program alive.

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/serial_device.h"
+#include "platform/write_within.h"
 #include "screen/console.h"
 
 namespace platform {
@@ -15,6 +16,8 @@ namespace platform {
 namespace {
 
 constexpr auto FrameInterval = std::chrono::milliseconds(20);
+// How long the way out waits for a terminal that has stopped taking output.
+constexpr int RestoreWaitMs = 300;
 
 // The shown page as the terminal is to show it.
 TerminalFrame frameOf(const screen::Console& console) {
@@ -41,6 +44,7 @@ bool readable(int descriptor) {
 
 RealPlatform::RealPlatform() {
     SignalHandlers::setCrashRestore(renderer_.restoreSequence(), &renderer_.originalModes());
+    SignalHandlers::detachOutputOnTermination();
 }
 
 RealPlatform::~RealPlatform() {
@@ -48,8 +52,15 @@ RealPlatform::~RealPlatform() {
 }
 
 void RealPlatform::shutdown() {
+    if (stopped_) return;
+    stopped_ = true;
     SignalHandlers::setCrashRestore({}, nullptr);
     renderer_.stop();
+    // Asked to end: the terminal library's last output went to /dev/null, and the
+    // terminal gets its restore straight, as far as it takes it in a moment.
+    if (SignalHandlers::outputDetached()) {
+        writeWithin(SignalHandlers::terminalOutput(), renderer_.restoreSequence(), RestoreWaitMs);
+    }
 }
 
 std::string RealPlatform::takeKey() {

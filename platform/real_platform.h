@@ -2,10 +2,11 @@
 // PC screen drawn into it, serial ports on termios devices, the system clock.
 //
 // Waiting blocks in poll() on the terminal, the serial device, the signal self-pipe and
-// the key decoder's Esc timer: an idle program uses no CPU. SIGTERM, SIGHUP and SIGINT
-// (and a terminal that has gone away, as SIGHUP) make wait() and takeKey() throw
-// TerminationRequest, and keep doing so. The terminal is given back by shutdown() or
-// the destructor, and by the crash signals' handlers.
+// the key decoder's Esc timer: an idle program uses no CPU. A termination request
+// (SIGTERM, SIGHUP, SIGINT, SIGQUIT, ...; a terminal that has gone away, as SIGHUP) makes
+// wait() and takeKey() throw TerminationRequest, and keep doing so; it also ends a frame
+// held by a terminal that has stopped taking output (see SignalHandlers). The terminal is
+// given back by shutdown() or the destructor, and by the crash signals' handlers.
 #pragma once
 
 #include <chrono>
@@ -53,6 +54,7 @@ private:
     Clock::time_point lastByte_{};
     Clock::time_point lastFrame_{};
     int termination_ = 0;  // the signal that asked the program to end; 0 while none has
+    bool stopped_ = false;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The real program's start-up as an operator passes it: the port dialog's first question,
-// every answer as offered, up to the main menu.
+// every answer as offered, up to the main menu. And the terminal as every way out of the
+// program must leave it.
 #pragma once
 
 #include <string_view>
@@ -17,5 +18,12 @@ bool rowStartsWith(const TerminalSession& session, int row, std::string_view tex
 // Port and rate as offered, confirm, power-up and the start-up wait, up to the menu bar;
 // a screen that does not come is a fatal test failure.
 void passStartUp(TerminalSession& session);
+
+// The line discipline's modes as before the program started: line editing, echo, signals
+// from keys, CR as the end of a line.
+void expectModesGivenBack(const TerminalSession& session);
+// Those modes, and the screen as the program found it: the main screen, the cursor shown,
+// no attribute or colour left set.
+void expectTerminalGivenBack(const TerminalSession& session);
 
 }  // namespace e2e

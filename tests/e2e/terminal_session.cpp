@@ -157,6 +157,10 @@ void TerminalSession::signal(int number) {
 
 // Reads what the program wrote within `slice`; false once the program's side is closed.
 bool TerminalSession::pump(std::chrono::milliseconds slice) {
+    if (!reading) {
+        poll(nullptr, 0, static_cast<int>(slice.count()));
+        return true;
+    }
     pollfd entry{master_, POLLIN, 0};
     if (poll(&entry, 1, static_cast<int>(slice.count())) <= 0) return true;
     char bytes[4096];
@@ -185,7 +189,7 @@ int TerminalSession::waitForExit() {
         pump(20ms);
     }
     exitStatus_ = statusOf(status);
-    for (;;) {  // what it wrote before it ended
+    while (reading) {  // what it wrote before it ended
         pollfd entry{master_, POLLIN, 0};
         if (poll(&entry, 1, 0) <= 0 || !pump(0ms)) break;
     }
@@ -246,6 +250,17 @@ ControllerLine::ControllerLine(const std::string& name) {
     if (symlink(ptsname(master_), name.c_str()) != 0) {
         throw std::runtime_error("cannot link the controller's line as " + name);
     }
+}
+
+std::size_t ControllerLine::unread() const {
+    int count = 0;
+    if (ioctl(master_, FIONREAD, &count) != 0) return 0;
+    return static_cast<std::size_t>(count);
+}
+
+std::size_t ControllerLine::say(std::string_view bytes) {
+    ssize_t written = write(master_, bytes.data(), bytes.size());
+    return written > 0 ? static_cast<std::size_t>(written) : 0;
 }
 
 ControllerLine::~ControllerLine() {

@@ -54,6 +54,10 @@ public:
     // The line discipline's modes of the terminal, as the program left them.
     termios modes() const;
 
+    // False: the program's output is left unread, as by a terminal that has stopped
+    // taking it; the waits then only let time pass.
+    bool reading = true;
+
     bool altScreen = false;
     bool cursorVisible = true;
     int bells = 0;
@@ -84,6 +88,11 @@ public:
 
     // Everything the program has sent so far.
     const std::string& received();
+    // What the program has sent that received() has not read yet.
+    std::size_t unread() const;
+    // The controller sends these bytes, as many as the line takes now; returns how many.
+    std::size_t say(std::string_view bytes);
+    int descriptor() const { return master_; }  // the controller's end of the line
 
 private:
     int master_ = -1;
