@@ -17,7 +17,7 @@ enum ErrorCode : int {
     TooManyFiles = 67,
     PortNotPresent = 68,
     ReceiveOverflow = 69,
-    AccessDenied = 70,
+    AccessDenied = 70,         // also a serial port that another program holds
     PathFileAccess = 75,       // access to a file or directory refused
     PathNotFound = 76,         // a directory named in a path does not exist
 };

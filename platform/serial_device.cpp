@@ -110,7 +110,8 @@ int TermiosSerialDevice::open(const SerialSettings& settings,
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         osError = errno;
-        return app::PortNotPresent;
+        // EBUSY: another program holds it with TIOCEXCL.
+        return osError == EBUSY ? app::AccessDenied : app::PortNotPresent;
     }
     termios saved{};
     if (tcgetattr(fd, &saved) != 0) {  // also ENOTTY for a file that is not a tty
@@ -118,7 +119,15 @@ int TermiosSerialDevice::open(const SerialSettings& settings,
         ::close(fd);
         return app::PortNotPresent;
     }
-    std::unique_ptr<TermiosSerialDevice> opened(new TermiosSerialDevice(fd, saved, settings.baud));
+    // Nothing of the device is changed before it is known to be ours.
+    std::unique_ptr<PortLock> lock;
+    if (int error = PortLock::acquire(fd, path, lock); error != 0) {
+        osError = error;
+        ::close(fd);
+        return app::AccessDenied;
+    }
+    std::unique_ptr<TermiosSerialDevice> opened(
+        new TermiosSerialDevice(fd, saved, settings.baud, std::move(lock)));
     if (int error = opened->configure(settings); error != 0) {
         osError = error;
         return app::PortNotPresent;
@@ -134,14 +143,16 @@ int TermiosSerialDevice::open(const SerialSettings& settings,
     return 0;
 }
 
-TermiosSerialDevice::TermiosSerialDevice(int fd, const termios& saved, int baud)
-    : fd_(fd), saved_(saved), baud_(baud) {}
+TermiosSerialDevice::TermiosSerialDevice(int fd, const termios& saved, int baud,
+                                         std::unique_ptr<PortLock> lock)
+    : fd_(fd), saved_(saved), baud_(baud), lock_(std::move(lock)) {}
 
 TermiosSerialDevice::~TermiosSerialDevice() {
     if (!gone_) {
         driveDtrAndRts(fd_, false);
         tcsetattr(fd_, TCSANOW, &saved_);
     }
+    lock_.reset();  // also for a device that has gone: the lock file is removed
     ::close(fd_);
 }
 

@@ -21,6 +21,9 @@
 // Port names. "COM1:" is the file COM1 in the current directory when there is an entry of
 // that name (a symlink to a tty device or to a pseudo-terminal; a dangling link is a port
 // the machine lacks), else /dev/ttyS0; "COM2:" likewise COM2, else /dev/ttyS1.
+//
+// Holding the port. While open, the port is held for this program alone (PortLock): a port
+// that another program holds is refused before its settings or lines are touched.
 #pragma once
 
 #include <termios.h>
@@ -32,6 +35,7 @@
 #include "platform/line_marks.h"
 #include "platform/modem_lines.h"
 #include "platform/platform.h"
+#include "platform/port_lock.h"
 
 namespace platform {
 
@@ -51,8 +55,9 @@ enum class SerialFault {
 class TermiosSerialDevice final : public SerialDevice {
 public:
     // Opens port settings.portNumber. Returns 0 and the device, 68 for a port the machine
-    // lacks (no such file, not a tty, settings refused), 24 when DSR stays deasserted for
-    // openTimeoutMs; osError then says why (ETIMEDOUT for 24).
+    // lacks (no such file, not a tty, settings refused), 70 for a port another program
+    // holds, 24 when DSR stays deasserted for openTimeoutMs; osError then says why
+    // (ETIMEDOUT for 24; for 70 EBUSY, EWOULDBLOCK or EEXIST by the lock that refused it).
     static int open(const SerialSettings& settings, std::unique_ptr<TermiosSerialDevice>& device,
                     int& osError);
 
@@ -78,7 +83,7 @@ private:
         int frame = 0, parity = 0, breaks = 0, overrun = 0, bufferOverrun = 0;
     };
 
-    TermiosSerialDevice(int fd, const termios& saved, int baud);
+    TermiosSerialDevice(int fd, const termios& saved, int baud, std::unique_ptr<PortLock> lock);
     int configure(const SerialSettings& settings);
     int fail(SerialFault fault, int osError);
     int goneFor(int osError);
@@ -91,6 +96,7 @@ private:
     int fd_;
     termios saved_;
     int baud_;
+    std::unique_ptr<PortLock> lock_;
     bool gone_ = false;
     SerialFault lastFault_ = SerialFault::None;
     int osError_ = 0;

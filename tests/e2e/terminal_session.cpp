@@ -129,9 +129,18 @@ void TerminalSession::start(const std::function<void()>& child) {
 
 TerminalSession::~TerminalSession() {
     if (pid_ > 0 && exitStatus_ < 0) {
-        kill(pid_, SIGKILL);
+        // Asked to end first, so that it gives back what it holds (the port's lock file).
+        kill(pid_, SIGTERM);
         int status = 0;
-        waitpid(pid_, &status, 0);
+        auto deadline = std::chrono::steady_clock::now() + 2s;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                break;
+            }
+            pump(10ms);
+        }
     }
     if (master_ >= 0) close(master_);
     vterm_free(terminal_);

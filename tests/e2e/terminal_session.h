@@ -26,7 +26,7 @@ public:
     // Runs `child` in a forked copy of this process instead, in the same environment;
     // its result is the exit status.
     TerminalSession(const std::function<int()>& child, int rows, int columns);
-    ~TerminalSession();  // kills the program if it still runs
+    ~TerminalSession();  // ends the program if it still runs: SIGTERM, after 2 s SIGKILL
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 

@@ -1,0 +1,94 @@
+// The real program and its port: held alone while open, so that a second console on the
+// same line is refused until the first lets go.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/port_lock.h"
+#include "tests/e2e/start_up.h"
+#include "tests/e2e/terminal_session.h"
+#include "tests/support/fake_platform.h"
+
+namespace {
+
+using e2e::PortQuestion;
+using e2e::TerminalSession;
+
+constexpr int PromptRow = 25;
+constexpr std::string_view HeldMessage = "ERROR NUMBER  70.. press any key to continue";
+constexpr std::string_view NotOpenMessage = "file not open.. press any key to continue";
+
+// The port dialog with every answer as offered, up to the open of the port.
+void confirmThePortDialog(TerminalSession& session) {
+    ASSERT_TRUE(session.waitForText(PortQuestion)) << session.screenText();
+    session.type("\r");
+    ASSERT_TRUE(session.waitForText(" ENTER BAUD RATE    (or just <Enter> for 1200)"));
+    session.type("\r");
+    ASSERT_TRUE(session.waitForText(" <Enter> TO CONFIRM or ANYTHING ELSE TO REVIEW"));
+    session.type("\r");
+    ASSERT_TRUE(session.waitForText(" POWER-UP PX2950(S), PRESS RETURN"));
+    session.type("\r");
+}
+
+bool promptIs(const TerminalSession& session, std::string_view text) {
+    return session.row(PromptRow) == text;
+}
+
+// After a refused open: the message answered, then the wake-up and the clock commands,
+// which find the port closed, up to the main menu.
+void passTheRefusal(TerminalSession& session, std::string_view message) {
+    ASSERT_TRUE(session.waitUntil([&] { return promptIs(session, message); }))
+        << session.screenText();
+    for (int send = 0; send < 4; ++send) {
+        session.type("\r");
+        ASSERT_TRUE(session.waitUntil([&] {
+            return promptIs(session, NotOpenMessage) ||
+                   session.screenText().find(" press any key to continue ..") != std::string::npos;
+        })) << session.screenText();
+    }
+    session.type("x");
+    ASSERT_TRUE(session.waitUntil([&] { return rowStartsWith(session, 1, "    Terminal"); }))
+        << session.screenText();
+}
+
+class KorvexOnItsPort : public testing::Test {
+protected:
+    support::TempDirectory directory;
+};
+
+TEST_F(KorvexOnItsPort, ASecondConsoleIsRefusedUntilTheFirstLetsGoThenTriesAgainWithB) {
+    e2e::ControllerLine controller("COM2");
+    TerminalSession first(KORVEX_BINARY, 25, 80);
+    ASSERT_NO_FATAL_FAILURE(passStartUp(first));
+    std::optional<platform::PortHolder> holder = platform::findPortHolder("COM2");
+    ASSERT_TRUE(holder.has_value()) << "the first console's hold is seen";
+    EXPECT_EQ(holder->pid, first.pid());
+    EXPECT_EQ(holder->program, "korvex");
+
+    TerminalSession second(KORVEX_BINARY, 25, 80);
+    ASSERT_NO_FATAL_FAILURE(confirmThePortDialog(second));
+    ASSERT_NO_FATAL_FAILURE(passTheRefusal(second, HeldMessage));
+    const std::size_t sentByTheFirst = controller.received().size();
+
+    first.type("\x1b\x1b");
+    EXPECT_EQ(first.waitForExit(), 0);
+    EXPECT_FALSE(platform::findPortHolder("COM2").has_value()) << "let go on the way out";
+
+    second.type("b");
+    ASSERT_NO_FATAL_FAILURE(confirmThePortDialog(second));
+    EXPECT_TRUE(second.waitUntil([&] {
+        return controller.received().substr(sentByTheFirst) == "\r\r";
+    })) << "the second console's wake-up on the line";
+    EXPECT_NE(second.row(PromptRow), HeldMessage) << second.screenText();
+    holder = platform::findPortHolder("COM2");
+    ASSERT_TRUE(holder.has_value());
+    EXPECT_EQ(holder->pid, second.pid());
+
+    second.signal(SIGTERM);
+    EXPECT_EQ(second.waitForExit(), 128 + SIGTERM);
+    EXPECT_FALSE(platform::findPortHolder("COM2").has_value()) << "let go on the way out";
+}
+
+}  // namespace
