@@ -9,6 +9,7 @@ enum ErrorCode : int {
     SerialTimeout = 24,        // CTS or DSR stayed off for its time-out
     FileNotOpen = 52,          // an operation on a channel that is not open
     FileNotFound = 53,
+    FileAlreadyOpen = 55,      // a serial port that is the program's own terminal
     DeviceIoError = 57,        // a receive fault, a device that has gone away; restarts
     TextTooLong = 59,          // a settings text longer than its record
     DiskFull = 61,

@@ -88,8 +88,8 @@ public:
     virtual void wait(const screen::Console& console, const SerialDevice* serial) = 0;
 
     // Opens serial port settings.portNumber. Returns 0 and the device, 68 for a port
-    // the machine lacks, 70 for a port another program holds, 24 when DSR does not come
-    // within openTimeoutMs.
+    // the machine lacks, 70 for a port another program holds, 55 for the program's own
+    // terminal, 24 when DSR does not come within openTimeoutMs.
     virtual int openSerial(const SerialSettings& settings,
                            std::unique_ptr<SerialDevice>& device) = 0;
 

@@ -89,6 +89,21 @@ termios rawSettings(const termios& saved, speed_t speed) {
     return raw;
 }
 
+// Whether the device open on `fd` is the terminal the program runs in: its controlling
+// terminal, or the terminal on its standard input, output or error.
+bool isOwnTerminal(int fd) {
+    pid_t session = 0;
+    if (ioctl(fd, TIOCGSID, &session) == 0 && session == getsid(0)) return true;
+    struct stat port {};
+    if (fstat(fd, &port) != 0 || !S_ISCHR(port.st_mode)) return false;
+    for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat entry {};
+        if (fstat(standard, &entry) == 0 && S_ISCHR(entry.st_mode) && entry.st_rdev == port.st_rdev)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string serialDevicePath(int portNumber) {
@@ -120,6 +135,11 @@ int TermiosSerialDevice::open(const SerialSettings& settings,
         return app::PortNotPresent;
     }
     // Nothing of the device is changed before it is known to be ours.
+    if (isOwnTerminal(fd)) {
+        osError = EBUSY;
+        ::close(fd);
+        return app::FileAlreadyOpen;
+    }
     std::unique_ptr<PortLock> lock;
     if (int error = PortLock::acquire(fd, path, lock); error != 0) {
         osError = error;

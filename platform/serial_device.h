@@ -23,7 +23,8 @@
 // the machine lacks), else /dev/ttyS0; "COM2:" likewise COM2, else /dev/ttyS1.
 //
 // Holding the port. While open, the port is held for this program alone (PortLock): a port
-// that another program holds is refused before its settings or lines are touched.
+// that another program holds is refused before its settings or lines are touched, and so
+// is the terminal the program itself runs in, which cannot be a port as well.
 #pragma once
 
 #include <termios.h>
@@ -56,8 +57,9 @@ class TermiosSerialDevice final : public SerialDevice {
 public:
     // Opens port settings.portNumber. Returns 0 and the device, 68 for a port the machine
     // lacks (no such file, not a tty, settings refused), 70 for a port another program
-    // holds, 24 when DSR stays deasserted for openTimeoutMs; osError then says why
-    // (ETIMEDOUT for 24; for 70 EBUSY, EWOULDBLOCK or EEXIST by the lock that refused it).
+    // holds, 55 for the program's own terminal, 24 when DSR stays deasserted for
+    // openTimeoutMs; osError then says why (ETIMEDOUT for 24; for 70 EBUSY, EWOULDBLOCK or
+    // EEXIST by the lock that refused it; EBUSY for 55).
     static int open(const SerialSettings& settings, std::unique_ptr<TermiosSerialDevice>& device,
                     int& osError);
 

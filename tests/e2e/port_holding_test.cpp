@@ -1,7 +1,8 @@
 // The real program and its port: held alone while open, so that a second console on the
-// same line is refused until the first lets go.
+// same line is refused until the first lets go, and never the terminal it runs in.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ using e2e::TerminalSession;
 
 constexpr int PromptRow = 25;
 constexpr std::string_view HeldMessage = "ERROR NUMBER  70.. press any key to continue";
+constexpr std::string_view OwnTerminalMessage = "ERROR NUMBER  55.. press any key to continue";
 constexpr std::string_view NotOpenMessage = "file not open.. press any key to continue";
 
 // The port dialog with every answer as offered, up to the open of the port.
@@ -90,5 +92,41 @@ TEST_F(KorvexOnItsPort, ASecondConsoleIsRefusedUntilTheFirstLetsGoThenTriesAgain
     EXPECT_EQ(second.waitForExit(), 128 + SIGTERM);
     EXPECT_FALSE(platform::findPortHolder("COM2").has_value()) << "let go on the way out";
 }
+
+struct OwnTerminal {
+    const char* name;
+    bool byControllingName;  // COM2 leads to /dev/tty rather than to the terminal's own name
+};
+
+void PrintTo(const OwnTerminal& terminal, std::ostream* out) {
+    *out << terminal.name;
+}
+
+class KorvexOnItsOwnTerminal : public KorvexOnItsPort,
+                               public testing::WithParamInterface<OwnTerminal> {};
+
+TEST_P(KorvexOnItsOwnTerminal, IsRefusedAndTheTerminalKeepsWorking) {
+    const bool byControllingName = GetParam().byControllingName;
+    TerminalSession session(
+        [byControllingName] {
+            const char* terminal = byControllingName ? "/dev/tty" : ttyname(STDIN_FILENO);
+            if (terminal == nullptr || symlink(terminal, "COM2") != 0) return 126;
+            execl(KORVEX_BINARY, KORVEX_BINARY, static_cast<char*>(nullptr));
+            return 127;
+        },
+        25, 80);
+    ASSERT_NO_FATAL_FAILURE(confirmThePortDialog(session));
+    ASSERT_NO_FATAL_FAILURE(passTheRefusal(session, OwnTerminalMessage));
+    session.type("\x1b\x1b");
+    EXPECT_EQ(session.waitForExit(), 0);
+    expectTerminalGivenBack(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, KorvexOnItsOwnTerminal,
+                         testing::Values(OwnTerminal{"ByItsName", false},
+                                         OwnTerminal{"AsTheControllingTerminal", true}),
+                         [](const testing::TestParamInfo<OwnTerminal>& tested) {
+                             return std::string(tested.param.name);
+                         });
 
 }  // namespace
