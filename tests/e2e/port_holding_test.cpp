@@ -14,25 +14,12 @@
 
 namespace {
 
-using e2e::PortQuestion;
 using e2e::TerminalSession;
 
 constexpr int PromptRow = 25;
 constexpr std::string_view HeldMessage = "ERROR NUMBER  70.. press any key to continue";
 constexpr std::string_view OwnTerminalMessage = "ERROR NUMBER  55.. press any key to continue";
 constexpr std::string_view NotOpenMessage = "file not open.. press any key to continue";
-
-// The port dialog with every answer as offered, up to the open of the port.
-void confirmThePortDialog(TerminalSession& session) {
-    ASSERT_TRUE(session.waitForText(PortQuestion)) << session.screenText();
-    session.type("\r");
-    ASSERT_TRUE(session.waitForText(" ENTER BAUD RATE    (or just <Enter> for 1200)"));
-    session.type("\r");
-    ASSERT_TRUE(session.waitForText(" <Enter> TO CONFIRM or ANYTHING ELSE TO REVIEW"));
-    session.type("\r");
-    ASSERT_TRUE(session.waitForText(" POWER-UP PX2950(S), PRESS RETURN"));
-    session.type("\r");
-}
 
 bool promptIs(const TerminalSession& session, std::string_view text) {
     return session.row(PromptRow) == text;

@@ -8,7 +8,7 @@ bool rowStartsWith(const TerminalSession& session, int row, std::string_view tex
     return session.row(row).rfind(text, 0) == 0;
 }
 
-void passStartUp(TerminalSession& session) {
+void confirmThePortDialog(TerminalSession& session) {
     ASSERT_TRUE(session.waitForText(PortQuestion)) << session.screenText();
     session.type("\r");
     ASSERT_TRUE(session.waitForText(" ENTER BAUD RATE    (or just <Enter> for 1200)"));
@@ -17,6 +17,10 @@ void passStartUp(TerminalSession& session) {
     session.type("\r");
     ASSERT_TRUE(session.waitForText(" POWER-UP PX2950(S), PRESS RETURN"));
     session.type("\r");
+}
+
+void passStartUp(TerminalSession& session) {
+    ASSERT_NO_FATAL_FAILURE(confirmThePortDialog(session));
     ASSERT_TRUE(session.waitForText(" press any key to continue .."));
     session.type("x");
     ASSERT_TRUE(session.waitUntil([&] { return rowStartsWith(session, 1, "    Terminal"); }))

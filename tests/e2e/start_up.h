@@ -15,8 +15,11 @@ inline constexpr std::string_view PortQuestion = " ENTER COM PORT #   (or just <
 
 bool rowStartsWith(const TerminalSession& session, int row, std::string_view text);
 
-// Port and rate as offered, confirm, power-up and the start-up wait, up to the menu bar;
+// The port dialog answered as offered, confirmed and powered up, up to the port's open;
 // a screen that does not come is a fatal test failure.
+void confirmThePortDialog(TerminalSession& session);
+
+// That, and the start-up wait, up to the menu bar.
 void passStartUp(TerminalSession& session);
 
 // The line discipline's modes as before the program started: line editing, echo, signals
