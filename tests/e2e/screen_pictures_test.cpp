@@ -218,6 +218,8 @@ void expectCommittedScreen(TerminalSession& session, const std::string& picture)
         << (committed.empty() ? " is missing" : "") << "). If the change is meant, run "
         << Regenerate << " and commit docs/screens.\n"
         << e2e::dumpDifferences(committed, shown);
+    EXPECT_FALSE(readFile(ScreensFolder + "/" + picture + ".png").empty())
+        << "docs/screens/" << picture << ".png is missing: run " << Regenerate;
 }
 
 class OperatorsGuidePictures : public testing::Test {
