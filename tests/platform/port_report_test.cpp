@@ -51,7 +51,7 @@ std::string joined(const std::vector<std::string>& lines) {
     return text;
 }
 
-TEST(PortReport, DescribesEachSituationWithTheCauseAndWhatToDo) {
+TEST(PortReport, DescribesWhereThePortLeadsAndWhatIsThere) {
     const std::string DefaultHeading = "COM1: opens /dev/ttyS0 (there is no COM1 in this directory)\n";
     const std::string LinkHeading = "COM1: opens COM1 in this directory\n";
     const std::string ByIdName = "/dev/serial/by-id/usb-Maker_Adapter_A1-if00-port0";
@@ -114,50 +114,6 @@ TEST(PortReport, DescribesEachSituationWithTheCauseAndWhatToDo) {
                          "  device:  not a device: the console opens only a serial device or a "
                          "pseudo-terminal\n"
                          "  usable:  no\n"});
-    cases.push_back({"the group dialout, not joined", denied("dialout", 0660),
-                     DefaultHeading +
-                         "  device:  present\n"
-                         "  access:  denied (Permission denied)\n"
-                         "           the device belongs to group dialout, which this user is not "
-                         "in:\n"
-                         "           join it with  sudo usermod -aG dialout $USER  and log in "
-                         "again\n"
-                         "  usable:  no\n"});
-    cases.push_back({"another group, not joined", denied("uucp", 0660),
-                     DefaultHeading +
-                         "  device:  present\n"
-                         "  access:  denied (Permission denied)\n"
-                         "           the device belongs to group uucp (serial devices usually to "
-                         "dialout), which this user is not in:\n"
-                         "           join it with  sudo usermod -aG uucp $USER  and log in again\n"
-                         "  usable:  no\n"});
-    PortFacts notYet = denied("dialout", 0660);
-    notYet.listedInGroup = true;
-    cases.push_back({"joined, but not logged in again", notYet,
-                     DefaultHeading +
-                         "  device:  present\n"
-                         "  access:  denied (Permission denied)\n"
-                         "           this user was added to its group dialout after logging in:\n"
-                         "           log in again for the group to count\n"
-                         "  usable:  no\n"});
-    PortFacts ownerOnly = denied("root", 0600);
-    ownerOnly.listedInGroup = true;  // the mode, not the group, is what keeps the user out
-    cases.push_back({"a device only its owner may open", ownerOnly,
-                     DefaultHeading +
-                         "  device:  present\n"
-                         "  access:  denied (Permission denied)\n"
-                         "           only its owner root may open it (mode 0600, group root);\n"
-                         "           serial devices usually belong to group dialout with mode "
-                         "0660\n"
-                         "  usable:  no\n"});
-    PortFacts inGroup = denied("dialout", 0660);
-    inGroup.inGroupNow = inGroup.listedInGroup = true;
-    cases.push_back({"in the group and still denied", inGroup,
-                     DefaultHeading +
-                         "  device:  present\n"
-                         "  access:  denied (Permission denied)\n"
-                         "           this user is in its group dialout, and still may not open it\n"
-                         "  usable:  no\n"});
     PortFacts otherError = working();
     otherError.accessError = EIO;
     cases.push_back({"a check that fails for another reason", otherError,
@@ -168,6 +124,51 @@ TEST(PortReport, DescribesEachSituationWithTheCauseAndWhatToDo) {
 
     for (const Case& c : cases) {
         EXPECT_EQ(joined(platform::describePort(c.facts)), c.text) << c.situation;
+    }
+}
+
+TEST(PortReport, SaysWhyAccessIsDeniedAndWhatToDo) {
+    struct Case {
+        const char* situation;
+        PortFacts facts;
+        std::vector<std::string> explanation;  // below "denied (Permission denied)"
+    };
+    PortFacts notYet = denied("dialout", 0660);
+    notYet.listedInGroup = true;
+    PortFacts ownerOnly = denied("root", 0600);
+    ownerOnly.listedInGroup = true;  // the mode, not the group, is what keeps the user out
+    PortFacts inGroup = denied("dialout", 0660);
+    inGroup.inGroupNow = inGroup.listedInGroup = true;
+    std::vector<Case> cases = {
+        {"the group dialout, not joined",
+         denied("dialout", 0660),
+         {"the device belongs to group dialout, which this user is not in:",
+          "join it with  sudo usermod -aG dialout $USER  and log in again"}},
+        {"another group, not joined",
+         denied("uucp", 0660),
+         {"the device belongs to group uucp (serial devices usually to dialout), which this "
+          "user is not in:",
+          "join it with  sudo usermod -aG uucp $USER  and log in again"}},
+        {"joined, but not logged in again",
+         notYet,
+         {"this user was added to its group dialout after logging in:",
+          "log in again for the group to count"}},
+        {"a device only its owner may open",
+         ownerOnly,
+         {"only its owner root may open it (mode 0600, group root);",
+          "serial devices usually belong to group dialout with mode 0660"}},
+        {"in the group and still denied",
+         inGroup,
+         {"this user is in its group dialout, and still may not open it"}},
+    };
+    for (const Case& c : cases) {
+        std::string expected =
+            "COM1: opens /dev/ttyS0 (there is no COM1 in this directory)\n"
+            "  device:  present\n"
+            "  access:  denied (Permission denied)\n";
+        for (const std::string& line : c.explanation) expected += "           " + line + "\n";
+        expected += "  usable:  no\n";
+        EXPECT_EQ(joined(platform::describePort(c.facts)), expected) << c.situation;
     }
 }
 
