@@ -81,8 +81,7 @@ int answerCommandLine(const CommandLine& commandLine, std::FILE* out, std::FILE*
         case CommandLineRequest::Misused: break;
     }
     std::fprintf(err, "korvex: unexpected argument '%s'; %.*s\n",
-                 commandLine.misusedArgument.c_str(), static_cast<int>(Usage.size()),
-                 Usage.data());
+                 commandLine.misusedArgument.c_str(), static_cast<int>(Usage.size()), Usage.data());
     return 2;
 }
 

@@ -20,19 +20,19 @@ enum class UartPresence {
 
 struct PortFacts {
     int portNumber = 0;
-    std::string path;        // what the console opens: "COM1" here, or "/dev/ttyS0"
+    std::string path;         // what the console opens: "COM1" here, or "/dev/ttyS0"
     bool localEntry = false;  // path is the COM1/COM2 entry in the current directory
-    std::string linkTarget;  // the link at path as written; empty when path is no link
-    std::string device;      // where path leads in the end; empty when it leads nowhere
-    std::string byIdName;    // the by-id entry that leads to device; empty when none
-    bool exists = false;     // the device is there
+    std::string linkTarget;   // the link at path as written; empty when path is no link
+    std::string device;       // where path leads in the end; empty when it leads nowhere
+    std::string byIdName;     // the by-id entry that leads to device; empty when none
+    bool exists = false;      // the device is there
     bool characterDevice = false;
     UartPresence uart = UartPresence::Unknown;
-    int accessError = 0;  // 0: this user may read and write it; else the check's errno
-    std::string owner;    // the device's owner by name (the number when it has none)
-    gid_t groupId = 0;    // the device's group
-    std::string group;    // its name (the number when it has none)
-    mode_t mode = 0;      // the device's permission bits
+    int accessError = 0;         // 0: this user may read and write it; else the check's errno
+    std::string owner;           // the device's owner by name (the number when it has none)
+    gid_t groupId = 0;           // the device's group
+    std::string group;           // its name (the number when it has none)
+    mode_t mode = 0;             // the device's permission bits
     bool inGroupNow = false;     // this process has the device's group
     bool listedInGroup = false;  // the group database gives the user that group
 };

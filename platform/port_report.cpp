@@ -84,8 +84,8 @@ void addAccess(const PortFacts& facts, std::vector<std::string>& lines) {
         lines.push_back(labelled("access", "this user may read and write it"));
         return;
     }
-    lines.push_back(labelled("access", std::string("denied (") + std::strerror(facts.accessError) +
-                                           ")"));
+    lines.push_back(
+        labelled("access", std::string("denied (") + std::strerror(facts.accessError) + ")"));
     if (facts.accessError != EACCES && facts.accessError != EPERM) return;
     for (const std::string& hint : accessHint(facts)) lines.push_back(Continuation + hint);
 }

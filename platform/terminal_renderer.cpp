@@ -2,8 +2,8 @@
 
 #include <curses.h>
 #include <langinfo.h>
-#include <term.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -181,13 +181,12 @@ std::vector<std::string> noticeLines(int width, int height) {
     const auto size = [](int across, int down) {
         return std::to_string(across) + Bound + 'x' + Bound + std::to_string(down);
     };
-    const std::string text = "KORVEX needs a terminal of at least " +
-                             size(FrameColumns, FrameRows) + " characters; this one is " +
-                             size(width, height) +
-                             ". Make the window at least that large, e.g. with resize" + Bound +
-                             "-s" + Bound + std::to_string(FrameRows) + Bound +
-                             std::to_string(FrameColumns) +
-                             " or the terminal's own setting. Ctrl-C quits.";
+    const std::string text =
+        "KORVEX needs a terminal of at least " + size(FrameColumns, FrameRows) +
+        " characters; this one is " + size(width, height) +
+        ". Make the window at least that large, e.g. with resize" + Bound + "-s" + Bound +
+        std::to_string(FrameRows) + Bound + std::to_string(FrameColumns) +
+        " or the terminal's own setting. Ctrl-C quits.";
     const auto lineWidth = static_cast<std::size_t>(width > 0 ? width : 1);
     std::vector<std::string> broken;
     std::string line;

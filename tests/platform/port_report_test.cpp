@@ -52,7 +52,8 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 TEST(PortReport, DescribesWhereThePortLeadsAndWhatIsThere) {
-    const std::string DefaultHeading = "COM1: opens /dev/ttyS0 (there is no COM1 in this directory)\n";
+    const std::string DefaultHeading =
+        "COM1: opens /dev/ttyS0 (there is no COM1 in this directory)\n";
     const std::string LinkHeading = "COM1: opens COM1 in this directory\n";
     const std::string ByIdName = "/dev/serial/by-id/usb-Maker_Adapter_A1-if00-port0";
 
@@ -63,17 +64,15 @@ TEST(PortReport, DescribesWhereThePortLeadsAndWhatIsThere) {
     };
     std::vector<Case> cases;
     cases.push_back({"a built-in port that works", working(),
-                     DefaultHeading +
-                         "  device:  present\n"
-                         "  access:  this user may read and write it\n"
-                         "  usable:  yes\n"});
+                     DefaultHeading + "  device:  present\n"
+                                      "  access:  this user may read and write it\n"
+                                      "  usable:  yes\n"});
     PortFacts missing = working();
     missing.device.clear();
     missing.exists = missing.characterDevice = false;
     cases.push_back({"no such device", missing,
-                     DefaultHeading +
-                         "  device:  missing\n"
-                         "  usable:  no\n"});
+                     DefaultHeading + "  device:  missing\n"
+                                      "  usable:  no\n"});
     PortFacts noUart = working();
     noUart.uart = UartPresence::Missing;
     cases.push_back({"a node without a UART", noUart,
@@ -103,10 +102,9 @@ TEST(PortReport, DescribesWhereThePortLeadsAndWhatIsThere) {
     PortFacts dangling = linked("/dev/ttyUSB3", "");
     dangling.exists = dangling.characterDevice = false;
     cases.push_back({"a link to an adapter that is unplugged", dangling,
-                     LinkHeading +
-                         "  link:    leads to /dev/ttyUSB3, which does not exist\n"
-                         "  device:  missing\n"
-                         "  usable:  no\n"});
+                     LinkHeading + "  link:    leads to /dev/ttyUSB3, which does not exist\n"
+                                   "  device:  missing\n"
+                                   "  usable:  no\n"});
     PortFacts plainFile = linked("", "/home/op/COM1");
     plainFile.characterDevice = false;
     cases.push_back({"a plain file in the port's place", plainFile,
@@ -117,10 +115,9 @@ TEST(PortReport, DescribesWhereThePortLeadsAndWhatIsThere) {
     PortFacts otherError = working();
     otherError.accessError = EIO;
     cases.push_back({"a check that fails for another reason", otherError,
-                     DefaultHeading +
-                         "  device:  present\n"
-                         "  access:  denied (Input/output error)\n"
-                         "  usable:  no\n"});
+                     DefaultHeading + "  device:  present\n"
+                                      "  access:  denied (Input/output error)\n"
+                                      "  usable:  no\n"});
 
     for (const Case& c : cases) {
         EXPECT_EQ(joined(platform::describePort(c.facts)), c.text) << c.situation;
@@ -179,16 +176,15 @@ TEST(PortReport, ExitsWithOneOnlyWhenNeitherPortCanBeUsed) {
 
     platform::PortsReport one = platform::reportPorts({usable, unusable});
     EXPECT_EQ(one.exitStatus, 0);
-    EXPECT_EQ(one.text, joined(platform::describePort(usable)) +
-                            joined(platform::describePort(unusable)));
+    EXPECT_EQ(one.text,
+              joined(platform::describePort(usable)) + joined(platform::describePort(unusable)));
 
     PortFacts missing = working();
     missing.exists = false;
     platform::PortsReport none = platform::reportPorts({missing, unusable});
     EXPECT_EQ(none.exitStatus, 1);
     EXPECT_EQ(none.text, joined(platform::describePort(missing)) +
-                             joined(platform::describePort(unusable)) +
-                             "No port can be used.\n");
+                             joined(platform::describePort(unusable)) + "No port can be used.\n");
 }
 
 }  // namespace
