@@ -5,7 +5,8 @@
 // the key decoder's Esc timer: an idle program uses no CPU. SIGTERM, SIGHUP and SIGINT
 // (and a terminal that has gone away, as SIGHUP) make wait() and takeKey() throw
 // TerminationRequest, and keep doing so. The terminal is given back by shutdown() or
-// the destructor, and by the crash signals' handlers.
+// the destructor, and by the crash signals' handlers. While the terminal is too small for
+// the screen, what is typed is dropped, and Ctrl-C ends the program as SIGINT does.
 #pragma once
 
 #include <chrono>
@@ -42,6 +43,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void readTerminal();
+    void dropTypedBlind(const unsigned char* bytes, std::size_t count);
     void expireEscTimer();
     int escTimerRemainingMs() const;
     void takeSignals();

@@ -8,11 +8,13 @@
 #include <string>
 
 #include "tests/e2e/start_up.h"
+#include "tests/e2e/terminal_given_back.h"
 #include "tests/e2e/terminal_session.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
 
+using e2e::expectTerminalGivenBack;
 using e2e::PortQuestion;
 using e2e::PortQuestionRow;
 using e2e::TerminalSession;
@@ -27,25 +29,6 @@ int colorIndex(const VTermColor& color) {
 // The terminal's colours in PC order: PC 1 (blue) is the terminal's 4, and so on.
 constexpr int TerminalBlue = 4, TerminalRed = 1, TerminalLightGrey = 7, TerminalDarkGrey = 8,
               TerminalBlack = 0;
-
-void expectTerminalGivenBack(TerminalSession& session) {
-    termios modes = session.modes();
-    EXPECT_TRUE(modes.c_lflag & ICANON) << "line editing left off";
-    EXPECT_TRUE(modes.c_lflag & ECHO) << "echo left off";
-    EXPECT_TRUE(modes.c_lflag & ISIG) << "Ctrl-C left as a plain key";
-    EXPECT_TRUE(modes.c_iflag & ICRNL) << "Enter no longer ends a line";
-    EXPECT_FALSE(session.altScreen) << "still on the alternate screen";
-    EXPECT_TRUE(session.cursorVisible) << "cursor left hidden";
-    VTermValue value{};
-    for (VTermAttr attribute : {VTERM_ATTR_BOLD, VTERM_ATTR_BLINK, VTERM_ATTR_REVERSE}) {
-        vterm_state_get_penattr(session.state(), attribute, &value);
-        EXPECT_FALSE(value.boolean) << "attribute " << attribute << " left on";
-    }
-    vterm_state_get_penattr(session.state(), VTERM_ATTR_FOREGROUND, &value);
-    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&value.color)) << "foreground colour left set";
-    vterm_state_get_penattr(session.state(), VTERM_ATTR_BACKGROUND, &value);
-    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&value.color)) << "background colour left set";
-}
 
 class KorvexInATerminal : public testing::Test {
 protected:
