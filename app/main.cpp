@@ -1,14 +1,17 @@
 // The program's entry: the real platform, the system's state, then the program until a
 // confirmed quit. Every way out gives the terminal back before any last words go to
-// stderr.
+// stderr. With arguments, the command line is answered instead and the terminal is not
+// touched.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/core.h"
 #include "app/system.h"
 #include "platform/real_platform.h"
@@ -53,7 +56,11 @@ int run(platform::RealPlatform& platform) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    app::CommandLine commandLine = app::parseCommandLine(argc, argv);
+    if (commandLine.request != app::CommandLineRequest::RunConsole) {
+        return app::answerCommandLine(commandLine, stdout, stderr);
+    }
     std::optional<platform::RealPlatform> platform;
     try {
         platform.emplace();

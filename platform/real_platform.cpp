@@ -134,8 +134,21 @@ void RealPlatform::readTerminal() {
         termination_ = SIGHUP;
         return;
     }
+    if (renderer_.showingNotice()) {
+        dropTypedBlind(bytes, static_cast<std::size_t>(count));
+        return;
+    }
     for (ssize_t i = 0; i < count; ++i) decoder_.feed(bytes[i]);
     lastByte_ = Clock::now();
+}
+
+// Keys typed while the size notice hides the screen are not acted on later, unseen. Only
+// Ctrl-C counts: the notice offers it as the way out, and it ends the program as SIGINT.
+void RealPlatform::dropTypedBlind(const unsigned char* bytes, std::size_t count) {
+    constexpr unsigned char CtrlC = 0x03;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (bytes[i] == CtrlC) termination_ = SIGINT;
+    }
 }
 
 void RealPlatform::expireEscTimer() {

@@ -6,7 +6,9 @@
 // (SIGTERM, SIGHUP, SIGINT, SIGQUIT, ...; a terminal that has gone away, as SIGHUP) makes
 // wait() and takeKey() throw TerminationRequest, and keep doing so; it also ends a frame
 // held by a terminal that has stopped taking output (see SignalHandlers). The terminal is
-// given back by shutdown() or the destructor, and by the crash signals' handlers.
+// given back by shutdown() or the destructor, and by the crash signals' handlers. While the
+// terminal is too small for the screen, what is typed is dropped, and Ctrl-C ends the
+// program as SIGINT does.
 #pragma once
 
 #include <chrono>
@@ -43,6 +45,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void readTerminal();
+    void dropTypedBlind(const unsigned char* bytes, std::size_t count);
     void expireEscTimer();
     int escTimerRemainingMs() const;
     void takeSignals();

@@ -3,14 +3,17 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "platform/cp437.h"
 
@@ -142,6 +145,72 @@ void setKeyModes() {
     tcsetattr(STDIN_FILENO, TCSANOW, &modes);
 }
 
+// A terminal the console cannot draw on ends the program at once, with the value of TERM
+// and one that works, rather than leaving a blank or garbled screen behind.
+void requireDrivableTerminal() {
+    constexpr std::string_view Advice =
+        "; set TERM to the terminal's type, e.g. TERM=xterm-256color (TERM=linux on the Linux "
+        "console)";
+    const char* type = std::getenv("TERM");
+    if (type == nullptr || *type == '\0') {
+        throw std::runtime_error("TERM is not set" + std::string(Advice));
+    }
+    const std::string named = std::string("TERM=") + type;
+    int status = 0;
+    if (setupterm(type, STDOUT_FILENO, &status) != OK) {
+        throw std::runtime_error(named + " names no terminal known here (no terminfo entry)" +
+                                 std::string(Advice));
+    }
+    // A generic or hard-copy type (dumb, unknown) cannot place the cursor.
+    const char* cursorAddress = tigetstr("cup");
+    bool placesCursor = cursorAddress != nullptr &&
+                        cursorAddress != reinterpret_cast<char*>(-1) &&  // NOLINT
+                        tigetflag("gn") <= 0 && tigetflag("hc") <= 0;
+    del_curterm(cur_term);
+    if (!placesCursor) {
+        throw std::runtime_error(named + " cannot place the cursor, so the screen cannot be drawn" +
+                                 std::string(Advice));
+    }
+}
+
+// The notice shown in place of the screen while the terminal is too small: broken into
+// lines at blanks, so that no word is split (only a word longer than a line is), nor a
+// size or the command that sets one.
+std::vector<std::string> noticeLines(int width, int height) {
+    constexpr char Bound = '\x01';  // a blank no line breaks at
+    const auto size = [](int across, int down) {
+        return std::to_string(across) + Bound + 'x' + Bound + std::to_string(down);
+    };
+    const std::string text =
+        "KORVEX needs a terminal of at least " + size(FrameColumns, FrameRows) +
+        " characters; this one is " + size(width, height) +
+        ". Make the window at least that large, e.g. with resize" + Bound + "-s" + Bound +
+        std::to_string(FrameRows) + Bound + std::to_string(FrameColumns) +
+        " or the terminal's own setting. Ctrl-C quits.";
+    const auto lineWidth = static_cast<std::size_t>(width > 0 ? width : 1);
+    std::vector<std::string> broken;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.size() + 1 + word.size() > lineWidth) {
+            broken.push_back(line);
+            line.clear();
+        }
+        for (; word.size() > lineWidth; word.erase(0, lineWidth)) {
+            broken.push_back(word.substr(0, lineWidth));
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+    }
+    if (!line.empty()) broken.push_back(line);
+    for (std::string& each : broken) std::replace(each.begin(), each.end(), Bound, ' ');
+    return broken;
+}
+
 std::string capability(const char* name) {
     char* text = tigetstr(name);
     // The library's mark for "not a string capability" is the address -1.
@@ -163,6 +232,7 @@ struct TerminalRenderer::State {
     std::uint64_t bells = 0;
     int noticeRows = 0;  // the size the notice was drawn for; 0 when none is shown
     int noticeColumns = 0;
+    bool noticeShown = false;  // from the notice's drawing to the next frame's
 };
 
 TerminalRenderer::TerminalRenderer() : state_(std::make_unique<State>()) {
@@ -170,6 +240,7 @@ TerminalRenderer::TerminalRenderer() : state_(std::make_unique<State>()) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         throw std::runtime_error("standard input and output must be a terminal");
     }
+    requireDrivableTerminal();
     chooseUtf8Locale();
     tcgetattr(STDIN_FILENO, &s.original);
     s.terminal = newterm(nullptr, stdout, stdin);
@@ -230,25 +301,26 @@ void TerminalRenderer::draw(const TerminalFrame& frame) {
 
     if (LINES < FrameRows || COLS < FrameColumns) {
         if (s.noticeRows != LINES || s.noticeColumns != COLS) {
-            std::string notice = "KORVEX needs a terminal of at least " +
-                                 std::to_string(FrameColumns) + " x " + std::to_string(FrameRows) +
-                                 " characters; this one is " + std::to_string(COLS) + " x " +
-                                 std::to_string(LINES) + ". Please make it larger.";
             wattrset(stdscr, A_NORMAL);
             werase(stdscr);
-            mvwaddstr(stdscr, 0, 0, notice.c_str());
+            std::vector<std::string> notice = noticeLines(COLS, LINES);
+            for (int row = 0; row < LINES && row < static_cast<int>(notice.size()); ++row) {
+                mvwaddnstr(stdscr, row, 0, notice[static_cast<std::size_t>(row)].c_str(), COLS);
+            }
             showCursor(s.cursorShown, false);
             wrefresh(stdscr);
             s.noticeRows = LINES;
             s.noticeColumns = COLS;
+            s.noticeShown = true;
         }
         s.lastValid = false;
         if (ring) beep();
         return;
     }
-    if (s.noticeRows != 0) {
+    if (s.noticeShown) {
         werase(stdscr);
         s.noticeRows = s.noticeColumns = 0;
+        s.noticeShown = false;
     }
     for (int i = 0; i < FrameRows * FrameColumns; ++i) {
         if (!s.lastValid || frame.cells[i] != s.last.cells[i]) drawCell(s.depth, i, frame.cells[i]);
@@ -286,6 +358,10 @@ void TerminalRenderer::stop() {
     s.terminal = nullptr;
     tcsetattr(STDIN_FILENO, TCSADRAIN, &s.original);
     std::fflush(stdout);
+}
+
+bool TerminalRenderer::showingNotice() const {
+    return state_->noticeShown;
 }
 
 const std::string& TerminalRenderer::restoreSequence() const {

@@ -3,7 +3,8 @@
 // beyond it is painted in the border colour. Code page 437 is drawn as Unicode; PC
 // colours go to the terminal's 16 colours in PC order (with fewer than 16, the bright
 // forms are the dark ones in bold); blinking cells blink. A terminal smaller than
-// 80 x 25 shows a notice of the size needed until it is made large enough.
+// 80 x 25 shows a notice of the size needed, and how to get it, until it is made large
+// enough; what is typed meanwhile is not the console's (see showingNotice).
 //
 // The renderer keeps what it drew last and sends only the changes, in one refresh per
 // frame. It owns the terminal from construction until stop() (or destruction): the
@@ -22,7 +23,8 @@ namespace platform {
 class TerminalRenderer {
 public:
     // Takes over the terminal on standard input and output. Throws std::runtime_error
-    // when they are no terminal the library can drive.
+    // when they are no terminal, or TERM names none that can be driven (unset, dumb, no
+    // terminfo entry); the message names TERM and a value that works.
     TerminalRenderer();
     ~TerminalRenderer();
     TerminalRenderer(const TerminalRenderer&) = delete;
@@ -34,6 +36,11 @@ public:
 
     // Takes the terminal's new size; the next draw repaints everything.
     void resize();
+
+    // The size notice stands on the terminal in place of the screen: from its drawing
+    // until a frame is drawn again, a resize in between included. Keys typed meanwhile
+    // were typed blind and are not to be acted on.
+    bool showingNotice() const;
 
     // Gives the terminal back: attributes, colours, cursor, key modes, main screen.
     // Safe to call more than once.

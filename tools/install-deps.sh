@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when some are missing.
+# Installs the Debian packages that are missing. "run": what the console needs to be built
+# and run. "test" (the default): that, and what the tests, the benchmarks, the package
+# check and the fuzz targets need besides.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev)
+run_packages=(g++ cmake make pkg-config libncurses-dev)
+test_packages=(libgtest-dev libbenchmark-dev libvterm-dev dpkg-dev file clang libclang-rt-dev)
+
+case "${1:-test}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -8,11 +8,13 @@
 #include <string>
 
 #include "tests/e2e/start_up.h"
+#include "tests/e2e/terminal_given_back.h"
 #include "tests/e2e/terminal_session.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
 
+using e2e::expectTerminalGivenBack;
 using e2e::PortQuestion;
 using e2e::PortQuestionRow;
 using e2e::TerminalSession;

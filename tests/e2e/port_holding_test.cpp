@@ -9,6 +9,7 @@
 
 #include "platform/port_lock.h"
 #include "tests/e2e/start_up.h"
+#include "tests/e2e/terminal_given_back.h"
 #include "tests/e2e/terminal_session.h"
 #include "tests/support/fake_platform.h"
 

@@ -1,6 +1,5 @@
 // The real program's start-up as an operator passes it: the port dialog's first question,
-// every answer as offered, up to the main menu. And the terminal as every way out of the
-// program must leave it.
+// every answer as offered, up to the main menu.
 #pragma once
 
 #include <string_view>
@@ -21,12 +20,5 @@ void confirmThePortDialog(TerminalSession& session);
 
 // That, and the start-up wait, up to the menu bar.
 void passStartUp(TerminalSession& session);
-
-// The line discipline's modes as before the program started: line editing, echo, signals
-// from keys, CR as the end of a line.
-void expectModesGivenBack(const TerminalSession& session);
-// Those modes, and the screen as the program found it: the main screen, the cursor shown,
-// no attribute or colour left set.
-void expectTerminalGivenBack(const TerminalSession& session);
 
 }  // namespace e2e

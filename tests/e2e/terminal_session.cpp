@@ -20,25 +20,38 @@ namespace e2e {
 namespace {
 
 // A small, fixed environment: the program's look must not depend on the caller's.
-std::vector<std::string> childEnvironment() {
+std::vector<std::string> childEnvironment(const std::vector<std::string>& changes = {}) {
     std::vector<std::string> environment = {"TERM=xterm-256color", "LC_ALL=C.UTF-8",
                                             "LANG=C.UTF-8"};
     for (const char* name : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         if (const char* value = std::getenv(name))
             environment.push_back(std::string(name) + "=" + value);
     }
+    for (const std::string& change : changes) {
+        const std::string name = change.substr(0, change.find('='));
+        std::erase_if(environment, [&](const std::string& entry) {
+            return entry.compare(0, name.size() + 1, name + "=") == 0;
+        });
+        if (change.size() > name.size()) environment.push_back(change);
+    }
     return environment;
 }
 
-[[noreturn]] void runProgram(const std::string& program) {
-    std::vector<std::string> environment = childEnvironment();
-    std::vector<char*> envp;
-    envp.reserve(environment.size() + 1);
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string name = program;
-    char* argv[] = {name.data(), nullptr};
-    execve(program.c_str(), argv, envp.data());
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 1);
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+[[noreturn]] void runProgram(const std::string& program, const Launch& launch) {
+    std::vector<std::string> environment = childEnvironment(launch.environment);
+    std::vector<std::string> arguments = {program};
+    arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
+    std::vector<char*> envp = pointersTo(environment);
+    std::vector<char*> argv = pointersTo(arguments);
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
 }
 
@@ -93,8 +106,12 @@ std::string utf8(char32_t c) {
 }
 
 TerminalSession::TerminalSession(const std::string& program, int rows, int columns)
+    : TerminalSession(program, Launch{}, rows, columns) {}
+
+TerminalSession::TerminalSession(const std::string& program, const Launch& launch, int rows,
+                                 int columns)
     : rows_(rows), columns_(columns) {
-    start([&] { runProgram(program); });
+    start([&] { runProgram(program, launch); });
 }
 
 TerminalSession::TerminalSession(const std::function<int()>& child, int rows, int columns)
@@ -178,6 +195,18 @@ bool TerminalSession::pump(std::chrono::milliseconds slice) {
     output.append(bytes, static_cast<std::size_t>(count));
     vterm_input_write(terminal_, bytes, static_cast<std::size_t>(count));
     return true;
+}
+
+// The bytes typed that wait in the terminal's input queue, as its far end counts them.
+bool TerminalSession::waitUntilTypedIsRead() {
+    int far = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (far < 0) return false;
+    bool read = waitUntil([&] {
+        int waiting = 0;
+        return ioctl(far, FIONREAD, &waiting) == 0 && waiting == 0;
+    });
+    close(far);
+    return read;
 }
 
 bool TerminalSession::waitUntil(const std::function<bool()>& done) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace e2e {
 
@@ -18,11 +19,19 @@ using namespace std::chrono_literals;
 // How long any awaited screen or exit may take before the test gives up on it.
 inline constexpr std::chrono::milliseconds Patience = 15s;
 
+// What a program is started with besides its name.
+struct Launch {
+    std::vector<std::string> arguments;
+    // Changes to the session's environment: "NAME=value" sets NAME, "NAME" alone unsets it.
+    std::vector<std::string> environment;
+};
+
 class TerminalSession {
 public:
     // Starts `program` with no arguments in the current directory, on a terminal of this
     // size of type xterm-256color in a UTF-8 locale.
     TerminalSession(const std::string& program, int rows, int columns);
+    TerminalSession(const std::string& program, const Launch& launch, int rows, int columns);
     // Runs `child` in a forked copy of this process instead, in the same environment;
     // its result is the exit status.
     TerminalSession(const std::function<int()>& child, int rows, int columns);
@@ -35,6 +44,10 @@ public:
     void resize(int rows, int columns);
     void signal(int number);
     int pid() const { return pid_; }  // the program's process id
+
+    // Waits until the program has read everything typed so far; false when Patience ran
+    // out first.
+    bool waitUntilTypedIsRead();
 
     // Reads the program's output until `done` holds; false when Patience ran out first.
     bool waitUntil(const std::function<bool()>& done);
