@@ -46,18 +46,14 @@ CursorPlace cursorPlace(const System& system) {
             system.console.scrollBottom()};
 }
 
-// closePrompt, then the cursor exactly as the message found it. On the prompt line it goes
-// back to the place closePrompt gives: a wrap pending there belonged to the caller's
-// one-row region, which the message has closed.
+// closePrompt, then the cursor as the message found it.
 void closeMessage(System& system, const CursorPlace& place) {
     const ErrorState& errors = system.errors;
-    const int row = place.cursor.row;
-    const bool aboveWorkArea = row < screen::workTop;
+    const bool aboveWorkArea = place.cursor.row < screen::workTop;
     screen::closePrompt(system, aboveWorkArea ? screen::workTop : errors.errorRow,
                         aboveWorkArea ? 1 : errors.errorColumn);
-    if (row > screen::workBottom) return;
     if (aboveWorkArea) screen::setScrollRegion(system, place.scrollTop, place.scrollBottom);
-    screen::restoreCursor(system, place.cursor);
+    screen::putCursorBack(system, place.cursor);
 }
 
 }  // namespace

@@ -61,10 +61,14 @@ Key readKey(System& system) {
 }
 
 Key readAnswerKey(System& system) {
+    return asReadKey(waitForKey(system));
+}
+
+Key waitForKey(System& system) {
     for (;;) {
         handleEvents(system);
         Key key = pollKey(system);
-        if (!key.empty()) return asReadKey(std::move(key));
+        if (!key.empty()) return key;
         waitForInput(system);
     }
 }

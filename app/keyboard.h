@@ -32,6 +32,10 @@ Key readKey(System& system);
 // requested for whatever waits next.
 Key readAnswerKey(System& system);
 
+// The next key as pollKey gives it, waiting for one and handling events meanwhile; a
+// requested switch does not end the wait.
+Key waitForKey(System& system);
+
 // Binds onHelpKey to F1 and onSwitchKey to F6, then switches F1 on, then F6.
 void bindHotKeys(System& system);
 

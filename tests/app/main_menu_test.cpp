@@ -2,6 +2,9 @@
 // and the restart, driven by a scripted keyboard on the real in-memory screen.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/core.h"
 #include "app/system.h"
 #include "screen/layout.h"
@@ -108,16 +111,43 @@ TEST_F(MainMenuTest, SwitchKeyInTheTerminalHelpWindowClosesItAndLeadsToFileMode)
     EXPECT_FALSE(run());
 }
 
-TEST_F(MainMenuTest, SwitchStillPendingAtStartUpEndsItsKeyWaitsAndTheMenuEntersTheMode) {
-    system.keyboard.switchRequested = true;
-    system.keyboard.pendingSelection = "F";
-    // The confirmation request ends at once (the port opens with the string in force);
-    // the start-up wait still takes a key.
-    platform.type("\r\r").type(" ").then([&] {
-        EXPECT_EQ(system.currentPage, screen::FilePage);
-        EXPECT_FALSE(system.keyboard.switchRequested);
-        EXPECT_EQ(platform.opens.size(), 1u);
-        EXPECT_EQ(platform.controller.wire, "D=03/07/94\rT=14:05.09\r") << "no wake-up";
+// A divider column off the screen, edited into the settings file while the program runs:
+// every redraw of the divider fails from then on, also after a restart.
+void putDividerOffTheScreen(System& system, const support::TempDirectory& directory) {
+    std::string file = directory.read("KORVEX.DAT");
+    file.replace(156, 2, std::string(2, '\0'));
+    directory.write("KORVEX.DAT", file);
+    system.settings.dividerColumn = 0;
+}
+
+const std::string IllegalCall = "illegal function call.. press any key to continue";
+
+// F6 leaves terminal mode and the menu's divider fails while the switch is pending: the
+// message waits for the operator, and Esc there restarts. The restart drops the switch and
+// comes to rest: each failing redraw of its port dialog is one message answered by one
+// key, then the dialog waits for its answer, and F1 meanwhile opens nothing.
+TEST_F(MainMenuTest, ARestartWithASwitchPendingComesToRestOneMessagePerKey) {
+    answerStartUp();
+    platform.type("t").then([&] { putDividerOffTheScreen(system, directory); });
+    platform.press(app::KeyF6).then([&] {
+        EXPECT_EQ(menuRow(25), IllegalCall);
+        EXPECT_TRUE(system.keyboard.switchRequested);
+    });
+    platform.press("\x1b").then([&] {
+        EXPECT_EQ(menuRow(25), IllegalCall) << "the port dialog's first divider";
+        EXPECT_FALSE(system.keyboard.switchRequested) << "the restart dropped the switch";
+        EXPECT_EQ(system.currentPage, 0);
+    });
+    platform.press("\r").then([&] { EXPECT_EQ(menuRow(25), IllegalCall) << "the review's"; });
+    std::vector<std::string> before;
+    platform.press("\r").then([&] {
+        EXPECT_EQ(menuRow(25), "");
+        EXPECT_NE(menuRow(4).find(" ENTER COM PORT #"), std::string::npos);
+        for (int row = 1; row <= 25; ++row) before.push_back(menuRow(row));
+    });
+    platform.press(app::KeyF1).then([&] {
+        for (int row = 1; row <= 25; ++row) EXPECT_EQ(menuRow(row), before[row - 1]) << row;
+        EXPECT_EQ(system.console.shownPage(), screen::MenuPage);
     });
     EXPECT_FALSE(run());
 }

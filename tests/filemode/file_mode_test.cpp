@@ -1,6 +1,6 @@
 // File mode: the numbered display of the lines, Enter and Space, the continuous and the
 // counted runs, the failure paths with no file or at its end, the name on the prompt
-// line, and the state kept from visit to visit and across a restart.
+// line, and the state kept from visit to visit but not across a restart.
 #include "filemode/file_mode.h"
 
 #include <gtest/gtest.h>
@@ -419,7 +419,7 @@ TEST_F(FileModeTest, TheNameShowsInTheBrightOrBlinkingFormOfThePromptText) {
     }
 }
 
-TEST_F(FileModeTest, EverythingIsKeptFromVisitToVisitAndAcrossARestart) {
+TEST_F(FileModeTest, EverythingIsKeptFromVisitToVisitButARestartStartsAfresh) {
     openLines(3);
     platform.press(Quit);
     ASSERT_TRUE(visit());
@@ -431,26 +431,24 @@ TEST_F(FileModeTest, EverythingIsKeptFromVisitToVisitAndAcrossARestart) {
     EXPECT_EQ(left(5), " 2  L2") << "the next visit goes on below";
     EXPECT_EQ(wire(), "L1\r");
 
-    app::initialiseSystem(system);  // as a restart does: the file is closed, the page cleared
-    const std::string sentBefore = wire();
+    // A restart closes the file and clears the page; the line L2 went with the page, and
+    // file mode starts as on a first visit.
+    app::initialiseSystem(system);
     openChannel();
-    platform.controller.wire = sentBefore;
     platform.then([&] {
-        EXPECT_EQ(row(25), " T.TXT");
+        EXPECT_EQ(row(25), "") << "no name of a file that is not open";
         EXPECT_EQ(left(5), "");
-        EXPECT_EQ(cursorRow(), 5);
-        EXPECT_EQ(cursorColumn(), 7);
+        EXPECT_EQ(cursorRow(), 2);
+        EXPECT_EQ(cursorColumn(), 1);
     });
     platform.type("\r").then([&] {
-        EXPECT_EQ(wire(), "L1\rL2\r") << "the line kept is sent";
+        EXPECT_EQ(wire(), "\r") << "the line end alone, as on a first visit";
         EXPECT_EQ(row(25), "file not open" + ContinueText);
     });
-    platform.type(" ").then([&] { EXPECT_EQ(row(25), " Open file -> T.TXT"); });
-    platform.type("\r").then([&] {
-        EXPECT_EQ(left(6).substr(0, 10), "----------") << "the new file's separator row";
-        EXPECT_EQ(left(8), " 1  L1") << "reopened from its first line";
-    });
+    platform.type(" ").then([&] { EXPECT_EQ(row(25), " Open file ->"); });
+    platform.type("T.TXT\r").then([&] { EXPECT_EQ(left(4), " 1  L1"); });
     EXPECT_FALSE(visit());
+    EXPECT_EQ(wire(), "\r");
 }
 
 }  // namespace
