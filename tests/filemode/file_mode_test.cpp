@@ -393,6 +393,49 @@ TEST(FileModeFailedRead, AFileOpenedAfterAFailedReadStartsFromItsFirstLine) {
     }
 }
 
+struct SwitchCase {
+    const char* label;
+    int lines;                      // of a file opened first; 0 for none
+    std::vector<std::string> keys;  // F6 follows, unless it comes during a run
+    std::string switchWhenSent;     // F6 pressed as the controller receives this line
+    std::string wire;
+    std::uint64_t messages;         // error messages on the way, each with its bell
+};
+
+// F6 wherever file mode asks or runs: file mode is left for the switch at once, with no
+// further message, nothing more sent and no restart.
+TEST(FileModeSwitch, LeavesAtOnceWithNothingMoreSentOrReported) {
+    const std::vector<SwitchCase> cases = {
+        {"the dialog at the end, after Enter", 2, {"\r", "\r"}, "", "L1\rL2\r", 0},
+        {"the dialog at the end, after Space", 1, {" "}, "", "", 0},
+        {"the dialog after Enter with no file", 0, {"\r", " "}, "", "\r", 1},
+        {"the dialog of a continuous run with no file", 0, {"G", " "}, "", "", 1},
+        {"the count entry", 3, {"5"}, "", "", 0},
+        {"a continuous run", 5, {"G"}, "L1", "L1\r", 0},
+        {"a counted run, unlike a key", 5, {"3\r"}, "L1", "L1\r", 0},
+    };
+    for (const SwitchCase& c : cases) {
+        filetest::FileModeSession session;
+        if (c.lines > 0) {
+            session.directory.write("T.TXT", numberedLines(c.lines));
+            session.typeOpen("T.TXT");
+        }
+        for (const std::string& key : c.keys) session.platform.type(key);
+        if (c.switchWhenSent.empty()) {
+            session.platform.press(app::KeyF6);
+        } else {
+            session.platform.controller.reply = [&](const std::string& received) {
+                if (received == c.switchWhenSent) session.platform.pressNow(app::KeyF6);
+                return std::string();
+            };
+        }
+        EXPECT_TRUE(session.visit()) << c.label << ": file mode is left";
+        EXPECT_TRUE(session.system.keyboard.switchRequested) << c.label;
+        EXPECT_EQ(session.wire(), c.wire) << c.label;
+        EXPECT_EQ(session.system.console.bellCount(), c.messages) << c.label;
+    }
+}
+
 struct ColorCase {
     int promptText;
     int foreground;
