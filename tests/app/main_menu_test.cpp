@@ -2,12 +2,15 @@
 // and the restart, driven by a scripted keyboard on the real in-memory screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/core.h"
 #include "app/system.h"
 #include "screen/layout.h"
+#include "settings/settings.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
@@ -150,6 +153,61 @@ TEST_F(MainMenuTest, ARestartWithASwitchPendingComesToRestOneMessagePerKey) {
         EXPECT_EQ(system.console.shownPage(), screen::MenuPage);
     });
     EXPECT_FALSE(run());
+}
+
+struct BrokenSettingsCase {
+    const char* label;
+    std::function<void(const support::TempDirectory&)> breakFile;
+    std::string message;
+    int background;  // of the work area afterwards: 2 from memory, 1 from the file
+};
+
+// The settings file goes wrong while the program runs; a restart then reports it on the
+// freshly reset screen and goes on, with the settings in memory where it could not read.
+TEST(MainMenuRestart, ASettingsFileFailureIsReportedAndTheRestartGoesOn) {
+    const std::vector<BrokenSettingsCase> cases = {
+        {"replaced by a directory",
+         [](const support::TempDirectory& directory) {
+             std::filesystem::remove(std::filesystem::path(directory.path()) / "KORVEX.DAT");
+             std::filesystem::create_directory(std::filesystem::path(directory.path()) /
+                                               "KORVEX.DAT");
+         },
+         "path to filename not found", 2},
+        {"a text record of length 11",
+         [](const support::TempDirectory& directory) {
+             std::string file = directory.read("KORVEX.DAT");
+             file.replace(132, 2, std::string{11, 0});
+             directory.write("KORVEX.DAT", file);
+         },
+         "ERROR NUMBER  59", 1},
+    };
+    for (const BrokenSettingsCase& c : cases) {
+        support::TempDirectory directory;
+        support::FakePlatform platform;
+        System system{platform};
+        platform.type("\r\r\r\r ");  // the first start, up to the menu
+        platform.then([&] {
+            c.breakFile(directory);
+            system.settings.colors[settings::Background] = 2;  // in memory only
+        });
+        platform.type("F").type("O").type("NOSUCH.TXT\r").press("\x1b").then([&] {
+            const int shown = system.console.shownPage();
+            EXPECT_EQ(trimmedRow(system.console, shown, 25), c.message + ".. press any key to continue")
+                << c.label;
+        });
+        platform.press("\r").then([&] {
+            EXPECT_NE(trimmedRow(system.console, 3, 4).find(" ENTER COM PORT #"), std::string::npos)
+                << c.label << ": the restart went on";
+            EXPECT_EQ(system.console.cell(3, 4, 2).background, c.background) << c.label;
+        });
+        try {
+            app::runProgram(system);
+            ADD_FAILURE() << c.label << ": the program ended";
+        } catch (const support::ScriptEnded&) {
+        } catch (const app::FatalError& failure) {
+            ADD_FAILURE() << c.label << ": " << failure.message;
+        }
+    }
 }
 
 TEST_F(MainMenuTest, QuitAnswerToAnErrorRestartsWithThePortDialog) {
