@@ -70,6 +70,7 @@ struct LetteredKey {
     char letter;
     ScanCodes codes;
 };
+// clang-format off
 constexpr LetteredKey LetteredKeys[] = {
     {'A', Up},  {'B', Down}, {'C', Right}, {'D', Left}, {'H', Home},
     {'F', End}, {'P', F1},   {'Q', F2},    {'R', F3},   {'S', F4},
@@ -77,6 +78,7 @@ constexpr LetteredKey LetteredKeys[] = {
     {'G', KeypadFive},  // Linux console, PuTTY
     {'Z', ShiftTab},
 };
+// clang-format on
 // ESC [ [ letter: the Linux console's F1-F5.
 constexpr LetteredKey LinuxConsoleKeys[] = {
     {'A', F1}, {'B', F2}, {'C', F3}, {'D', F4}, {'E', F5},

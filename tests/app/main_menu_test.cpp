@@ -192,7 +192,8 @@ TEST(MainMenuRestart, ASettingsFileFailureIsReportedAndTheRestartGoesOn) {
         });
         platform.type("F").type("O").type("NOSUCH.TXT\r").press("\x1b").then([&] {
             const int shown = system.console.shownPage();
-            EXPECT_EQ(trimmedRow(system.console, shown, 25), c.message + ".. press any key to continue")
+            EXPECT_EQ(trimmedRow(system.console, shown, 25),
+                      c.message + ".. press any key to continue")
                 << c.label;
         });
         platform.press("\r").then([&] {
