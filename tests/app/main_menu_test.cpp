@@ -225,4 +225,49 @@ TEST_F(MainMenuTest, QuitAnswerToAnErrorRestartsWithThePortDialog) {
     EXPECT_FALSE(run());
 }
 
+// Until the restart's menu shows, no page is active: F1 in its port dialog and in its
+// start-up wait opens nothing, and the page shown stays exactly as it is.
+TEST_F(MainMenuTest, HelpKeyDuringARestartsSetUpLeavesThePageAsItIs) {
+    answerStartUp();
+    platform.type("F").type("O").type("NOSUCH.TXT\r").press("\x1b");
+    screen::PageCells before{};
+    const auto keepPage = [&] { system.console.readPageCells(screen::MenuPage, before); };
+    const auto expectPageKept = [&](const char* where) {
+        screen::PageCells now{};
+        system.console.readPageCells(screen::MenuPage, now);
+        EXPECT_TRUE(now == before) << where;
+        EXPECT_EQ(system.console.shownPage(), screen::MenuPage) << where;
+        EXPECT_FALSE(system.keyboard.switchRequested) << where;
+    };
+    platform.then(keepPage).press(app::KeyF1).press(app::KeyF6).then([&] {
+        expectPageKept("the port dialog");
+    });
+    platform.type("\r\r\r\r").then(keepPage).press(app::KeyF1).then([&] {
+        expectPageKept("the start-up wait");
+        EXPECT_EQ(menuRow(system.console.cursorRow()).rfind(" press any key to continue ..", 0), 0u);
+    });
+    platform.type(" ").then([&] { EXPECT_EQ(system.currentPage, screen::MenuPage); });
+    EXPECT_FALSE(run());
+}
+
+// A hang-up restarts the system while file mode shows a line; the line goes with the page,
+// and the restarted file mode sends nothing but the line end of a first visit.
+TEST_F(MainMenuTest, AfterAHangUpFileModeSendsNoLineThePageDoesNotShow) {
+    directory.write("T.TXT", "MOVE 10\rGO\r");
+    answerStartUp();
+    platform.type("F").type("O").type("T.TXT\r").then([&] {
+        EXPECT_NE(trimmedRow(system.console, 2, 4).find("MOVE 10"), std::string::npos);
+        platform.controller.hungUp = true;
+    });
+    platform.type("x").then([&] {  // the device I/O error, answered by any key
+        platform.controller.wire.clear();
+    });
+    answerStartUp();
+    platform.type("F").type("\r").then([&] {
+        EXPECT_EQ(platform.controller.wire, "\r\rD=03/07/94\rT=14:05.09\r\r");
+        EXPECT_EQ(trimmedRow(system.console, 2, 25), "file not open.. press any key to continue");
+    });
+    EXPECT_FALSE(run());
+}
+
 }  // namespace
