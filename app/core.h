@@ -18,7 +18,8 @@ int runProgram(System& system);
 // The set-up sequence, then the main menu; returns when the operator has confirmed a quit.
 void startUp(System& system);
 
-// Console, channels, settings, pages, error handler, hot keys.
+// Console, channels, settings, pages, error handler, hot keys; on a restart it first drops
+// what the restart abandons (the active page, a requested switch, the places on the pages).
 void initialiseSystem(System& system);
 
 // Returns only after a confirmed quit.

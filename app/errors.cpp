@@ -31,6 +31,31 @@ std::string endOfProgramMessage(const System& system, int code, const char* situ
     return message + " (error " + std::to_string(code) + ")" + situation;
 }
 
+// Where the message found the cursor, so that it goes back exactly: a wrap pending in the
+// work area stays pending, and a cursor outside the work area and above it (on row 1
+// right after the console's reset or a change of page) gets back the scroll region it
+// stood in, the only one in which it can stand.
+struct CursorPlace {
+    screen::CursorState cursor;
+    int scrollTop = screen::workTop;
+    int scrollBottom = screen::workBottom;
+};
+
+CursorPlace cursorPlace(const System& system) {
+    return {screen::cursorState(system), system.console.scrollTop(),
+            system.console.scrollBottom()};
+}
+
+// closePrompt, then the cursor as the message found it.
+void closeMessage(System& system, const CursorPlace& place) {
+    const ErrorState& errors = system.errors;
+    const bool aboveWorkArea = place.cursor.row < screen::workTop;
+    screen::closePrompt(system, aboveWorkArea ? screen::workTop : errors.errorRow,
+                        aboveWorkArea ? 1 : errors.errorColumn);
+    if (aboveWorkArea) screen::setScrollRegion(system, place.scrollTop, place.scrollBottom);
+    screen::putCursorBack(system, place.cursor);
+}
+
 }  // namespace
 
 FailureContext::FailureContext(System& system, std::string activity)
@@ -64,13 +89,15 @@ void reportError(System& system, int code) {
         FlagRaised atWork(errors.atWork);  // until it returns or restarts
         screen::beep(system);
         errors.restartNeeded = false;
+        const CursorPlace place = cursorPlace(system);
         screen::openPrompt(system, errors.errorRow, errors.errorColumn);
         if (isFileCode(code)) errors.lastFileError = code;
         if (code == DeviceIoError) errors.restartNeeded = true;
         screen::writeText(system, errorMessage(code));
         screen::writeText(system, ContinueText);
-        Key key = readKey(system);
-        screen::closePrompt(system, errors.errorRow, errors.errorColumn);
+        // The operator answers; a requested switch waits for whatever reads a key next.
+        Key key = readAnswerKey(system);
+        closeMessage(system, place);
         restart = errors.restartNeeded || key == KeyQuit;
     }
     if (restart) throw Restart{};

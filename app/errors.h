@@ -45,8 +45,9 @@ private:
 // The message shown for a code: "file not found", ..., or "ERROR NUMBER " and the code.
 std::string errorMessage(int code);
 
-// Reports a failure. Returns when the work can go on with the next step; throws Restart
-// after code 57 or a KeyQuit answer; throws FatalError when unarmed or already at work.
+// Reports a failure and waits for the operator's answer, a key pressed (a requested switch
+// is no answer). Returns when the work can go on with the next step; throws Restart after
+// code 57 or a KeyQuit answer; throws FatalError when unarmed or already at work.
 void reportError(System& system, int code);
 
 }  // namespace app

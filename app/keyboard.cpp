@@ -23,6 +23,13 @@ void upperCaseLetters(Key& key) {
     }
 }
 
+// Letters upper-cased, Esc as KeyQuit.
+Key asReadKey(Key key) {
+    upperCaseLetters(key);
+    if (key == KeyEscape) return Key(KeyQuit);
+    return key;
+}
+
 }  // namespace
 
 void takeInKeys(System& system) {
@@ -43,18 +50,27 @@ Key pollKey(System& system) {
 }
 
 Key readKey(System& system) {
-    Key key;
     for (;;) {
         handleEvents(system);
-        key = pollKey(system);
+        Key key = pollKey(system);
         // A key taken in the same round as a requested switch is dropped.
         if (system.keyboard.switchRequested) return Key(KeyQuit);
-        if (!key.empty()) break;
+        if (!key.empty()) return asReadKey(std::move(key));
         waitForInput(system);
     }
-    upperCaseLetters(key);
-    if (key == KeyEscape) return Key(KeyQuit);
-    return key;
+}
+
+Key readAnswerKey(System& system) {
+    return asReadKey(waitForKey(system));
+}
+
+Key waitForKey(System& system) {
+    for (;;) {
+        handleEvents(system);
+        Key key = pollKey(system);
+        if (!key.empty()) return key;
+        waitForInput(system);
+    }
 }
 
 void bindHotKeys(System& system) {

@@ -27,6 +27,15 @@ Key pollKey(System& system);
 // KeyQuit at once while a switch is requested. Handles events while it waits.
 Key readKey(System& system);
 
+// readKey for a question only the operator can answer (an error message): a requested
+// switch does not end the wait, a key the operator presses does; the switch stays
+// requested for whatever waits next.
+Key readAnswerKey(System& system);
+
+// The next key as pollKey gives it, waiting for one and handling events meanwhile; a
+// requested switch does not end the wait.
+Key waitForKey(System& system);
+
 // Binds onHelpKey to F1 and onSwitchKey to F6, then switches F1 on, then F6.
 void bindHotKeys(System& system);
 

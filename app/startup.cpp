@@ -14,6 +14,25 @@ namespace {
 
 inline constexpr std::string_view StartUpWaitText = " press any key to continue ..";
 
+// A restart begins as the first start did. No page is active until the menu's first
+// pass, so F1 and F6 do nothing meanwhile and replies go to the page shown; a switch still
+// requested is abandoned with everything else in progress. What stood on the pages goes
+// with them: file mode starts as on a first visit without a file (no line left to send
+// that the page no longer shows), and typing and replies start again at the top.
+void forgetAbandonedWork(System& system) {
+    system.currentPage = 0;
+    system.keyboard.switchRequested = false;
+    system.keyboard.pendingSelection.clear();
+    filemode::FileModeState& file = system.file;
+    file.fileName.clear();
+    file.currentLine.clear();
+    file.lineNumber = 0;
+    file.fileCursor = {};
+    system.errors.lastFileError = 0;
+    system.terminal.terminalCursor = {};
+    system.receive.receiveCursor = {};
+}
+
 void preparePages(System& system) {
     for (int page : {screen::TerminalPage, screen::FilePage, screen::MenuPage}) {
         screen::selectPage(system, page);
@@ -26,11 +45,7 @@ void preparePages(System& system) {
 // Waits for any key, Esc included; the key is not acted on.
 void startUpWait(System& system) {
     screen::writeText(system, StartUpWaitText);
-    for (;;) {
-        handleEvents(system);
-        if (!pollKey(system).empty()) break;
-        waitForInput(system);
-    }
+    waitForKey(system);
     screen::writeLine(system, "");
 }
 
@@ -58,6 +73,7 @@ void startUp(System& system) {
 }
 
 void initialiseSystem(System& system) {
+    forgetAbandonedWork(system);
     system.console.reset();  // 80 x 25 colour text mode
     closeAllChannels(system);
     {

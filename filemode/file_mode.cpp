@@ -46,6 +46,13 @@ bool fileErrorNoted(const System& system) {
     return system.errors.lastFileError != 0;
 }
 
+// Once F6 has asked for the other mode (in a dialog it cancelled, or during a run), file
+// mode takes no further step: it reads, shows, sends and reports nothing more, and its
+// next key read leaves it for the switch.
+bool switchRequested(const System& system) {
+    return system.keyboard.switchRequested;
+}
+
 bool isDigitKey(std::string_view key) {
     return key.size() == 1 && key[0] >= '0' && key[0] <= '9';
 }
@@ -110,6 +117,7 @@ void continuousRun(System& system) {
     announceRun(system);
     for (;;) {
         app::handleEvents(system);
+        if (switchRequested(system)) break;
         // Both every pass, so that a key is taken even at the end.
         const bool atEnd = atEndOfFile(system, false);
         const bool keyPressed = !app::pollKey(system).empty();
@@ -159,6 +167,7 @@ void countedRun(System& system, const Key& firstDigit) {
     announceRun(system);
     for (int pass = 1; pass <= count; ++pass) {
         app::handleEvents(system);
+        if (switchRequested(system)) break;
         const bool keyPressed = !app::pollKey(system).empty();
         const bool atEnd = atEndOfFile(system, true);
         sendCurrentLine(system);
@@ -231,7 +240,9 @@ void showFileName(System& system, const std::string& name) {
 void showNextLine(System& system) {
     FileModeState& file = system.file;
     for (;;) {
+        if (switchRequested(system)) return;
         if (atEndOfFile(system, true)) openInstructionFile(system);
+        if (switchRequested(system)) return;
         // A failed read leaves the line as it was; the dialog then asks for a file.
         const int code = file.downloadFile.readLine(file.currentLine);
         if (code != 0) app::reportError(system, code);

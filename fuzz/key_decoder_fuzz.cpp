@@ -6,9 +6,11 @@
 //
 // Checked: every key is one character or NUL and a scan code; a byte that cannot begin
 // a sequence, fed while nothing is held, is one key at once; a short pause changes
-// nothing and a full one leaves nothing held; and nothing is dropped: every ESC and NUL
-// comes out as Esc or begins an extended key, and every other control byte comes out as
-// a key of its own.
+// nothing and a full one leaves nothing held; no key comes out of nothing. Escape
+// sequences may be dropped whole, but never what lies outside them: every NUL comes out
+// as the PC's extended 3 and every other control byte as a key of its own; an ESC is
+// always held at first, and comes out as Esc when a full pause or a control byte follows
+// it; no more Esc keys come out than ESC bytes went in.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +27,7 @@ constexpr std::uint8_t Escape = 0xFF;
 constexpr std::uint8_t Esc = 0x1B;
 // A terminal's longest key sequence is far shorter: the decoder must let go by then.
 constexpr int LongestHold = 64;
+const std::string NulKey{'\0', '\3'};
 
 bool isControl(std::uint8_t byte) {
     return (byte >= 1 && byte < 32 && byte != Esc) || byte == 0x7F;
@@ -36,26 +39,36 @@ bool isUtf8Lead(std::uint8_t byte) {
 
 // What a byte is on its own, as the decoder's header gives it.
 std::string plainKey(std::uint8_t byte) {
-    if (byte == 0) return std::string{'\0', '\3'};
+    if (byte == 0) return NulKey;
     if (byte == 0x7F) return "\b";
     return std::string(1, static_cast<char>(byte));
 }
 
 struct Counts {
-    std::size_t escAndNulFed = 0;
+    std::size_t escFed = 0;
+    std::size_t nulFed = 0;
     std::size_t controlFed = 0;
     std::size_t escKeys = 0;
-    std::size_t extendedKeys = 0;
+    std::size_t nulKeys = 0;
     std::size_t controlKeys = 0;
     std::size_t keys = 0;
     std::size_t fed = 0;
+};
+
+struct Run {
+    KeyDecoder decoder;
+    Counts counts;
+    // Feeds in a row that let nothing go (no key, bytes still held) since the last ESC,
+    // which always begins a sequence of its own.
+    int quietFeeds = 0;
+    bool escJustFed = false;  // the last thing that happened was feeding an ESC
 };
 
 void checkKey(const std::string& key, Counts& counts) {
     require(key.size() == 1 || key.size() == 2, "a key is one or two characters");
     if (key.size() == 2) {
         require(key[0] == '\0' && key[1] != '\0', "an extended key is NUL and a scan code");
-        ++counts.extendedKeys;
+        if (key == NulKey) ++counts.nulKeys;
     } else {
         auto code = static_cast<std::uint8_t>(key[0]);
         require(code != 0 && code != 0x7F, "NUL and DEL never come out as themselves");
@@ -65,72 +78,83 @@ void checkKey(const std::string& key, Counts& counts) {
     ++counts.keys;
 }
 
-// Takes every key that is ready; returns them in order.
-std::string takeKeys(KeyDecoder& decoder, Counts& counts, std::size_t& taken) {
+// Takes every key that is ready; returns them in order, each as its text.
+std::string takeKeys(Run& run, std::size_t& taken, std::string& first) {
     std::string keys;
     taken = 0;
-    while (decoder.hasKey()) {
-        std::string key = decoder.takeKey();
-        checkKey(key, counts);
+    while (run.decoder.hasKey()) {
+        std::string key = run.decoder.takeKey();
+        checkKey(key, run.counts);
+        if (taken == 0) first = key;
         keys += key;
         ++taken;
     }
-    require(decoder.takeKey().empty(), "no key is taken when none is ready");
+    require(run.decoder.takeKey().empty(), "no key is taken when none is ready");
     return keys;
 }
 
-void feedByte(KeyDecoder& decoder, std::uint8_t byte, Counts& counts, int& quietFeeds) {
-    const bool wasHolding = decoder.holding();
-    decoder.feed(byte);
+void feedByte(Run& run, std::uint8_t byte) {
+    const bool wasHolding = run.decoder.holding();
+    run.decoder.feed(byte);
+    Counts& counts = run.counts;
     ++counts.fed;
-    if (byte == Esc || byte == 0) ++counts.escAndNulFed;
+    if (byte == Esc) ++counts.escFed;
+    if (byte == 0) ++counts.nulFed;
     if (isControl(byte)) ++counts.controlFed;
     std::size_t taken = 0;
-    const std::string keys = takeKeys(decoder, counts, taken);
+    std::string first;
+    const std::string keys = takeKeys(run, taken, first);
     if (!wasHolding && byte != Esc && !isUtf8Lead(byte)) {
-        require(taken == 1 && keys == plainKey(byte) && !decoder.holding(),
+        require(taken == 1 && keys == plainKey(byte) && !run.decoder.holding(),
                 "a byte that begins no sequence is its own key at once");
     }
-    quietFeeds = taken == 0 ? quietFeeds + 1 : 0;
-    require(quietFeeds < LongestHold, "held bytes are let go within a sequence's length");
+    if (byte == Esc) require(run.decoder.holding(), "an ESC is held until it is known");
+    if (run.escJustFed && (isControl(byte) || byte == 0 || byte == Esc)) {
+        require(taken >= 1 && first == "\x1b", "an ESC before a control byte is Esc");
+    }
+    run.escJustFed = byte == Esc;
+    const bool quiet = byte != Esc && taken == 0 && run.decoder.holding();
+    run.quietFeeds = quiet ? run.quietFeeds + 1 : 0;
+    require(run.quietFeeds < LongestHold, "held bytes are let go within a sequence's length");
 }
 
-void pause(KeyDecoder& decoder, int elapsedMs, Counts& counts) {
-    const bool wasHolding = decoder.holding();
-    decoder.timeout(elapsedMs);
+void pause(Run& run, int elapsedMs) {
+    const bool wasHolding = run.decoder.holding();
+    run.decoder.timeout(elapsedMs);
     std::size_t taken = 0;
-    takeKeys(decoder, counts, taken);
+    std::string first;
+    const std::string keys = takeKeys(run, taken, first);
     if (elapsedMs < KeyDecoder::EscapeTimeoutMs) {
-        require(taken == 0 && decoder.holding() == wasHolding, "a short pause changes nothing");
-    } else {
-        require(!decoder.holding(), "a full pause lets every held byte out");
-        require(taken > 0 || !wasHolding, "held bytes come out after a full pause");
+        require(taken == 0 && run.decoder.holding() == wasHolding, "a short pause changes nothing");
+        return;
     }
+    require(!run.decoder.holding(), "a full pause lets every held byte out");
+    if (run.escJustFed) require(keys == "\x1b", "a lone ESC is Esc after a full pause");
+    run.escJustFed = false;
+    run.quietFeeds = 0;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    KeyDecoder decoder;
-    Counts counts;
-    int quietFeeds = 0;
+    Run run;
     for (std::size_t i = 0; i < size; ++i) {
         if (data[i] != Escape) {
-            feedByte(decoder, data[i], counts, quietFeeds);
+            feedByte(run, data[i]);
         } else if (i + 1 < size) {
             const std::uint8_t next = data[++i];
             if (next == Escape) {
-                feedByte(decoder, Escape, counts, quietFeeds);
+                feedByte(run, Escape);
             } else {
-                pause(decoder, next, counts);
-                if (!decoder.holding()) quietFeeds = 0;
+                pause(run, next);
             }
         }
     }
-    pause(decoder, KeyDecoder::EscapeTimeoutMs, counts);
-    require(counts.escAndNulFed == counts.escKeys + counts.extendedKeys,
-            "every ESC and NUL is Esc or begins an extended key");
+    pause(run, KeyDecoder::EscapeTimeoutMs);
+    const Counts& counts = run.counts;
+    require(counts.nulFed == counts.nulKeys, "every NUL comes out as the extended key 3");
     require(counts.controlFed == counts.controlKeys, "every control byte is a key of its own");
+    require(counts.escKeys <= counts.escFed, "no Esc comes out of nothing");
     require(counts.keys <= counts.fed, "no key comes out of nothing");
     return 0;
 }

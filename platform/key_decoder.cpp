@@ -31,6 +31,8 @@ constexpr ScanCodes F1{59, 84, 94, 104}, F2{60, 85, 95, 105}, F3{61, 86, 96, 106
 constexpr ScanCodes Home{71, 0, 119, 151}, Up{72, 0, 141, 152}, PageUp{73, 0, 132, 153},
     Left{75, 0, 115, 155}, Right{77, 0, 116, 157}, End{79, 0, 117, 159}, Down{80, 0, 145, 160},
     PageDown{81, 0, 118, 161}, Insert{82, 0, 146, 162}, Delete{83, 0, 147, 163};
+// The keypad's 5 without Num Lock, and Shift-Tab (the PC's back-tab).
+constexpr ScanCodes KeypadFive{76, 0, 143, 0}, ShiftTab{15, 0, 0, 0};
 
 // ESC [ number ~ (VT, Linux console, rxvt; xterm for all but F1-F4 and Home/End).
 struct NumberedKey {
@@ -68,10 +70,15 @@ struct LetteredKey {
     char letter;
     ScanCodes codes;
 };
+// clang-format off
 constexpr LetteredKey LetteredKeys[] = {
     {'A', Up},  {'B', Down}, {'C', Right}, {'D', Left}, {'H', Home},
     {'F', End}, {'P', F1},   {'Q', F2},    {'R', F3},   {'S', F4},
+    {'E', KeypadFive},  // xterm
+    {'G', KeypadFive},  // Linux console, PuTTY
+    {'Z', ShiftTab},
 };
+// clang-format on
 // ESC [ [ letter: the Linux console's F1-F5.
 constexpr LetteredKey LinuxConsoleKeys[] = {
     {'A', F1}, {'B', F2}, {'C', F3}, {'D', F4}, {'E', F5},
@@ -87,6 +94,16 @@ std::optional<std::uint8_t> letterScanCode(char letter) {
         if (at != std::string_view::npos) return static_cast<std::uint8_t>(FirstCodes[row] + at);
     }
     return std::nullopt;
+}
+
+// Alt and a printable character: the PC's code for a letter, the digits of the top row
+// (Alt-1 120 to Alt-0 129), "-" and "="; none for the rest.
+std::optional<std::uint8_t> altScanCode(char character) {
+    constexpr std::string_view TopRow = "1234567890-=";
+    constexpr std::uint8_t AltOne = 120;
+    std::size_t at = TopRow.find(character);
+    if (at != std::string_view::npos) return static_cast<std::uint8_t>(AltOne + at);
+    return letterScanCode(character);
 }
 
 // xterm's modifier parameter is 1 + (Shift 1 | Alt 2 | Ctrl 4 | Meta 8).
@@ -146,10 +163,12 @@ std::optional<Parameters> parseParameters(std::string_view text) {
 
 // What the bytes held so far amount to.
 enum class Outcome {
-    Partial,  // may still become a key: hold on
-    Key,      // a key
-    Bytes,    // every byte is a key of its own
-    NoMatch,  // cannot become a key: the first byte stands for itself
+    Partial,   // may still become a key: hold on
+    Key,       // a key
+    Bytes,     // every byte is a key of its own
+    NoMatch,   // cannot become a key: the first byte stands for itself
+    Unknown,   // a complete escape sequence of a key the PC lacks: dropped whole
+    CutShort,  // an escape sequence broken off by its last byte, which is decoded afresh
 };
 
 struct Match {
@@ -158,8 +177,25 @@ struct Match {
 };
 
 Match keyMatch(std::optional<std::string> key) {
-    if (!key) return {Outcome::NoMatch, {}};
+    if (!key) return {Outcome::Unknown, {}};
     return {Outcome::Key, std::move(*key)};
+}
+
+Match scanCodeMatch(std::optional<std::uint8_t> code) {
+    if (!code) return {Outcome::Unknown, {}};
+    return {Outcome::Key, extendedKey(*code)};
+}
+
+bool isPrintable(unsigned char byte) {
+    return byte >= 0x20 && byte <= 0x7E;
+}
+
+// Parameter and intermediate bytes of a control sequence, and its final byte.
+bool isParameterByte(unsigned char byte) {
+    return byte >= 0x20 && byte <= 0x3F;
+}
+bool isFinalByte(unsigned char byte) {
+    return byte >= 0x40 && byte <= 0x7E;
 }
 
 // ESC [ parameters final.
@@ -176,38 +212,41 @@ std::optional<std::string> controlSequenceKey(std::string_view parameters, char 
     return keyWithModifier(*codes, params->modifier);
 }
 
+std::optional<std::uint8_t> plainCode(std::optional<ScanCodes> codes) {
+    if (!codes) return std::nullopt;
+    return codes->plain;
+}
+
 Match matchControlSequence(std::string_view body) {  // what follows ESC [
     if (body.empty()) return {Outcome::Partial, {}};
-    if (body[0] == '[') {
-        if (body.size() == 1) return {Outcome::Partial, {}};
-        std::optional<ScanCodes> codes = findLettered(LinuxConsoleKeys, body[1]);
-        if (!codes) return {Outcome::NoMatch, {}};
-        return {Outcome::Key, extendedKey(codes->plain)};
-    }
     auto last = static_cast<unsigned char>(body.back());
-    if (last >= 0x20 && last <= 0x3F) {  // parameter and intermediate bytes
-        return {body.size() + 2 < MaxSequenceLength ? Outcome::Partial : Outcome::NoMatch, {}};
+    if (body[0] == '[') {  // ESC [ [ and one character
+        if (body.size() == 1) return {Outcome::Partial, {}};
+        if (!isPrintable(last)) return {Outcome::CutShort, {}};
+        return scanCodeMatch(plainCode(findLettered(LinuxConsoleKeys, body[1])));
     }
-    if (last >= 0x40 && last <= 0x7E) {
+    if (isParameterByte(last)) {
+        // No terminal's key is this long: a runaway is dropped as far as it is held.
+        return {body.size() + 2 < MaxSequenceLength ? Outcome::Partial : Outcome::Unknown, {}};
+    }
+    if (isFinalByte(last)) {
         return keyMatch(controlSequenceKey(body.substr(0, body.size() - 1), body.back()));
     }
-    return {Outcome::NoMatch, {}};
+    return {Outcome::CutShort, {}};
 }
 
 Match matchEscape(std::string_view held) {
     if (held.size() == 1) return {Outcome::Partial, {}};
-    char second = held[1];
+    auto second = static_cast<unsigned char>(held[1]);
     if (second == '[') return matchControlSequence(held.substr(2));
-    if (second == 'O') {
+    if (second == 'O') {  // ESC O and one character
         if (held.size() == 2) return {Outcome::Partial, {}};
-        std::optional<ScanCodes> codes = findLettered(LetteredKeys, held[2]);
-        if (!codes) return {Outcome::NoMatch, {}};
-        return {Outcome::Key, extendedKey(codes->plain)};
+        if (!isPrintable(static_cast<unsigned char>(held[2]))) return {Outcome::CutShort, {}};
+        return scanCodeMatch(plainCode(findLettered(LetteredKeys, held[2])));
     }
-    if (std::optional<std::uint8_t> code = letterScanCode(second)) {
-        return {Outcome::Key, extendedKey(*code)};
-    }
-    return {Outcome::NoMatch, {}};
+    // Before a control byte, another ESC or a byte above 127, ESC is a key of its own.
+    if (!isPrintable(second)) return {Outcome::NoMatch, {}};
+    return scanCodeMatch(altScanCode(held[1]));
 }
 
 bool isContinuation(unsigned char byte) {
@@ -274,11 +313,16 @@ void KeyDecoder::feed(std::uint8_t byte) {
 void KeyDecoder::timeout(int elapsedMs) {
     if (elapsedMs < EscapeTimeoutMs) return;
     while (!held_.empty()) {
-        if (held_ == "\x1bO") {  // Alt-O, not the start of a key after all
+        if (held_ == "\x1b") {
+            deliver(std::string(1, Esc));
+            held_.clear();
+        } else if (held_ == "\x1bO") {  // Alt-O, not the start of a key after all
             deliver(extendedKey(*letterScanCode('o')));
             held_.clear();
+        } else if (held_[0] == Esc) {
+            held_.clear();  // a sequence cut short by the pause: no key of the PC's
         } else {
-            deliverFirstHeldByte();
+            deliverFirstHeldByte();  // UTF-8 cut short: its bytes
         }
     }
 }
@@ -303,6 +347,8 @@ void KeyDecoder::resolve() {
             held_.clear();
             return;
         case Outcome::NoMatch: deliverFirstHeldByte(); return;
+        case Outcome::Unknown: held_.clear(); return;
+        case Outcome::CutShort: dropHeldBeforeLastByte(); return;
     }
 }
 
@@ -311,6 +357,12 @@ void KeyDecoder::deliverFirstHeldByte() {
     deliver(plainKey(static_cast<unsigned char>(held_[0])));
     held_.clear();
     for (char byte : rest) feed(static_cast<std::uint8_t>(byte));
+}
+
+void KeyDecoder::dropHeldBeforeLastByte() {
+    const char last = held_.back();
+    held_.clear();
+    feed(static_cast<std::uint8_t>(last));
 }
 
 }  // namespace platform

@@ -10,16 +10,22 @@
 // What comes out:
 // - CR gives Enter (13), LF gives Ctrl-Enter (10), DEL and BS both give Backspace (8),
 //   NUL (Ctrl-@) gives the PC's extended key 3; every other single byte is itself.
-// - ESC alone, when nothing follows within EscapeTimeoutMs, gives Esc (27).
-// - ESC and a letter of either case give Alt and that letter (code 0, the letter's
-//   scan code). ESC O waits a moment longer, since it also begins the keys below.
-// - The function, cursor and editing keys come from their xterm, VT and Linux-console
-//   sequences (the table in key_decoder.cpp). With an xterm modifier parameter
-//   (ESC [ 1 ; 5 A, ESC [ 1 5 ; 2 ~) they give the PC's Shift, Ctrl or Alt form of
-//   the key where the PC has one, else the plain key.
-// - Bytes that form no known sequence are delivered, never dropped: the ESC that began
-//   them comes out as Esc and every byte after it is decoded afresh (ESC [ Z gives
-//   Esc, "[", "Z").
+// - ESC alone, when nothing follows within EscapeTimeoutMs, gives Esc (27). So does an
+//   ESC followed by a control byte, another ESC or a byte above 127; that byte is then
+//   decoded afresh (ESC ESC is Esc twice).
+// - ESC and a printable character is Alt and that key, as terminals send it: a letter of
+//   either case gives Alt and the letter (code 0, the letter's scan code), a digit Alt-1
+//   to Alt-0 (120-129), "-" and "=" Alt-minus and Alt-equals (130, 131). ESC O waits a
+//   moment longer, since it also begins the keys below; on its own it is Alt-O.
+// - The function, cursor and editing keys, Shift-Tab and the keypad's 5 come from their
+//   xterm, VT and Linux-console sequences (the table in key_decoder.cpp). With an xterm
+//   modifier parameter (ESC [ 1 ; 5 A, ESC [ 1 5 ; 2 ~) they give the PC's Shift, Ctrl
+//   or Alt form of the key where the PC has one, else the plain key.
+// - A complete escape sequence is always one key: one that the PC keyboard lacks (ESC [
+//   and any parameters and final byte, ESC O and any character, ESC and any other
+//   printable character) is dropped whole, never delivered as Esc and loose bytes that
+//   would act as keys of their own. A sequence cut short, by a pause or by a byte that
+//   cannot go on with it, is dropped too; that byte is decoded afresh.
 // - A UTF-8 character whose glyph is in code page 437 (codes 128-255) gives that code
 //   (e with acute accent gives 130); any other character, and malformed UTF-8, comes
 //   out as its bytes, one key each.
@@ -40,7 +46,8 @@ public:
     void feed(std::uint8_t byte);
 
     // Reports that elapsedMs have passed since the last byte was fed. From
-    // EscapeTimeoutMs on, held bytes are delivered as what they are.
+    // EscapeTimeoutMs on, nothing is held any more: a lone ESC is Esc, ESC O is Alt-O,
+    // any other escape sequence cut short is dropped, UTF-8 cut short is its bytes.
     void timeout(int elapsedMs);
 
     // True while bytes are held: the caller should call timeout() once
@@ -54,6 +61,7 @@ public:
 private:
     void resolve();
     void deliverFirstHeldByte();
+    void dropHeldBeforeLastByte();
     void deliver(std::string key) { keys_.push_back(std::move(key)); }
 
     std::string held_;

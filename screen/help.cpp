@@ -155,13 +155,12 @@ void showHelpWindow(System& system, const HelpWindow& window) {
         app::ReceiveHold hold(system);
         SaveAreaKeeper keeper(system, window.page);
         savePage(system, window.page);
-        const int row = cursorRow(system);
-        const int column = cursorColumn(system);
+        const CursorState cursor = cursorState(system);  // a pending wrap included
         window.drawPlainBar(system);
         drawBox(system, window.top, window.left, window.rows, window.columns);
         writeLines(system, window);
         waitHelpKey(system);
-        moveCursor(system, row, column);
+        putCursorBack(system, cursor);
         restorePage(system, window.page);
     }
     app::handleEvents(system);

@@ -215,4 +215,12 @@ void closePrompt(System& system, int savedRow, int savedColumn) {
     serial::receiveEvent(system, system.port.comNumber, app::EventState::On);
 }
 
+void putCursorBack(System& system, const CursorState& cursor) {
+    if (cursor.row == PromptLineRow && cursor.pendingWrap) {
+        moveCursor(system, PromptLineRow, 1);
+        return;
+    }
+    restoreCursor(system, cursor);
+}
+
 }  // namespace screen

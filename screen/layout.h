@@ -1,6 +1,8 @@
 // Pages, regions, colour sets, the title bars and the prompt line.
 #pragma once
 
+#include "screen/console.h"
+
 struct System;
 
 namespace screen {
@@ -35,5 +37,12 @@ void openPrompt(System& system, int& savedRow, int& savedColumn);
 // Blanks row 25, returns to the work area, the work colours and the saved cursor, and
 // turns the receive event on.
 void closePrompt(System& system, int savedRow, int savedColumn);
+
+// Puts back, once printing is in the work area again, a cursor taken with cursorState
+// before a prompt or window: a wrap pending in the work area is pending again, so that the
+// next character still starts a new row. A wrap pending on the prompt line belonged to a
+// one-row region that is closed by now: the cursor goes to column 1 of row 25 then, where
+// cursorRow and cursorColumn placed it.
+void putCursorBack(System& system, const CursorState& cursor);
 
 }  // namespace screen

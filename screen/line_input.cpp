@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/events.h"
 #include "app/keyboard.h"
 #include "app/keys.h"
 #include "app/system.h"
@@ -67,21 +66,12 @@ void eraseLast(System& system, TypedLine& line) {
     moveCursor(system, place.row, place.column);
 }
 
-app::Key nextKey(System& system) {
-    for (;;) {
-        app::handleEvents(system);
-        app::Key key = app::pollKey(system);
-        if (!key.empty()) return key;
-        app::waitForInput(system);
-    }
-}
-
 }  // namespace
 
 std::string readLine(System& system) {
     TypedLine line;
     for (;;) {
-        const app::Key key = nextKey(system);
+        const app::Key key = app::waitForKey(system);
         if (key == app::KeyEnter) return line.text;
         if (key == app::KeyBackspace) {
             eraseLast(system, line);

@@ -22,8 +22,10 @@ void enterTerminalPage(System& system) {
     screen::selectPage(system, screen::TerminalPage);
     screen::drawTerminalBar(system, true);
     screen::drawDivider(system);
-    const screen::CursorPosition& cursor = system.terminal.terminalCursor;
-    screen::moveCursor(system, std::max(cursor.row, screen::workTop), std::max(cursor.column, 1));
+    screen::CursorState cursor = system.terminal.terminalCursor;
+    cursor.row = std::max(cursor.row, screen::workTop);
+    cursor.column = std::max(cursor.column, 1);
+    screen::restoreCursor(system, cursor);
 }
 
 // Sends the instruction, again for every Alt-R that follows, and returns the first key
@@ -55,7 +57,7 @@ void terminalMode(System& system) {
         pendingKey = sendInstruction(system, pendingKey);
         if (pendingKey == app::KeyQuit) break;
     }
-    terminal.terminalCursor = {screen::cursorRow(system), screen::cursorColumn(system)};
+    terminal.terminalCursor = screen::cursorState(system);
 }
 
 void editInstruction(System& system, app::Key& pendingKey, std::string& instructionText,

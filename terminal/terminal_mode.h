@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/keys.h"
+#include "screen/console.h"
 #include "screen/layout.h"
 
 struct System;
@@ -11,7 +12,9 @@ struct System;
 namespace terminal {
 
 struct TerminalState {
-    screen::CursorPosition terminalCursor;  // kept from one visit to the next
+    // Kept from one visit to the next, a pending wrap included: the next key typed goes
+    // where it would have gone.
+    screen::CursorState terminalCursor;
     std::string instructionText;
     std::string lastInstruction;
 };

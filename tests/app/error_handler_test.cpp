@@ -1,6 +1,9 @@
 // The error handler: messages, the prompt line, lastFileError, the restart and held events.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "app/core.h"
 #include "app/system.h"
 #include "screen/layout.h"
@@ -99,10 +102,67 @@ TEST_F(ErrorHandlerTest, RestartsAfterCode57OrAQuitAnswer) {
     }
 }
 
-TEST_F(ErrorHandlerTest, PendingSwitchEndsTheMessageAtOnceAndRestarts) {
+TEST_F(ErrorHandlerTest, APendingSwitchDoesNotAnswerTheMessageTheOperatorDoes) {
     system.keyboard.switchRequested = true;
-    EXPECT_THROW(app::reportError(system, 53), app::Restart);
+    platform.then([&] { shown = row25(); }).press("\r");
+    app::reportError(system, 5);
+    EXPECT_EQ(shown, "illegal function call.. press any key to continue");
+    EXPECT_TRUE(platform.scriptDone()) << "the operator's key was taken";
     EXPECT_TRUE(system.keyboard.switchRequested) << "the switch stays pending";
+
+    platform.press("\x1b");
+    EXPECT_THROW(app::reportError(system, 5), app::Restart) << "Esc still restarts";
+}
+
+struct CursorCase {
+    const char* label;
+    std::function<void(System&)> place;  // puts the cursor where the failure finds it
+    screen::CursorState cursor;          // where it is afterwards
+    int scrollTop;                       // the region afterwards
+    int scrollBottom;
+};
+
+// The cursor goes back exactly: a wrap pending in the work area stays pending, one pending
+// on the prompt line of a caller's prompt goes with that prompt, and a cursor on row 1,
+// where the console's reset or a change of page leaves it, goes back with its region.
+TEST_F(ErrorHandlerTest, PutsTheCursorBackExactly) {
+    const std::vector<CursorCase> cases = {
+        {"a pending wrap at the bottom of the work area",
+         [](System& s) {
+             screen::moveCursor(s, 24, 80);
+             screen::writeText(s, "x");
+         },
+         {24, 80, true}, screen::workTop, screen::workBottom},
+        {"a pending wrap on the prompt line",
+         [](System& s) {
+             int row = 0;
+             int column = 0;
+             screen::openPrompt(s, row, column);
+             screen::moveCursor(s, 25, 80);
+             screen::writeText(s, "x");
+         },
+         {25, 1, false}, screen::workTop, screen::workBottom},
+        {"row 1 right after a change of page",
+         [](System& s) {
+             screen::selectPage(s, screen::TerminalPage);
+             screen::moveCursor(s, 1, 1);
+         },
+         {1, 1, false}, 1, 24},
+        {"row 1 right after the console's reset", [](System& s) { s.console.reset(); },
+         {1, 1, false}, 1, 24},
+    };
+    for (const CursorCase& c : cases) {
+        support::showWorkPage(system, screen::MenuPage);
+        c.place(system);
+        platform.press("\r");
+        ASSERT_NO_THROW(app::reportError(system, 5)) << c.label;
+        const screen::CursorState cursor = system.console.cursorState();
+        EXPECT_EQ(cursor.row, c.cursor.row) << c.label;
+        EXPECT_EQ(cursor.column, c.cursor.column) << c.label;
+        EXPECT_EQ(cursor.pendingWrap, c.cursor.pendingWrap) << c.label;
+        EXPECT_EQ(system.console.scrollTop(), c.scrollTop) << c.label;
+        EXPECT_EQ(system.console.scrollBottom(), c.scrollBottom) << c.label;
+    }
 }
 
 TEST_F(ErrorHandlerTest, HelpKeyPressedDuringTheMessageWaitsUntilItIsGone) {

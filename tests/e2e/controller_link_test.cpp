@@ -2,13 +2,13 @@
 // controller's side hangs up, and an instruction file stepped through to the controller.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/cpu_use.h"
 #include "tests/e2e/start_up.h"
 #include "tests/e2e/terminal_session.h"
 #include "tests/support/fake_platform.h"
@@ -19,8 +19,8 @@ namespace {
 using e2e::PortQuestion;
 using e2e::PortQuestionRow;
 using e2e::TerminalSession;
+using e2e::ticksWhileWaiting;
 using support::SimulatorProcess;
-using namespace std::chrono_literals;
 
 constexpr int PromptRow = 25;
 constexpr int DividerColumn = 51;              // by default
@@ -80,29 +80,6 @@ bool onlyThePortQuestionShows(const TerminalSession& session) {
         if (!columns(session, row, DividerColumn + 1, 80).empty()) return false;
     }
     return true;
-}
-
-// The CPU time the process has used so far, in clock ticks (user and system).
-long cpuTicks(int pid) {
-    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    // The fields after the command name, which stands in parentheses and may hold blanks.
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    long userTicks = 0;
-    long systemTicks = 0;
-    for (int number = 3; number <= 15 && fields >> field; ++number) {
-        if (number == 14) userTicks = std::stol(field);
-        if (number == 15) systemTicks = std::stol(field);
-    }
-    return userTicks + systemTicks;
-}
-
-// How much CPU time the program uses while it waits for the operator, over 1.5 s.
-long ticksWhileWaiting(TerminalSession& session) {
-    const long before = cpuTicks(session.pid());
-    auto end = std::chrono::steady_clock::now() + 1500ms;
-    session.waitUntil([&] { return std::chrono::steady_clock::now() >= end; });
-    return cpuTicks(session.pid()) - before;
 }
 
 class KorvexOnTheSimulator : public testing::Test {

@@ -1,6 +1,6 @@
 // File mode: the numbered display of the lines, Enter and Space, the continuous and the
 // counted runs, the failure paths with no file or at its end, the name on the prompt
-// line, and the state kept from visit to visit and across a restart.
+// line, and the state kept from visit to visit but not across a restart.
 #include "filemode/file_mode.h"
 
 #include <gtest/gtest.h>
@@ -393,6 +393,49 @@ TEST(FileModeFailedRead, AFileOpenedAfterAFailedReadStartsFromItsFirstLine) {
     }
 }
 
+struct SwitchCase {
+    const char* label;
+    int lines;                      // of a file opened first; 0 for none
+    std::vector<std::string> keys;  // F6 follows, unless it comes during a run
+    std::string switchWhenSent;     // F6 pressed as the controller receives this line
+    std::string wire;
+    std::uint64_t messages;         // error messages on the way, each with its bell
+};
+
+// F6 wherever file mode asks or runs: file mode is left for the switch at once, with no
+// further message, nothing more sent and no restart.
+TEST(FileModeSwitch, LeavesAtOnceWithNothingMoreSentOrReported) {
+    const std::vector<SwitchCase> cases = {
+        {"the dialog at the end, after Enter", 2, {"\r", "\r"}, "", "L1\rL2\r", 0},
+        {"the dialog at the end, after Space", 1, {" "}, "", "", 0},
+        {"the dialog after Enter with no file", 0, {"\r", " "}, "", "\r", 1},
+        {"the dialog of a continuous run with no file", 0, {"G", " "}, "", "", 1},
+        {"the count entry", 3, {"5"}, "", "", 0},
+        {"a continuous run", 5, {"G"}, "L1", "L1\r", 0},
+        {"a counted run, unlike a key", 5, {"3\r"}, "L1", "L1\r", 0},
+    };
+    for (const SwitchCase& c : cases) {
+        filetest::FileModeSession session;
+        if (c.lines > 0) {
+            session.directory.write("T.TXT", numberedLines(c.lines));
+            session.typeOpen("T.TXT");
+        }
+        for (const std::string& key : c.keys) session.platform.type(key);
+        if (c.switchWhenSent.empty()) {
+            session.platform.press(app::KeyF6);
+        } else {
+            session.platform.controller.reply = [&](const std::string& received) {
+                if (received == c.switchWhenSent) session.platform.pressNow(app::KeyF6);
+                return std::string();
+            };
+        }
+        EXPECT_TRUE(session.visit()) << c.label << ": file mode is left";
+        EXPECT_TRUE(session.system.keyboard.switchRequested) << c.label;
+        EXPECT_EQ(session.wire(), c.wire) << c.label;
+        EXPECT_EQ(session.system.console.bellCount(), c.messages) << c.label;
+    }
+}
+
 struct ColorCase {
     int promptText;
     int foreground;
@@ -419,7 +462,7 @@ TEST_F(FileModeTest, TheNameShowsInTheBrightOrBlinkingFormOfThePromptText) {
     }
 }
 
-TEST_F(FileModeTest, EverythingIsKeptFromVisitToVisitAndAcrossARestart) {
+TEST_F(FileModeTest, EverythingIsKeptFromVisitToVisitButARestartStartsAfresh) {
     openLines(3);
     platform.press(Quit);
     ASSERT_TRUE(visit());
@@ -431,26 +474,24 @@ TEST_F(FileModeTest, EverythingIsKeptFromVisitToVisitAndAcrossARestart) {
     EXPECT_EQ(left(5), " 2  L2") << "the next visit goes on below";
     EXPECT_EQ(wire(), "L1\r");
 
-    app::initialiseSystem(system);  // as a restart does: the file is closed, the page cleared
-    const std::string sentBefore = wire();
+    // A restart closes the file and clears the page; the line L2 went with the page, and
+    // file mode starts as on a first visit.
+    app::initialiseSystem(system);
     openChannel();
-    platform.controller.wire = sentBefore;
     platform.then([&] {
-        EXPECT_EQ(row(25), " T.TXT");
+        EXPECT_EQ(row(25), "") << "no name of a file that is not open";
         EXPECT_EQ(left(5), "");
-        EXPECT_EQ(cursorRow(), 5);
-        EXPECT_EQ(cursorColumn(), 7);
+        EXPECT_EQ(cursorRow(), 2);
+        EXPECT_EQ(cursorColumn(), 1);
     });
     platform.type("\r").then([&] {
-        EXPECT_EQ(wire(), "L1\rL2\r") << "the line kept is sent";
+        EXPECT_EQ(wire(), "\r") << "the line end alone, as on a first visit";
         EXPECT_EQ(row(25), "file not open" + ContinueText);
     });
-    platform.type(" ").then([&] { EXPECT_EQ(row(25), " Open file -> T.TXT"); });
-    platform.type("\r").then([&] {
-        EXPECT_EQ(left(6).substr(0, 10), "----------") << "the new file's separator row";
-        EXPECT_EQ(left(8), " 1  L1") << "reopened from its first line";
-    });
+    platform.type(" ").then([&] { EXPECT_EQ(row(25), " Open file ->"); });
+    platform.type("T.TXT\r").then([&] { EXPECT_EQ(left(4), " 1  L1"); });
     EXPECT_FALSE(visit());
+    EXPECT_EQ(wire(), "\r");
 }
 
 }  // namespace

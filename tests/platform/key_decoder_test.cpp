@@ -141,22 +141,31 @@ INSTANTIATE_TEST_SUITE_P(
              Esc + "[1;2P" + Esc + "[17;5~" + Esc + "[21;3~",
              {ext(84), ext(99), ext(113)}},
         Case{"Shift-Up is Up", Esc + "[1;2A", {ext(72)}},
-        // Unknown sequences are delivered as the keys they are.
-        Case{"ESC [ Z", Esc + "[Z", {Esc, "[", "Z"}},
-        Case{"ESC [ 9 9 ~", Esc + "[99~", {Esc, "[", "9", "9", "~"}},
-        Case{"ESC O and no known key", Esc + "Ox", {Esc, "O", "x"}},
-        Case{"private parameters", Esc + "[?1A", {Esc, "[", "?", "1", "A"}},
-        Case{"Esc and a digit", Esc + "5", {Esc, "5"}},
-        Case{"ESC [ [ and no console key", Esc + "[[Z", {Esc, "[", "[", "Z"}},
-        Case{"ESC cut short by another ESC", Esc + "[1" + Esc + "[A", {Esc, "[", "1", ext(72)}},
-        Case{"ESC [ cut short by the pause", Esc + "[1", {Esc, "[", "1"}},
+        Case{"Shift-Tab", Esc + "[Z", {ext(15)}},
+        Case{"keypad 5, xterm and Linux console", Esc + "[E" + Esc + "OE" + Esc + "[G",
+             {ext(76), ext(76), ext(76)}},
+        Case{"Ctrl and keypad 5", Esc + "[1;5E", {ext(143)}},
+        // Alt and a printable character, as terminals send it.
+        Case{"Alt-1 to Alt-0", Esc + "1" + Esc + "2" + Esc + "9" + Esc + "0",
+             {ext(120), ext(121), ext(128), ext(129)}},
+        Case{"Alt-minus, Alt-equals", Esc + "-" + Esc + "=", {ext(130), ext(131)}},
+        // A complete sequence of a key the PC lacks is dropped whole; what follows is a key.
+        Case{"unknown function key", Esc + "[99~" + "a", {"a"}},
+        Case{"unknown final byte", Esc + "[1;2y" + "b", {"b"}},
+        Case{"private parameters", Esc + "[?1A", {}},
+        Case{"ESC O and no known key", Esc + "Ox" + Esc + "O1", {}},
+        Case{"ESC [ [ and no console key", Esc + "[[Z", {}},
+        Case{"Alt and punctuation", Esc + "!" + Esc + " " + Esc + "~" + "c", {"c"}},
         Case{"a runaway sequence", Esc + "[" + std::string(20, '1') + "~",
-             [] {
-                 Keys keys{Esc, "["};
-                 for (int i = 0; i < 20; ++i) keys.push_back("1");
-                 keys.push_back("~");
-                 return keys;
-             }()},
+             {"1", "1", "1", "1", "1", "1", "~"}},
+        // Cut short: by a pause, or by a byte that cannot go on with it.
+        Case{"ESC [ cut short by the pause", Esc + "[1", {}},
+        Case{"ESC [ alone after the pause", Esc + "[", {}},
+        Case{"ESC [ cut short by another ESC", Esc + "[1" + Esc + "[A", {ext(72)}},
+        Case{"ESC [ cut short by Enter", Esc + "[1\r", {std::string(app::KeyEnter)}},
+        Case{"ESC O cut short by Backspace", Esc + "O\x7f", {std::string(app::KeyBackspace)}},
+        Case{"Esc before Enter stays Esc", Esc + "\r", {Esc, std::string(app::KeyEnter)}},
+        Case{"Esc before e acute stays Esc", Esc + "\xc3\xa9", {Esc, key('\x82')}},
         // UTF-8: code page 437 twins become their codes; others stay bytes.
         Case{"e acute", "\xc3\xa9", {key('\x82')}},
         Case{"box corner and shade", "\xe2\x94\x8c\xe2\x96\x91", {key('\xda'), key('\xb0')}},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core.h"
 #include "app/keys.h"
 #include "app/system.h"
 #include "screen/divider.h"
@@ -210,6 +211,56 @@ TEST_F(TerminalModeTest, CursorIsKeptFromVisitToVisitButNotTheLastInstruction) {
     EXPECT_EQ(left(3), "AB") << "the dropped text stays on the page";
     EXPECT_EQ(left(4), "C") << "typing resumed after the repeat's empty line";
     EXPECT_EQ(wire(), "GO\rC\r") << "the repeat on a new visit sends nothing";
+}
+
+struct PendingWrapCase {
+    const char* label;
+    std::vector<std::string> between;  // keys after the 80th character
+    bool leaveAndComeBack;             // the keys end this visit; "y" is typed on the next
+};
+
+// A character typed into column 80 of the bottom row leaves the row to end with the next
+// key; a help window or a visit elsewhere in between keeps it so: "y" starts a new row.
+TEST(TerminalModePendingWrap, TheNextKeyStillStartsANewRow) {
+    const std::vector<PendingWrapCase> cases = {
+        {"nothing in between", {}, false},
+        {"the help window", {std::string(app::KeyF1), "q"}, false},
+        {"leaving and coming back", {Quit}, true},
+    };
+    for (const PendingWrapCase& c : cases) {
+        support::ModeSession session;
+        System& system = session.system;
+        system.terminal.terminalCursor = {screen::workBottom, 1};
+        session.platform.type(std::string(80, 'x'));
+        script(session.platform, c.between);
+        if (c.leaveAndComeBack) {
+            ASSERT_TRUE(session.run(terminal::terminalMode)) << c.label;
+        }
+        session.platform.type("y");
+        EXPECT_FALSE(session.run(terminal::terminalMode)) << c.label;
+        EXPECT_EQ(leftPane(system, 23), std::string(50, 'X')) << c.label;
+        EXPECT_EQ(leftPane(system, 24), "Y") << c.label;
+        expectCursor(system, 24, 2, c.label);
+    }
+}
+
+// A restart clears the page: typing starts again at the top, and so do the replies, beside
+// the operator's row rather than below the place the last reply before it had reached.
+TEST_F(TerminalModeTest, AfterARestartRepliesStartAgainBesideTheOperatorsRow) {
+    platform.controller.reply = [](const std::string&) { return std::string("OK\r\n"); };
+    for (int line = 0; line < 20; ++line) platform.type("x\r");
+    platform.press(Quit);
+    ASSERT_TRUE(visit());
+    ASSERT_GE(system.receive.receiveCursor[TerminalPage - 1].row, 20);
+
+    app::initialiseSystem(system);  // as a restart does: the pages are cleared
+    session.openChannel();
+    platform.type("go\r").then([&] {
+        EXPECT_EQ(left(2), "GO");
+        const std::string pane = session.row(TerminalPage, 3).substr(52);
+        EXPECT_EQ(pane, "OK") << "the reply beside the operator's row";
+    });
+    EXPECT_FALSE(visit());
 }
 
 TEST_F(TerminalModeTest, BackspaceAfterColumn80BlanksTheFirstColumnAndEmptiesTheEntry) {
