@@ -27,8 +27,9 @@ COM2:. The settings are kept in KORVEX.DAT in the current directory.
 
   --help      show this text and exit
   --version   show the version and exit
-  --ports     show what COM1: and COM2: stand for on this machine and whether this
-              user may open them; exit status 1 when neither can be used
+  --ports     show what COM1: and COM2: stand for on this machine, whether this user
+              may open them and whether another program holds them; exit status 1
+              when neither can be used
 
 COM1: is the file COM1 in the current directory when there is one (a link to a serial
 device), else /dev/ttyS0; COM2: likewise COM2, else /dev/ttyS1. More in korvex(1).

@@ -108,6 +108,7 @@ PortFacts gatherPortFacts(int portNumber, const PortFactsSources& sources) {
     }
     lookUpGroup(facts);
     for (gid_t held : processGroups()) facts.inGroupNow = facts.inGroupNow || held == facts.groupId;
+    if (facts.characterDevice) facts.holder = findPortHolder(facts.path, sources.lockDirectories);
     return facts;
 }
 

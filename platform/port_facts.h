@@ -1,13 +1,17 @@
 // What the machine says about the file behind "COM1:" or "COM2:", for the port report of
 // the command line: the path the console opens (by serialDevicePath), where a link there
 // leads, the device's stable /dev/serial/by-id name, whether the device is there and
-// whether this user may open it. Gathering only looks: nothing is opened, so no modem
-// line of a device moves.
+// whether this user may open it, and who holds it. Gathering only looks: nothing is
+// opened, so no modem line of a device moves.
 #pragma once
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/port_lock.h"
 
 namespace platform {
 
@@ -35,12 +39,14 @@ struct PortFacts {
     mode_t mode = 0;             // the device's permission bits
     bool inGroupNow = false;     // this process has the device's group
     bool listedInGroup = false;  // the group database gives the user that group
+    std::optional<PortHolder> holder;  // another program that holds the device
 };
 
 // Where the machine keeps what gathering reads besides the port's own path.
 struct PortFactsSources {
     std::string byIdDirectory = "/dev/serial/by-id";
     std::string ttyClassDirectory = "/sys/class/tty";  // <name>/type: the UART type, 0 for none
+    std::vector<std::string> lockDirectories = defaultLockDirectories();
 };
 
 // The facts of port 1 or 2 as they stand now, looked up from the current directory.

@@ -90,11 +90,23 @@ void addAccess(const PortFacts& facts, std::vector<std::string>& lines) {
     for (const std::string& hint : accessHint(facts)) lines.push_back(Continuation + hint);
 }
 
+std::string holderText(const PortHolder& holder) {
+    std::string who = holder.program.empty() ? "a program" : holder.program;
+    if (holder.pid != 0) who += " (process " + std::to_string(holder.pid) + ")";
+    const char* how = holder.by == PortHolder::Lock::LockFile ? ", by its lock file"
+                                                              : ", by a lock on the device";
+    return who + how + "; the console cannot open it until that program lets it go";
+}
+
+void addHolder(const PortFacts& facts, std::vector<std::string>& lines) {
+    lines.push_back(labelled("held by", facts.holder ? holderText(*facts.holder) : "nobody"));
+}
+
 }  // namespace
 
 bool portUsable(const PortFacts& facts) {
     return facts.exists && facts.characterDevice && facts.uart != UartPresence::Missing &&
-           facts.accessError == 0;
+           facts.accessError == 0 && !facts.holder;
 }
 
 std::vector<std::string> describePort(const PortFacts& facts) {
@@ -104,7 +116,10 @@ std::vector<std::string> describePort(const PortFacts& facts) {
         lines.push_back(labelled("by-id", facts.byIdName + " (stays with the adapter)"));
     }
     lines.push_back(labelled("device", deviceText(facts)));
-    if (facts.exists && facts.characterDevice) addAccess(facts, lines);
+    if (facts.exists && facts.characterDevice) {
+        addAccess(facts, lines);
+        addHolder(facts, lines);
+    }
     lines.push_back(labelled("usable", portUsable(facts) ? "yes" : "no"));
     return lines;
 }

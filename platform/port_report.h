@@ -1,6 +1,6 @@
 // The port report of `korvex --ports`: for each port a heading with the path the console
 // opens, then one labelled line per fact (where a link leads, the by-id name, the
-// device, this user's access) and the verdict. A fact that needs explaining carries its
+// device, this user's access, another program that holds it) and the verdict. A fact that needs explaining carries its
 // explanation on indented lines below it.
 #pragma once
 
@@ -12,7 +12,8 @@
 namespace platform {
 
 // The console can open the port: the device is there, is a character device with a
-// UART (or at least no word of a missing one) and this user may read and write it.
+// UART (or at least no word of a missing one), this user may read and write it and no
+// other program holds it.
 bool portUsable(const PortFacts& facts);
 
 // The heading and the lines of one port, each without its line end.

@@ -56,6 +56,12 @@ TEST_F(KorvexOnItsPort, ASecondConsoleIsRefusedUntilTheFirstLetsGoThenTriesAgain
     ASSERT_TRUE(holder.has_value()) << "the first console's hold is seen";
     EXPECT_EQ(holder->pid, first.pid());
     EXPECT_EQ(holder->program, "korvex");
+    {
+        TerminalSession ports(KORVEX_BINARY, e2e::Launch{{"--ports"}, {}}, 25, 80);
+        ports.waitForExit();
+        const std::string named = "held by: korvex (process " + std::to_string(first.pid()) + ")";
+        EXPECT_NE(ports.output.find(named), std::string::npos) << ports.output;
+    }
 
     TerminalSession second(KORVEX_BINARY, 25, 80);
     ASSERT_NO_FATAL_FAILURE(confirmThePortDialog(second));

@@ -66,6 +66,7 @@ TEST(PortReport, DescribesWhereThePortLeadsAndWhatIsThere) {
     cases.push_back({"a built-in port that works", working(),
                      DefaultHeading + "  device:  present\n"
                                       "  access:  this user may read and write it\n"
+                                      "  held by: nobody\n"
                                       "  usable:  yes\n"});
     PortFacts missing = working();
     missing.device.clear();
@@ -79,6 +80,7 @@ TEST(PortReport, DescribesWhereThePortLeadsAndWhatIsThere) {
                      DefaultHeading +
                          "  device:  a name only: the kernel found no UART behind /dev/ttyS0\n"
                          "  access:  this user may read and write it\n"
+                         "  held by: nobody\n"
                          "  usable:  no\n"});
     PortFacts byIdLink = linked(ByIdName, "/dev/ttyUSB0");
     byIdLink.byIdName = ByIdName;
@@ -87,6 +89,7 @@ TEST(PortReport, DescribesWhereThePortLeadsAndWhatIsThere) {
                          ", which is /dev/ttyUSB0\n"
                          "  device:  present\n"
                          "  access:  this user may read and write it\n"
+                         "  held by: nobody\n"
                          "  usable:  yes\n"});
     PortFacts directLink = linked("/dev/ttyUSB0", "/dev/ttyUSB0");
     directLink.byIdName = ByIdName;
@@ -98,6 +101,7 @@ TEST(PortReport, DescribesWhereThePortLeadsAndWhatIsThere) {
                          " (stays with the adapter)\n"
                          "  device:  present\n"
                          "  access:  this user may read and write it\n"
+                         "  held by: nobody\n"
                          "  usable:  yes\n"});
     PortFacts dangling = linked("/dev/ttyUSB3", "");
     dangling.exists = dangling.characterDevice = false;
@@ -117,6 +121,24 @@ TEST(PortReport, DescribesWhereThePortLeadsAndWhatIsThere) {
     cases.push_back({"a check that fails for another reason", otherError,
                      DefaultHeading + "  device:  present\n"
                                       "  access:  denied (Input/output error)\n"
+                                      "  held by: nobody\n"
+                                      "  usable:  no\n"});
+    PortFacts heldByLockFile = working();
+    heldByLockFile.holder = platform::PortHolder{platform::PortHolder::Lock::LockFile, 4242, "picocom"};
+    cases.push_back({"a port another program holds by its lock file", heldByLockFile,
+                     DefaultHeading + "  device:  present\n"
+                                      "  access:  this user may read and write it\n"
+                                      "  held by: picocom (process 4242), by its lock file; the "
+                                      "console cannot open it until that program lets it go\n"
+                                      "  usable:  no\n"});
+    PortFacts heldByDeviceLock = working();
+    heldByDeviceLock.holder = platform::PortHolder{platform::PortHolder::Lock::DeviceLock, 0, ""};
+    cases.push_back({"a port held by a lock on the device whose holder cannot be named",
+                     heldByDeviceLock,
+                     DefaultHeading + "  device:  present\n"
+                                      "  access:  this user may read and write it\n"
+                                      "  held by: a program, by a lock on the device; the console "
+                                      "cannot open it until that program lets it go\n"
                                       "  usable:  no\n"});
 
     for (const Case& c : cases) {
@@ -164,7 +186,8 @@ TEST(PortReport, SaysWhyAccessIsDeniedAndWhatToDo) {
             "  device:  present\n"
             "  access:  denied (Permission denied)\n";
         for (const std::string& line : c.explanation) expected += "           " + line + "\n";
-        expected += "  usable:  no\n";
+        expected += "  held by: nobody\n"
+                    "  usable:  no\n";
         EXPECT_EQ(joined(platform::describePort(c.facts)), expected) << c.situation;
     }
 }
