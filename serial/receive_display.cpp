@@ -43,12 +43,21 @@ private:
     std::string& text_;
 };
 
+// The page whose place in the pane the batch continues: the active page, or before the
+// menu's first pass (the set-up) the page shown, so that replies to the wake-up and the
+// clock commands stand one below the other instead of overwriting each other. 0: none.
+int replyPage(const System& system) {
+    if (isWorkPage(system.currentPage)) return system.currentPage;
+    if (system.currentPage == 0 && isWorkPage(system.console.shownPage()))
+        return system.console.shownPage();
+    return 0;
+}
+
 // Where the batch starts: the page's stored place, never left of the pane, never above
 // the operator's row, always in the work area.
 screen::CursorPosition startingPlace(const System& system, int foregroundRow) {
     screen::CursorPosition place;
-    if (isWorkPage(system.currentPage))
-        place = system.receive.receiveCursor[system.currentPage - 1];
+    if (const int page = replyPage(system); page != 0) place = system.receive.receiveCursor[page - 1];
     place.column = std::max(place.column, paneStart(system));
     place.row = std::max(place.row, foregroundRow);
     place.row = std::clamp(place.row, screen::workTop, screen::workBottom);
@@ -132,9 +141,9 @@ void displayReceived(System& system) {
     drainPort(system);
     showReceived(system);
 
-    if (isWorkPage(system.currentPage)) {
-        system.receive.receiveCursor[system.currentPage - 1] = {screen::cursorRow(system),
-                                                                screen::cursorColumn(system)};
+    if (const int page = replyPage(system); page != 0) {
+        system.receive.receiveCursor[page - 1] = {screen::cursorRow(system),
+                                                  screen::cursorColumn(system)};
     }
     repairBottomDividerCell(system);
     screen::restoreCursor(system, foreground);

@@ -194,13 +194,20 @@ TEST_F(ReceiveDisplayTest, OperatorsPendingWrapSurvivesAReply) {
     expectPosition(cursor(), {screen::workBottom, 2}, "typing goes on in the new row");
 }
 
-TEST_F(ReceiveDisplayTest, BeforeTheMenuItShowsRepliesButStoresNoPlace) {
+// During the set-up no page is active yet: the replies to the wake-up and the clock
+// commands continue one below the other on the page shown, and the menu's first pass
+// goes on below them.
+TEST_F(ReceiveDisplayTest, BeforeTheMenuRepliesKeepTheirPlaceOnThePageShown) {
     system.currentPage = 0;
+    screen::selectPage(system, screen::MenuPage);
     screen::moveCursor(system, 7, 3);
     receive("OK\r\n");
-    EXPECT_EQ(support::rowText(system.console, 1, 7).substr(52, 2), "OK");
-    for (const CursorPosition& stored : system.receive.receiveCursor)
-        expectPosition(stored, {0, 0}, "no page of its own");
+    receive("OK\r\n");
+    EXPECT_EQ(support::rowText(system.console, screen::MenuPage, 7).substr(52, 2), "OK");
+    EXPECT_EQ(support::rowText(system.console, screen::MenuPage, 8).substr(52, 2), "OK")
+        << "not overwritten";
+    expectPosition(system.receive.receiveCursor[screen::MenuPage - 1], {9, 53}, "the menu's place");
+    expectPosition(system.receive.receiveCursor[screen::TerminalPage - 1], {0, 0}, "not shown");
 }
 
 TEST_F(ReceiveDisplayTest, RunsAsTheDataArrivedHandlerOfItsPort) {
