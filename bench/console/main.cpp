@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "bench/console/contender.h"
@@ -23,16 +24,19 @@ struct Options {
     int repeat = 3;
     bool quick = false;
     bool peers = true;
-    bool fileMode = true;
+    std::string only;  // the parts to measure, comma-separated; empty: all
+    std::string capture;
 };
 
 void usage(std::ostream& out) {
-    out << "usage: korvex-console-bench [--repeat N] [--quick] [--no-peers] [--no-file-mode]\n"
-           "                            [--console PROGRAM] [--markdown FILE | --no-markdown]\n"
+    out << "usage: korvex-console-bench [--repeat N] [--quick] [--no-peers] [--only PARTS]\n"
+           "                            [--capture DIR] [--console PROGRAM]\n"
+           "                            [--markdown FILE | --no-markdown]\n"
            "  --repeat N      runs of each program, the median shown (3)\n"
            "  --quick         shorter periods and fewer tries, for a first look\n"
            "  --no-peers      the console alone\n"
-           "  --no-file-mode  no file mode runs\n"
+           "  --only PARTS    some of idle,keys,flood,paced,enter,file (start-up always)\n"
+           "  --capture DIR   keep what each program drew in the flood and paced parts\n"
            "  --console P     the console's program (the one built beside this)\n"
            "  --markdown F    where the results go (BENCHMARKS.md in the project)\n";
 }
@@ -50,8 +54,10 @@ bool parse(int argc, char** argv, Options& options) {
             options.quick = true;
         } else if (option == "--no-peers") {
             options.peers = false;
-        } else if (option == "--no-file-mode") {
-            options.fileMode = false;
+        } else if (option == "--capture" && hasValue) {
+            options.capture = argv[++i];
+        } else if (option == "--only" && hasValue) {
+            options.only = argv[++i];
         } else if (option == "--console" && hasValue) {
             options.console = argv[++i];
         } else if (option == "--markdown" && hasValue) {
@@ -61,6 +67,10 @@ bool parse(int argc, char** argv, Options& options) {
         } else {
             return false;
         }
+    }
+    std::istringstream parts(options.only);
+    for (std::string part; std::getline(parts, part, ',');) {
+        if (bench::Plan::AllParts.count(part) == 0) return false;
     }
     return true;
 }
@@ -75,7 +85,13 @@ bench::Plan planFor(const Options& options) {
         plan.enterTries = 3;
         plan.fileLines = {10'000, 100'000};
     }
-    if (!options.fileMode) plan.fileLines.clear();
+    if (!options.only.empty()) {
+        plan.parts.clear();
+        std::istringstream parts(options.only);
+        for (std::string part; std::getline(parts, part, ',');) plan.parts.insert(part);
+    }
+    if (!plan.includes("file")) plan.fileLines.clear();
+    plan.captureDirectory = options.capture;
     return plan;
 }
 

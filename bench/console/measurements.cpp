@@ -118,6 +118,16 @@ void measureKeyLatency(Session& session, const Plan& plan, Figures& figures) {
     figures.push_back({"key_latency_failures", static_cast<double>(failures), "count"});
 }
 
+// The terminal output of a phase, shown now, and kept when the plan asks for it.
+void showAndCapture(Session& session, const Contender& contender, const Plan& plan,
+                    const std::string& phase) {
+    std::string drawn = session.showScreen(Session::Screen::Live);
+    if (plan.captureDirectory.empty()) return;
+    std::ofstream(plan.captureDirectory + "/" + contender.label + "-" + phase + ".out",
+                  std::ios::binary)
+        << drawn;
+}
+
 bool screenExact(Session& session, const Contender& contender,
                  const std::vector<std::string>& lines) {
     return paneShowsTail(session.terminal(), contender.isConsole ? ConsolePane : PeerPane, lines);
@@ -136,7 +146,7 @@ void measureFlood(Session& session, const Contender& contender, const Plan& plan
             sent += session.port().send(rest.substr(sent, 65536));
     }
     session.awaitSettled(500ms, 300s);
-    session.showScreen(Session::Screen::Live);
+    showAndCapture(session, contender, plan, "flood");
     const double megabytes = static_cast<double>(text.size()) / 1e6;
     figures.push_back({"flood_cpu_per_mb", flood.cpuSeconds() / megabytes, "s/MB"});
     figures.push_back({"flood_output_ratio", flood.outputBytes() / static_cast<double>(text.size()), "B/B"});
@@ -165,7 +175,7 @@ void measurePaced(Session& session, const Contender& contender, const Plan& plan
     }
     const Clock::duration sending = Clock::now() - start;
     session.awaitSettled(500ms, 60s);
-    session.showScreen(Session::Screen::Live);
+    showAndCapture(session, contender, plan, "paced");
     figures.push_back({"paced_cpu_share", paced.cpuSeconds() / seconds(sending) * 100, "%"});
     figures.push_back({"paced_output_ratio", paced.outputBytes() / static_cast<double>(text.size()), "B/B"});
     figures.push_back({"paced_screen_exact", screenExact(session, contender, lines) ? 1.0 : 0.0, "bool"});
@@ -230,13 +240,15 @@ Figures measureTerminalRun(const Contender& contender, const Plan& plan) {
     Session session(contender);
     reachReadyState(session, contender);
     measureStartUp(session, figures);
-    measureIdle(session, plan, figures);
-    measureKeyLatency(session, plan, figures);
-    measureFlood(session, contender, plan, figures);
-    measurePaced(session, contender, plan, figures);
-    session.showScreen(Session::Screen::Dropped);
-    measureEnterUnderFlood(session, plan, "lf", '\n', figures);
-    measureEnterUnderFlood(session, plan, "esc", '\x1b', figures);
+    if (plan.includes("idle")) measureIdle(session, plan, figures);
+    if (plan.includes("keys")) measureKeyLatency(session, plan, figures);
+    if (plan.includes("flood")) measureFlood(session, contender, plan, figures);
+    if (plan.includes("paced")) measurePaced(session, contender, plan, figures);
+    if (plan.includes("enter")) {
+        session.showScreen(Session::Screen::Dropped);
+        measureEnterUnderFlood(session, plan, "lf", '\n', figures);
+        measureEnterUnderFlood(session, plan, "esc", '\x1b', figures);
+    }
     figures.push_back({"peak_rss", static_cast<double>(peakResidentKilobytes(session.pid())), "kB"});
     return figures;
 }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,15 @@ struct Plan {
     int enterTries = 10;                           // Enter under each kind of flood
     std::chrono::milliseconds enterPatience{10'000};  // an Enter later than this is a failure
     std::vector<std::size_t> fileLines = {100'000, 1'000'000};
+    // When set, what each program drew during the flood and the paced text is written
+    // to <label>-flood.out and <label>-paced.out there, for a closer look.
+    std::string captureDirectory;
+    // The parts measured; start-up always is, as every run passes it.
+    std::set<std::string> parts = AllParts;
+
+    static inline const std::set<std::string> AllParts = {"idle", "keys", "flood", "paced",
+                                                          "enter", "file"};
+    bool includes(const std::string& part) const { return parts.count(part) != 0; }
 };
 
 // A run of the contender in its terminal: exec to first output, idle, key to wire, the

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -43,7 +44,8 @@ timespec timeoutUntil(Clock::time_point deadline) {
 
 }  // namespace
 
-Session::Session(const Contender& contender) : directory_(makeDirectory()) {
+Session::Session(const Contender& contender)
+    : directory_(makeDirectory()), isConsole_(contender.isConsole) {
     port_ = std::make_unique<PortLine>(directory_, contender.linkName);
     std::vector<std::string> arguments = commandLine(contender, port_->linkPath());
     std::string directory = directory_;
@@ -65,13 +67,30 @@ Session::Session(const Contender& contender) : directory_(makeDirectory()) {
 
 Session::~Session() {
     if (terminal_) {
-        terminal_->signal(SIGTERM);
-        terminal_->waitForExit();
+        // A profiler or tracer wrapped around the console writes its findings only when
+        // the console ends of itself.
+        if (isConsole_) quitConsole();
+        if (terminal_->waitForExit() < 0) {
+            terminal_->signal(SIGTERM);
+            terminal_->waitForExit();
+        }
         terminal_.reset();  // kills what did not end
     }
     port_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
+}
+
+// Esc back to the main menu, Esc for the question whether to quit, Esc to confirm; each
+// after the Esc timer, so that no two are read as one key.
+void Session::quitConsole() {
+    try {
+        for (int key = 0; key < 3; ++key) {
+            terminal_->type("\x1b");
+            serviceFor(200ms);
+        }
+    } catch (const ProgramEnded&) {
+    }
 }
 
 // What the terminal session read in its own waits (for a screen) is in its `output`.
@@ -84,12 +103,12 @@ void Session::collectOwnReads() {
     terminal_->output.clear();
 }
 
-void Session::showScreen(Screen mode) {
+std::string Session::showScreen(Screen mode) {
     collectOwnReads();
     if (!unseen_.empty()) terminal_->takeOutput(unseen_);
     terminal_->output.clear();
-    unseen_.clear();
     screen_ = mode;
+    return std::exchange(unseen_, {});
 }
 
 // Reads what the program drew, a bounded number of times, so that the line is not

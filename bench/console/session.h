@@ -34,7 +34,9 @@ class Session {
 public:
     // Starts the contender's command in a new directory holding the port link.
     explicit Session(const Contender& contender);
-    ~Session();  // ends the program (SIGTERM, then SIGKILL) and removes the directory
+    // Ends the program (the console as an operator quits it, a peer by SIGTERM; what
+    // does not end is killed) and removes the directory.
+    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -59,7 +61,8 @@ public:
         Deferred,  // read and kept, fed when the mode changes again: exact, later
         Dropped,   // counted and let go: the picture is stale from here on
     };
-    void showScreen(Screen mode);
+    // Returns what was deferred and is fed now.
+    std::string showScreen(Screen mode);
 
     // Waits until the program writes to its terminal or the line, until the line can
     // take more when `wantToSend`, or until `deadline`, and takes in what came. True when
@@ -75,8 +78,10 @@ public:
 private:
     void readTerminal();
     void collectOwnReads();
+    void quitConsole();
 
     std::string directory_;
+    bool isConsole_;
     std::unique_ptr<PortLine> port_;
     std::unique_ptr<e2e::TerminalSession> terminal_;
     Clock::time_point started_;
