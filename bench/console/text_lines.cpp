@@ -60,6 +60,7 @@ bool paneShowsTail(const e2e::TerminalSession& terminal, const Pane& pane,
     int row = pane.bottomRow;
     while (row >= pane.topRow && paneRow(terminal, row, pane.firstColumn, pane.lastColumn).empty())
         --row;
+    if (row < pane.topRow) return lines.empty();
     // From the last line backwards, its wrapped rows from the last one up.
     for (auto line = lines.rbegin(); line != lines.rend() && row >= pane.topRow; ++line) {
         std::size_t pieces = (line->size() + width - 1) / width;
