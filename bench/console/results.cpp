@@ -28,8 +28,9 @@ std::string fileFigure(std::size_t lines, const std::string& what) {
 
 std::string ratioText(double console, double peer) {
     if (!std::isfinite(console) || !std::isfinite(peer) || peer <= 0) return "-";
+    const double ratio = console / peer;
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f", console / peer);
+    std::snprintf(text, sizeof text, ratio < 100 ? "%.2f" : "%.0f", ratio);
     return text;
 }
 
@@ -305,6 +306,11 @@ void writeMarkdown(std::ostream& out, const Results& results, const Report& repo
         << report.plan.enterTries << " tries each, given up after "
         << report.plan.enterPatience.count() / 1000 << " s.\n"
         << "- `peak_rss`: the program's highest resident memory (VmHWM) at the end of the run.\n"
+        << "- The benchmark reads each program's terminal as fast as it comes; what was drawn "
+           "during the flood and the paced text is fed to its terminal emulator afterwards, for "
+           "the screen check, and during the floods of Enter it is not looked at, so that the "
+           "emulator's own speed holds no program up. A p99 of 200 is the second slowest key: "
+           "load from other work on the machine shows in it first.\n"
         << "- File mode: the console on the main menu, \"F\", \"O\" and the file's name, then "
            "\"G\": lines sent per second until the last but one is on the line, CPU time, peak "
            "memory, and whether the line got every line sent exactly.\n";

@@ -16,13 +16,6 @@ namespace bench {
 
 namespace {
 
-std::string makeDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvex-bench.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a temporary directory");
-    return pattern;
-}
-
 std::vector<std::string> commandLine(const Contender& contender, const std::string& link) {
     std::vector<std::string> arguments;
     for (std::string argument : contender.command) {
@@ -44,11 +37,10 @@ timespec timeoutUntil(Clock::time_point deadline) {
 
 }  // namespace
 
-Session::Session(const Contender& contender)
-    : directory_(makeDirectory()), isConsole_(contender.isConsole) {
-    port_ = std::make_unique<PortLine>(directory_, contender.linkName);
+Session::Session(const Contender& contender) : isConsole_(contender.isConsole) {
+    port_ = std::make_unique<PortLine>(directory_.path, contender.linkName);
     std::vector<std::string> arguments = commandLine(contender, port_->linkPath());
-    std::string directory = directory_;
+    std::string directory = directory_.path;
     // In the forked child: the directory as working directory and as HOME, so that no
     // configuration of the user's is read.
     auto run = [arguments, directory]() -> int {
@@ -70,15 +62,25 @@ Session::~Session() {
         // A profiler or tracer wrapped around the console writes its findings only when
         // the console ends of itself.
         if (isConsole_) quitConsole();
-        if (terminal_->waitForExit() < 0) {
+        if (!isConsole_ || terminal_->waitForExit() < 0) {
             terminal_->signal(SIGTERM);
             terminal_->waitForExit();
         }
         terminal_.reset();  // kills what did not end
     }
     port_.reset();
+}
+
+TemporaryDirectory::TemporaryDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvex-bench.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a temporary directory");
+    path = pattern;
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
     std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
+    std::filesystem::remove_all(path, ignored);
 }
 
 // Esc back to the main menu, Esc for the question whether to quit, Esc to confirm; each

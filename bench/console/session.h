@@ -30,6 +30,15 @@ struct ProgramEnded : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A fresh directory under the system's temporary one, removed with all it holds.
+struct TemporaryDirectory {
+    TemporaryDirectory();  // throws std::runtime_error when it cannot
+    ~TemporaryDirectory();
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+    std::string path;
+};
+
 class Session {
 public:
     // Starts the contender's command in a new directory holding the port link.
@@ -40,7 +49,7 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    const std::string& directory() const { return directory_; }
+    const std::string& directory() const { return directory_.path; }
     int pid() const { return terminal_->pid(); }
     PortLine& port() { return *port_; }
     e2e::TerminalSession& terminal() { return *terminal_; }
@@ -80,7 +89,7 @@ private:
     void collectOwnReads();
     void quitConsole();
 
-    std::string directory_;
+    TemporaryDirectory directory_;
     bool isConsole_;
     std::unique_ptr<PortLine> port_;
     std::unique_ptr<e2e::TerminalSession> terminal_;
