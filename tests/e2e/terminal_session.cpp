@@ -192,8 +192,7 @@ bool TerminalSession::pump(std::chrono::milliseconds slice) {
     char bytes[4096];
     ssize_t count = read(master_, bytes, sizeof bytes);
     if (count <= 0) return count < 0 && errno == EINTR;
-    output.append(bytes, static_cast<std::size_t>(count));
-    vterm_input_write(terminal_, bytes, static_cast<std::size_t>(count));
+    takeOutput(std::string_view(bytes, static_cast<std::size_t>(count)));
     return true;
 }
 
@@ -207,6 +206,11 @@ bool TerminalSession::waitUntilTypedIsRead() {
     });
     close(far);
     return read;
+}
+
+void TerminalSession::takeOutput(std::string_view bytes) {
+    output.append(bytes);
+    vterm_input_write(terminal_, bytes.data(), bytes.size());
 }
 
 bool TerminalSession::waitUntil(const std::function<bool()>& done) {

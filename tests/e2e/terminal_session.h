@@ -49,6 +49,11 @@ public:
     // out first.
     bool waitUntilTypedIsRead();
 
+    // For a caller that waits on more than the program: the descriptor on which the
+    // program's output arrives, and what the caller read there, taken as if read here.
+    int outputDescriptor() const { return master_; }
+    void takeOutput(std::string_view bytes);
+
     // Reads the program's output until `done` holds; false when Patience ran out first.
     bool waitUntil(const std::function<bool()>& done);
     bool waitForText(std::string_view text) {
