@@ -25,4 +25,20 @@ int errorCodeOf(const platform::FileStatus& status) {
     return DeviceIoError;
 }
 
+int errorCodeOf(const platform::SerialStatus& status) {
+    using platform::SerialFault;
+    switch (status.fault) {
+        case SerialFault::None: return 0;
+        case SerialFault::PortMissing: return PortNotPresent;
+        case SerialFault::PortHeld: return AccessDenied;
+        case SerialFault::OwnTerminal: return FileAlreadyOpen;
+        case SerialFault::TimedOut:
+        case SerialFault::Abandoned: return SerialTimeout;
+        case SerialFault::LineCondition:
+        case SerialFault::Overrun:
+        case SerialFault::DeviceGone: return DeviceIoError;
+    }
+    return DeviceIoError;
+}
+
 }  // namespace app

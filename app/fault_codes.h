@@ -5,10 +5,12 @@
 #pragma once
 
 #include "platform/files.h"
+#include "platform/platform.h"
 
 namespace app {
 
 // 0 when the operation worked.
 int errorCodeOf(const platform::FileStatus& status);
+int errorCodeOf(const platform::SerialStatus& status);
 
 }  // namespace app

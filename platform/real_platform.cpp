@@ -99,8 +99,8 @@ void RealPlatform::wait(const screen::Console& console, const SerialDevice* seri
     throwIfTerminated();
 }
 
-int RealPlatform::openSerial(const SerialSettings& settings,
-                             std::unique_ptr<SerialDevice>& device) {
+SerialStatus RealPlatform::openSerial(const SerialSettings& settings,
+                                      std::unique_ptr<SerialDevice>& device) {
     return openSerialDevice(settings, device);
 }
 

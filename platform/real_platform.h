@@ -38,7 +38,8 @@ public:
     void present(const screen::Console& console) override;
     void presentIfDue(const screen::Console& console) override;
     void wait(const screen::Console& console, const SerialDevice* serial) override;
-    int openSerial(const SerialSettings& settings, std::unique_ptr<SerialDevice>& device) override;
+    SerialStatus openSerial(const SerialSettings& settings,
+                            std::unique_ptr<SerialDevice>& device) override;
     LocalTime localTime() override;
 
 private:

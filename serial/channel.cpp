@@ -5,6 +5,7 @@
 
 #include "app/error_codes.h"
 #include "app/errors.h"
+#include "app/fault_codes.h"
 #include "app/events.h"
 #include "app/system.h"
 #include "serial/open_string.h"
@@ -77,7 +78,7 @@ void openPort(System& system, std::string_view openString) {
     }
     closePort(system);
     std::unique_ptr<platform::SerialDevice> device;
-    int code = system.platform.openSerial(settings, device);
+    int code = app::errorCodeOf(system.platform.openSerial(settings, device));
     if (code == 0 && device == nullptr) code = app::PortNotPresent;
     if (code != 0) {
         app::reportError(system, code);
@@ -103,9 +104,9 @@ void sendText(System& system, std::string_view text) {
         app::reportError(system, app::FileNotOpen);
         return;
     }
-    int code =
+    const platform::SerialStatus status =
         channel.device->send(text, channel.settings.ctsTimeoutMs, channel.settings.dsrTimeoutMs);
-    if (code != 0) app::reportError(system, code);
+    if (!status.ok()) app::reportError(system, app::errorCodeOf(status));
 }
 
 void sendLine(System& system, std::string_view text) {
@@ -143,7 +144,7 @@ void takeInReceived(System& system) {
     Channel& channel = system.channel;
     if (!isOpen(channel)) return;
     const std::size_t before = channel.received.size();
-    int code = channel.device->receive(channel.received);
+    const int code = app::errorCodeOf(channel.device->receive(channel.received));
     bool arrived = channel.received.size() > before;
     dropBeyondCapacity(channel);
     if (code != 0 && channel.faultPending == 0) channel.faultPending = code;

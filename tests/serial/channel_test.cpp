@@ -112,19 +112,22 @@ TEST_F(ChannelTest, OpensThePortOfTheOpenString) {
 TEST_F(ChannelTest, OpenFailuresReachTheErrorHandlerAndLeaveThePortClosed) {
     struct Case {
         std::string openString;
-        int platformError;
+        platform::SerialFault platformFault;
         std::string message;
     };
+    using platform::SerialFault;
     const std::vector<Case> cases = {
-        {"COM3:1200,N,8,1,CS30000,DS30000", 0, "illegal filename"},
-        {"COM2:1200", 0, "illegal filename"},
-        {OpenString, 68, "ERROR NUMBER  68"},
-        {OpenString, 24, "serial port time-out"},
+        {"COM3:1200,N,8,1,CS30000,DS30000", SerialFault::None, "illegal filename"},
+        {"COM2:1200", SerialFault::None, "illegal filename"},
+        {OpenString, SerialFault::PortMissing, "ERROR NUMBER  68"},
+        {OpenString, SerialFault::TimedOut, "serial port time-out"},
+        {OpenString, SerialFault::PortHeld, "ERROR NUMBER  70"},
+        {OpenString, SerialFault::OwnTerminal, "ERROR NUMBER  55"},
     };
     for (const Case& c : cases) {
         shown.clear();
         expectError();
-        platform.openError = c.platformError;
+        platform.openFault = c.platformFault;
         serial::openPort(system, c.openString);
         EXPECT_EQ(shown, std::vector<std::string>{message(c.message)}) << c.openString;
         EXPECT_FALSE(platform.controller.open) << c.openString;
@@ -149,7 +152,7 @@ TEST_F(ChannelTest, SendFailuresAreReportedAndThePortStaysOpen) {
     expectError();
     serial::sendLine(system, "X");  // not open yet
     serial::openPort(system, OpenString);
-    platform.controller.sendError = 24;
+    platform.controller.sendFault = platform::SerialFault::TimedOut;
     expectError();
     serial::sendLine(system, "MOVE 10");
     EXPECT_EQ(shown, (std::vector<std::string>{message("file not open"),
@@ -160,7 +163,7 @@ TEST_F(ChannelTest, SendFailuresAreReportedAndThePortStaysOpen) {
 
 TEST_F(ChannelTest, AHungUpLineOnSendRestarts) {
     serial::openPort(system, OpenString);
-    platform.controller.sendError = 57;
+    platform.controller.sendFault = platform::SerialFault::DeviceGone;
     expectError();
     EXPECT_THROW(serial::sendLine(system, "MOVE 10"), app::Restart);
     EXPECT_EQ(shown, std::vector<std::string>{message("device I/O error")});
@@ -216,7 +219,7 @@ TEST_F(ChannelTest, AnOverflowIs69AndKeepsTheBytesThatCameFirst) {
 TEST_F(ChannelTest, AFaultCountsAsPendingAndIs57AtTheNextRead) {
     serial::openPort(system, OpenString);
     platform.controller.say("OK");
-    platform.controller.faultOnNextReceive = 57;
+    platform.controller.faultOnNextReceive = platform::SerialFault::LineCondition;
     serial::takeInReceived(system);
     EXPECT_EQ(serial::pendingCount(system), 3);
     expectError();
@@ -259,7 +262,7 @@ TEST_F(ChannelTest, ArrivalsMarkTheEventOfTheOpenPortUnlessItIsOff) {
     }
     serial::openPort(system, OpenString);
     serial::receiveEvent(system, 2, app::EventState::On);
-    platform.controller.faultOnNextReceive = 57;
+    platform.controller.faultOnNextReceive = platform::SerialFault::LineCondition;
     serial::takeInReceived(system);
     EXPECT_TRUE(system.events.receive[1].pending) << "a fault alone raises the event";
 }

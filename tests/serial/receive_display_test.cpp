@@ -223,7 +223,7 @@ TEST_F(ReceiveDisplayTest, RunsAsTheDataArrivedHandlerOfItsPort) {
 TEST_F(ReceiveDisplayTest, AReceiveFaultRestartsAndLeavesNoTextBehind) {
     platform.press("\r");  // the key that answers the error message
     platform.controller.say("OK");
-    platform.controller.faultOnNextReceive = 57;
+    platform.controller.faultOnNextReceive = platform::SerialFault::LineCondition;
     screen::moveCursor(system, 3, 5);
     serial::takeInReceived(system);
     EXPECT_THROW(serial::displayReceived(system), app::Restart);
