@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace screen { class Console; }
+#include "platform/terminal_frame.h"
 
 namespace platform {
 
@@ -95,17 +95,18 @@ public:
     // code for an extended key (F1 and F6 included). Empty when no key is waiting.
     virtual std::string takeKey() = 0;
 
-    // Pushes the shown page to the screen now (only what changed) and sounds the bells
-    // rung since the last frame.
-    virtual void present(const screen::Console& console) = 0;
+    // Draws the frame on the screen now (only what changed) and sounds the bells rung
+    // since the last frame.
+    virtual void present(const TerminalFrame& frame) = 0;
 
-    // During long work: presents when the last frame is 20 ms old or more.
-    virtual void presentIfDue(const screen::Console& console) = 0;
+    // During long work: whether the last frame is 20 ms old or more, so that the next
+    // one is due.
+    virtual bool frameDue() const = 0;
 
-    // Presents, then sleeps until a key may be waiting, the serial device has
-    // something, a signal came or a timer of the platform's own (the Esc timer) ran
-    // out. `serial` may be null. Never spins.
-    virtual void wait(const screen::Console& console, const SerialDevice* serial) = 0;
+    // Sleeps until a key may be waiting, the serial device has something, a signal came
+    // or a timer of the platform's own (the Esc timer) ran out; the caller presents its
+    // frame first. `serial` may be null. Never spins.
+    virtual void wait(const SerialDevice* serial) = 0;
 
     // Opens serial port settings.portNumber and gives the device. Fails with PortMissing
     // for a port the machine lacks, PortHeld for a port another program holds,

@@ -9,7 +9,6 @@
 
 #include "platform/serial_device.h"
 #include "platform/write_within.h"
-#include "screen/console.h"
 
 namespace platform {
 
@@ -18,22 +17,6 @@ namespace {
 constexpr auto FrameInterval = std::chrono::milliseconds(20);
 // How long the way out waits for a terminal that has stopped taking output.
 constexpr int RestoreWaitMs = 300;
-
-// The shown page as the terminal is to show it.
-TerminalFrame frameOf(const screen::Console& console) {
-    TerminalFrame frame;
-    const screen::PageCells& cells = console.page(console.shownPage()).cells;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const screen::ScreenCell& cell = cells[i];
-        frame.cells[i] = TerminalCell{cell.character, cell.foreground, cell.background, cell.blink};
-    }
-    frame.cursorRow = console.cursorRow();
-    frame.cursorColumn = console.cursorColumn();
-    frame.cursorVisible = console.cursorVisible();
-    frame.border = console.border();
-    frame.bellCount = console.bellCount();
-    return frame;
-}
 
 bool readable(int descriptor) {
     pollfd entry{descriptor, POLLIN, 0};
@@ -74,18 +57,17 @@ std::string RealPlatform::takeKey() {
     return decoder_.takeKey();
 }
 
-void RealPlatform::present(const screen::Console& console) {
+void RealPlatform::present(const TerminalFrame& frame) {
     takeSignals();
-    renderer_.draw(frameOf(console));
+    renderer_.draw(frame);
     lastFrame_ = Clock::now();
 }
 
-void RealPlatform::presentIfDue(const screen::Console& console) {
-    if (Clock::now() - lastFrame_ >= FrameInterval) present(console);
+bool RealPlatform::frameDue() const {
+    return Clock::now() - lastFrame_ >= FrameInterval;
 }
 
-void RealPlatform::wait(const screen::Console& console, const SerialDevice* serial) {
-    present(console);
+void RealPlatform::wait(const SerialDevice* serial) {
     throwIfTerminated();
     if (decoder_.hasKey()) return;
     pollfd entries[3] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wakeDescriptor(), POLLIN, 0}};

@@ -35,9 +35,9 @@ public:
     void shutdown();
 
     std::string takeKey() override;
-    void present(const screen::Console& console) override;
-    void presentIfDue(const screen::Console& console) override;
-    void wait(const screen::Console& console, const SerialDevice* serial) override;
+    void present(const TerminalFrame& frame) override;
+    bool frameDue() const override;
+    void wait(const SerialDevice* serial) override;
     SerialStatus openSerial(const SerialSettings& settings,
                             std::unique_ptr<SerialDevice>& device) override;
     LocalTime localTime() override;

@@ -82,12 +82,9 @@ std::string FakePlatform::takeKey() {
     return key;
 }
 
-void FakePlatform::present(const screen::Console&) { ++frames; }
+void FakePlatform::present(const platform::TerminalFrame&) { ++frames; }
 
-void FakePlatform::presentIfDue(const screen::Console&) {}
-
-void FakePlatform::wait(const screen::Console& console, const platform::SerialDevice*) {
-    present(console);
+void FakePlatform::wait(const platform::SerialDevice*) {
     ++waits;
     if (!available_.empty()) return;
     if (controller.open && (!controller.outgoing.empty() ||

@@ -67,9 +67,9 @@ public:
 
     // --- Platform -------------------------------------------------------------------
     std::string takeKey() override;
-    void present(const screen::Console& console) override;
-    void presentIfDue(const screen::Console& console) override;
-    void wait(const screen::Console& console, const platform::SerialDevice* serial) override;
+    void present(const platform::TerminalFrame& frame) override;
+    bool frameDue() const override { return false; }
+    void wait(const platform::SerialDevice* serial) override;
     platform::SerialStatus openSerial(const platform::SerialSettings& settings,
                                       std::unique_ptr<platform::SerialDevice>& device) override;
     platform::LocalTime localTime() override { return clock; }
