@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,7 +83,7 @@ public:
 };
 
 // Asked to end the program by a signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT, ...); thrown
-// from wait() and takeKey(), caught by the program's entry, which shuts down cleanly.
+// from wait() and takeKeys(), caught by the program's entry, which shuts down cleanly.
 struct TerminationRequest {
     int signal = 0;
 };
@@ -91,9 +92,13 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
-    // The next key as the PC keyboard delivers it: one character, or code 0 and a scan
-    // code for an extended key (F1 and F6 included). Empty when no key is waiting.
-    virtual std::string takeKey() = 0;
+    // Where keys go: each as the PC keyboard delivers it, one character, or code 0 and a
+    // scan code for an extended key (F1 and F6 included).
+    using KeySink = std::function<void(std::string key)>;
+
+    // Hands every key typed since the last call to `deliver`, in order, without waiting.
+    // The platform keeps no keys of its own: a key is the system's once it is delivered.
+    virtual void takeKeys(const KeySink& deliver) = 0;
 
     // Draws the frame on the screen now (only what changed) and sounds the bells rung
     // since the last frame.

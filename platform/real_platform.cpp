@@ -46,15 +46,20 @@ void RealPlatform::shutdown() {
     }
 }
 
-std::string RealPlatform::takeKey() {
+void RealPlatform::takeKeys(const KeySink& deliver) {
     takeSignals();
     throwIfTerminated();
-    if (!decoder_.hasKey()) {
-        readTerminal();
-        expireEscTimer();
+    // Read after read, until one brings no key: the terminal may have more than a read.
+    for (bool delivered = true; delivered;) {
+        delivered = false;
+        const KeySink noted = [&](std::string key) {
+            delivered = true;
+            deliver(std::move(key));
+        };
+        readTerminal(noted);
+        expireEscTimer(noted);
         throwIfTerminated();
     }
-    return decoder_.takeKey();
 }
 
 void RealPlatform::present(const TerminalFrame& frame) {
@@ -69,7 +74,6 @@ bool RealPlatform::frameDue() const {
 
 void RealPlatform::wait(const SerialDevice* serial) {
     throwIfTerminated();
-    if (decoder_.hasKey()) return;
     pollfd entries[3] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wakeDescriptor(), POLLIN, 0}};
     nfds_t count = 2;
     if (serial != nullptr && serial->waitDescriptor() >= 0) {
@@ -102,8 +106,8 @@ LocalTime RealPlatform::localTime() {
     return time;
 }
 
-// Feeds whatever the terminal has sent to the decoder, without waiting.
-void RealPlatform::readTerminal() {
+// Feeds what the terminal has sent (one read's worth) to the decoder, without waiting.
+void RealPlatform::readTerminal(const KeySink& deliver) {
     if (!readable(STDIN_FILENO)) return;
     unsigned char bytes[256];
     ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
@@ -120,7 +124,7 @@ void RealPlatform::readTerminal() {
         dropTypedBlind(bytes, static_cast<std::size_t>(count));
         return;
     }
-    for (ssize_t i = 0; i < count; ++i) decoder_.feed(bytes[i]);
+    for (ssize_t i = 0; i < count; ++i) decoder_.feed(bytes[i], deliver);
     lastByte_ = Clock::now();
 }
 
@@ -133,10 +137,10 @@ void RealPlatform::dropTypedBlind(const unsigned char* bytes, std::size_t count)
     }
 }
 
-void RealPlatform::expireEscTimer() {
+void RealPlatform::expireEscTimer(const KeySink& deliver) {
     if (!decoder_.holding()) return;
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastByte_);
-    decoder_.timeout(static_cast<int>(elapsed.count()));
+    decoder_.timeout(static_cast<int>(elapsed.count()), deliver);
 }
 
 // Rounded up, so that poll() never wakes just short of the deadline and spins.

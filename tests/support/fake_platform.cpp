@@ -75,11 +75,12 @@ FakePlatform& FakePlatform::then(std::function<void()> action) {
     return *this;
 }
 
-std::string FakePlatform::takeKey() {
-    if (available_.empty()) return {};
-    std::string key = std::move(available_.front());
-    available_.pop_front();
-    return key;
+void FakePlatform::takeKeys(const KeySink& deliver) {
+    while (!available_.empty()) {
+        std::string key = std::move(available_.front());
+        available_.pop_front();
+        deliver(std::move(key));
+    }
 }
 
 void FakePlatform::present(const platform::TerminalFrame&) { ++frames; }

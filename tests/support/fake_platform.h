@@ -66,7 +66,7 @@ public:
     int frames = 0;                               // how often a frame was presented
 
     // --- Platform -------------------------------------------------------------------
-    std::string takeKey() override;
+    void takeKeys(const KeySink& deliver) override;
     void present(const platform::TerminalFrame& frame) override;
     bool frameDue() const override { return false; }
     void wait(const platform::SerialDevice* serial) override;
