@@ -81,6 +81,10 @@ void waitForInput(System& system) {
         presentIfDue(system);
         return;
     }
+    sleepUntilInput(system);
+}
+
+void sleepUntilInput(System& system) {
     present(system);
     system.platform.wait(system.channel.device.get());
 }

@@ -39,9 +39,15 @@ void setEventState(EventSource& source, EventState state);
 // work it also pushes a frame at most every 20 ms.
 void handleEvents(System& system);
 
-// Pushes a frame, then sleeps until a key, serial data or a signal may have come. Callers
+// Pushes a frame, then sleeps until a key, serial data or a signal may have come; when a
+// handler is ready it does not sleep, so that the next handling point runs it. Callers
 // loop: handleEvents, test their own condition, waitForInput.
 void waitForInput(System& system);
+
+// Pushes a frame and sleeps as waitForInput does, whether or not a handler is ready: for a
+// wait that is no handling point, which takes in keys and replies itself and leaves the
+// handlers for later.
+void sleepUntilInput(System& system);
 
 // Holds the data-arrived handlers for as long as it lives.
 class ReceiveHold {
