@@ -2,11 +2,6 @@
 // core and the error handler.
 #pragma once
 
-#include "app/errors.h"
-#include "app/events.h"
-#include "app/keyboard.h"
-#include "app/keys.h"
-
 struct System;
 
 namespace app {

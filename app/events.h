@@ -8,28 +8,11 @@
 // points. While the error handler is at work nothing is handled.
 #pragma once
 
-#include <array>
+#include "app/app_state.h"
 
 struct System;
 
 namespace app {
-
-enum class EventState { Off, Stopped, On };
-
-struct EventSource {
-    EventState state = EventState::Off;
-    bool bound = false;    // a handler is attached
-    bool pending = false;  // an event waits for its handler
-    bool running = false;  // the handler is at work
-};
-
-struct EventCore {
-    EventSource helpKey;                 // F1
-    EventSource switchKey;               // F6
-    std::array<EventSource, 2> receive;  // data arrived on port 1, port 2
-    // While above 0, data-arrived handlers wait (a help window holds its page).
-    int receiveHolds = 0;
-};
 
 // Sets a source's state; off drops a remembered event.
 void setEventState(EventSource& source, EventState state);

@@ -3,7 +3,6 @@
 #include "app/events.h"
 #include "app/system.h"
 #include "screen/help.h"
-#include "screen/layout.h"
 
 namespace app {
 

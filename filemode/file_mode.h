@@ -4,20 +4,9 @@
 
 #include <string>
 
-#include "filemode/instruction_reader.h"
-#include "screen/layout.h"
-
 struct System;
 
 namespace filemode {
-
-struct FileModeState {
-    std::string fileName;
-    InstructionReader downloadFile;
-    std::string currentLine;
-    int lineNumber = 0;
-    screen::CursorPosition fileCursor;
-};
 
 void fileModeLoop(System& system);
 void showFileName(System& system, const std::string& name);

@@ -1,24 +1,11 @@
 // Pages, regions, colour sets, the title bars and the prompt line.
 #pragma once
 
-#include "screen/console.h"
+#include "screen/screen_state.h"
 
 struct System;
 
 namespace screen {
-
-enum ScreenPage : int { TerminalPage = 1, FilePage = 2, MenuPage = 3 };
-
-inline constexpr int TitleBarRow = 1;
-inline constexpr int workTop = 2;
-inline constexpr int workBottom = 24;
-inline constexpr int PromptLineRow = 25;
-
-// A saved cursor position; (0, 0) until something stores one.
-struct CursorPosition {
-    int row = 0;
-    int column = 0;
-};
 
 // setColors(Foreground, Background, Border).
 void workColors(System& system);

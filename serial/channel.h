@@ -7,29 +7,15 @@
 // whoever takes them: the receive display (takeArrived) or readBytes.
 #pragma once
 
-#include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "app/events.h"
-#include "platform/platform.h"
+#include "app/app_state.h"
+#include "serial/serial_state.h"
 
 struct System;
 
 namespace serial {
-
-// Room for more than a minute of replies at 9600 baud.
-inline constexpr std::size_t ReceiveQueueCapacity = 65536;
-
-struct Channel {
-    std::unique_ptr<platform::SerialDevice> device;
-    platform::SerialSettings settings;
-    int portNumber = 0;            // the open port, 0 when closed
-    std::string received;          // bytes taken from the device; read from readOffset on
-    std::size_t readOffset = 0;    // the bytes of `received` before it have been read
-    int failure = 0;               // 57 a receive fault, else 69 an overflow; 0 when none
-};
 
 // What had arrived when it was taken: the bytes, and apart from them the failure noted
 // with them (57, 69 or 0).

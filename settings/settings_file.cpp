@@ -10,6 +10,7 @@
 #include "app/fault_codes.h"
 #include "app/system.h"
 #include "platform/files.h"
+#include "settings/settings.h"
 
 namespace settings {
 

@@ -4,20 +4,10 @@
 #include <string>
 
 #include "app/keys.h"
-#include "screen/console.h"
-#include "screen/layout.h"
 
 struct System;
 
 namespace terminal {
-
-struct TerminalState {
-    // Kept from one visit to the next, a pending wrap included: the next key typed goes
-    // where it would have gone.
-    screen::CursorState terminalCursor;
-    std::string instructionText;
-    std::string lastInstruction;
-};
 
 void terminalMode(System& system);
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core.h"
+#include "app/errors.h"
+#include "app/keyboard.h"
+#include "app/keys.h"
 #include "app/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"

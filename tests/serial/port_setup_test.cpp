@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/core.h"
+#include "app/events.h"
+#include "app/keys.h"
 #include "app/system.h"
 #include "screen/divider.h"
 #include "screen/layout.h"

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core.h"
+#include "app/errors.h"
+#include "app/events.h"
 #include "app/system.h"
 #include "screen/divider.h"
 #include "screen/layout.h"
