@@ -4,7 +4,10 @@
 // a simulated controller and a fixed clock in its place (tests/support).
 //
 // Nothing here handles the system's events or errors: every call returns what it
-// found and the system decides.
+// found and the system decides. The platform is at the bottom: it includes nothing of the
+// system's folders, draws the frames it is given, hands over the keys it has decoded and
+// reports its faults in its own terms (an enum and the errno), which the system turns
+// into its error codes.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,17 @@
 // modem line that stays off, 57 a receive fault, 69 a receive queue overflow. A receive
 // failure is noted beside the queued bytes, never counted among them, and reported by
 // whoever takes them: the receive display (takeArrived) or readBytes.
+//
+// Principle of operation. At every handling point the event core has takeInReceived move
+// what the device has straight into the queue and raise the port's data-arrived event;
+// its handler, the receive display (serial/receive_display), takes the whole queue and
+// the failure in one take and shows the bytes in the pane right of the divider. Sends go
+// straight to the device and wait there for CTS and DSR. The port dialog
+// (serial/port_setup) reopens the channel and sends the wake-up and the clock commands.
+// Owns: the channel with its queue, the port in force and the reply places on the pages
+// (serial/serial_state.h). Calls: the platform's serial device and open, the event
+// sources, the screen's operations and the error handler (faults turned into codes by
+// app/fault_codes).
 #pragma once
 
 #include <string>
