@@ -1,8 +1,9 @@
 // Every state record of the system, gathered in one place. Each record belongs to one
 // folder and is declared in that folder's records header (*_state.h), which holds plain
 // data only; every operation takes the System it works on, so that a test starts from a
-// fresh one. This header includes the records headers and nothing else of the system:
-// an operation's header is included only where the operation is called.
+// fresh one. This header includes the records headers (and the platform's interface and
+// the console model that they hold), never an operation's header: that is included only
+// where the operation is called.
 #pragma once
 
 #include "app/app_state.h"
