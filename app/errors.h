@@ -8,16 +8,6 @@ struct System;
 
 namespace app {
 
-struct ErrorState {
-    bool armed = false;
-    bool atWork = false;
-    int lastFileError = 0;    // the last file failure shown (52, 53, 62, 64, 75, 76)
-    int errorRow = 0;         // the cursor saved while the message is shown
-    int errorColumn = 0;
-    bool restartNeeded = false;
-    std::string activity;     // what was under way, named in an end-of-program message
-};
-
 // Thrown by reportError to restart the system; caught around startUp.
 struct Restart {};
 

@@ -3,6 +3,7 @@
 #include "app/flag_raised.h"
 #include "app/keyboard.h"
 #include "app/system.h"
+#include "screen/shown_frame.h"
 #include "serial/channel.h"
 #include "serial/receive_display.h"
 
@@ -40,6 +41,14 @@ void runReadyHandlersOnce(System& system) {
     for (EventSource& receive : events.receive) runIfReady(system, receive, serial::displayReceived);
 }
 
+void present(System& system) {
+    system.platform.present(screen::shownFrame(system.console));
+}
+
+void presentIfDue(System& system) {
+    if (system.platform.frameDue()) present(system);
+}
+
 // Whether a handling point now would run a handler.
 bool anyHandlerReady(const System& system) {
     const EventCore& events = system.events;
@@ -62,17 +71,22 @@ void setEventState(EventSource& source, EventState state) {
 void handleEvents(System& system) {
     takeInInput(system);
     if (!system.errors.atWork) runReadyHandlersOnce(system);
-    system.platform.presentIfDue(system.console);
+    presentIfDue(system);
 }
 
 void waitForInput(System& system) {
     // A handler made ready by the last handling point runs at the next one, without a
     // sleep in between.
     if (anyHandlerReady(system)) {
-        system.platform.presentIfDue(system.console);
+        presentIfDue(system);
         return;
     }
-    system.platform.wait(system.console, system.channel.device.get());
+    sleepUntilInput(system);
+}
+
+void sleepUntilInput(System& system) {
+    present(system);
+    system.platform.wait(system.channel.device.get());
 }
 
 ReceiveHold::ReceiveHold(System& system) : system_(system) { ++system_.events.receiveHolds; }

@@ -8,28 +8,11 @@
 // points. While the error handler is at work nothing is handled.
 #pragma once
 
-#include <array>
+#include "app/app_state.h"
 
 struct System;
 
 namespace app {
-
-enum class EventState { Off, Stopped, On };
-
-struct EventSource {
-    EventState state = EventState::Off;
-    bool bound = false;    // a handler is attached
-    bool pending = false;  // an event waits for its handler
-    bool running = false;  // the handler is at work
-};
-
-struct EventCore {
-    EventSource helpKey;                 // F1
-    EventSource switchKey;               // F6
-    std::array<EventSource, 2> receive;  // data arrived on port 1, port 2
-    // While above 0, data-arrived handlers wait (a help window holds its page).
-    int receiveHolds = 0;
-};
 
 // Sets a source's state; off drops a remembered event.
 void setEventState(EventSource& source, EventState state);
@@ -39,9 +22,15 @@ void setEventState(EventSource& source, EventState state);
 // work it also pushes a frame at most every 20 ms.
 void handleEvents(System& system);
 
-// Pushes a frame, then sleeps until a key, serial data or a signal may have come. Callers
+// Pushes a frame, then sleeps until a key, serial data or a signal may have come; when a
+// handler is ready it does not sleep, so that the next handling point runs it. Callers
 // loop: handleEvents, test their own condition, waitForInput.
 void waitForInput(System& system);
+
+// Pushes a frame and sleeps as waitForInput does, whether or not a handler is ready: for a
+// wait that is no handling point, which takes in keys and replies itself and leaves the
+// handlers for later.
+void sleepUntilInput(System& system);
 
 // Holds the data-arrived handlers for as long as it lives.
 class ReceiveHold {

@@ -3,7 +3,6 @@
 #include "app/events.h"
 #include "app/system.h"
 #include "screen/help.h"
-#include "screen/layout.h"
 
 namespace app {
 
@@ -33,16 +32,18 @@ Key asReadKey(Key key) {
 }  // namespace
 
 void takeInKeys(System& system) {
-    for (Key key = system.platform.takeKey(); !key.empty(); key = system.platform.takeKey()) {
-        if (takenAsHotKey(system.events.helpKey, key, KeyF1)) continue;
-        if (takenAsHotKey(system.events.switchKey, key, KeyF6)) continue;
+    system.platform.takeKeys([&system](Key key) {
+        if (takenAsHotKey(system.events.helpKey, key, KeyF1)) return;
+        if (takenAsHotKey(system.events.switchKey, key, KeyF6)) return;
         system.keyboard.waiting.push_back(std::move(key));
-    }
+    });
 }
 
 Key pollKey(System& system) {
-    takeInKeys(system);
     auto& waiting = system.keyboard.waiting;
+    // Keys already taken in come first; the keyboard is asked only when none is left
+    // (after a handler, such as a batch of replies, during which more may have come).
+    if (waiting.empty()) takeInKeys(system);
     if (waiting.empty()) return {};
     Key key = std::move(waiting.front());
     waiting.pop_front();

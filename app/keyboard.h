@@ -1,26 +1,18 @@
 // Keyboard input and the F1/F6 hot keys.
 #pragma once
 
-#include <deque>
-
 #include "app/keys.h"
 
 struct System;
 
 namespace app {
 
-struct KeyboardState {
-    std::deque<Key> waiting;   // keys delivered by the platform and not yet taken
-    bool switchRequested = false;
-    Key pendingSelection;      // "F" or "T": the menu key the main loop takes instead of reading one
-};
-
-// Moves the keys the platform has into `waiting`; F1 and F6 presses whose hot key is on
-// are taken out and marked pending instead.
+// Moves the keys the platform has into `waiting`, the system's one queue of keys; F1 and
+// F6 presses whose hot key is on are taken out and marked pending instead.
 void takeInKeys(System& system);
 
-// The next waiting key, without waiting; empty when none. Hot keys that are on never
-// come out of it.
+// The next waiting key, without waiting (the platform is asked only when none is
+// waiting); empty when none. Hot keys that are on never come out of it.
 Key pollKey(System& system);
 
 // The one way in which activities wait for a key: letters upper-cased, Esc as KeyQuit,

@@ -13,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "app/core.h"
+#include "app/errors.h"
 #include "app/system.h"
 #include "platform/real_platform.h"
 #include "platform/write_within.h"

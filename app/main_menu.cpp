@@ -1,6 +1,8 @@
 #include <string_view>
 
 #include "app/core.h"
+#include "app/keyboard.h"
+#include "app/keys.h"
 #include "app/system.h"
 #include "filemode/file_mode.h"
 #include "screen/divider.h"

@@ -1,6 +1,8 @@
 #include <string>
 
 #include "app/core.h"
+#include "app/errors.h"
+#include "app/keyboard.h"
 #include "app/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"

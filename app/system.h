@@ -1,27 +1,23 @@
 // Every state record of the system, gathered in one place. Each record belongs to one
-// folder; every operation takes the System it works on, so that a test starts from a
-// fresh one.
+// folder and is declared in that folder's records header (*_state.h), which holds plain
+// data only; every operation takes the System it works on, so that a test starts from a
+// fresh one. This header includes the records headers (and the platform's interface and
+// the console model that they hold), never an operation's header: that is included only
+// where the operation is called.
 #pragma once
 
-#include "app/errors.h"
-#include "app/events.h"
-#include "app/keyboard.h"
-#include "filemode/file_mode.h"
+#include "app/app_state.h"
+#include "filemode/file_mode_state.h"
 #include "platform/platform.h"
 #include "screen/console.h"
-#include "screen/divider.h"
-#include "screen/help.h"
-#include "screen/layout.h"
-#include "serial/channel.h"
-#include "serial/port_setup.h"
-#include "serial/receive_display.h"
-#include "settings/color_editor.h"
-#include "settings/settings.h"
-#include "settings/settings_file.h"
-#include "terminal/terminal_mode.h"
+#include "screen/screen_state.h"
+#include "serial/serial_state.h"
+#include "settings/settings_state.h"
+#include "terminal/terminal_state.h"
 
 struct System {
-    explicit System(platform::Platform& host) : platform(host) {}
+    // Settings start as the defaults.
+    explicit System(platform::Platform& host);
 
     platform::Platform& platform;
 
@@ -38,7 +34,7 @@ struct System {
     screen::HelpState help;
 
     // settings
-    settings::Settings settings = settings::defaultSettings();
+    settings::Settings settings;
     settings::Palette palette;
     settings::SettingsFile settingsFile;
     settings::EditorState editor;

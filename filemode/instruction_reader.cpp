@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/error_codes.h"
+#include "app/fault_codes.h"
 #include "platform/files.h"
 
 namespace filemode {
@@ -22,7 +23,7 @@ bool isSpecial(char c) {
 
 int InstructionReader::open(const std::string& name) {
     close();
-    return platform::openForReading(name, file_).code;
+    return app::errorCodeOf(platform::openForReading(name, file_));
 }
 
 void InstructionReader::close() {
@@ -97,7 +98,7 @@ bool InstructionReader::refill() {
     std::size_t got = 0;
     platform::FileStatus status = platform::readNext(file_, buffer_, got);
     if (!status.ok()) {
-        failure_ = status.code;
+        failure_ = app::errorCodeOf(status);
         return false;
     }
     if (got == 0) {

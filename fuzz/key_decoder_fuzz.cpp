@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "platform/key_decoder.h"
@@ -57,6 +58,10 @@ struct Counts {
 
 struct Run {
     KeyDecoder decoder;
+    std::vector<std::string> delivered;  // since the last look
+    const KeyDecoder::KeySink collect = [this](std::string key) {
+        delivered.push_back(std::move(key));
+    };
     Counts counts;
     // Feeds in a row that let nothing go (no key, bytes still held) since the last ESC,
     // which always begins a sequence of its own.
@@ -78,24 +83,23 @@ void checkKey(const std::string& key, Counts& counts) {
     ++counts.keys;
 }
 
-// Takes every key that is ready; returns them in order, each as its text.
+// Takes every key delivered since the last look; returns them in order, each as its text.
 std::string takeKeys(Run& run, std::size_t& taken, std::string& first) {
     std::string keys;
     taken = 0;
-    while (run.decoder.hasKey()) {
-        std::string key = run.decoder.takeKey();
+    for (const std::string& key : run.delivered) {
         checkKey(key, run.counts);
         if (taken == 0) first = key;
         keys += key;
         ++taken;
     }
-    require(run.decoder.takeKey().empty(), "no key is taken when none is ready");
+    run.delivered.clear();
     return keys;
 }
 
 void feedByte(Run& run, std::uint8_t byte) {
     const bool wasHolding = run.decoder.holding();
-    run.decoder.feed(byte);
+    run.decoder.feed(byte, run.collect);
     Counts& counts = run.counts;
     ++counts.fed;
     if (byte == Esc) ++counts.escFed;
@@ -120,7 +124,7 @@ void feedByte(Run& run, std::uint8_t byte) {
 
 void pause(Run& run, int elapsedMs) {
     const bool wasHolding = run.decoder.holding();
-    run.decoder.timeout(elapsedMs);
+    run.decoder.timeout(elapsedMs, run.collect);
     std::size_t taken = 0;
     std::string first;
     const std::string keys = takeKeys(run, taken, first);

@@ -9,14 +9,12 @@
 #include <optional>
 #include <vector>
 
-#include "app/error_codes.h"
-
 namespace platform {
 
 namespace {
 
 FileStatus failure(int osError, FileStep step) {
-    return {errorCodeFor(osError, step), osError};
+    return {faultFor(osError, step), osError};
 }
 
 char lowerAscii(char c) {
@@ -66,9 +64,9 @@ std::vector<std::string_view> splitComponents(std::string_view path) {
     return components;
 }
 
-// The code for a failed open: ENOENT is a missing directory when the lookup found one.
+// The fault of a failed open: ENOENT is a missing directory when the lookup found one.
 FileStatus openFailure(int osError, const ResolvedName& resolved) {
-    if (osError == ENOENT && resolved.directoryMissing) return {app::PathNotFound, osError};
+    if (osError == ENOENT && resolved.directoryMissing) return {FileFault::PathNotFound, osError};
     return failure(osError, FileStep::Open);
 }
 
@@ -86,35 +84,35 @@ bool writingRefused(int osError) {
 
 }  // namespace
 
-int errorCodeFor(int osError, FileStep step) {
+FileFault faultFor(int osError, FileStep step) {
     switch (osError) {
-        case ENOENT: return app::FileNotFound;
+        case ENOENT: return FileFault::NotFound;
         case ENOTDIR:
-        case ELOOP: return app::PathNotFound;
+        case ELOOP: return FileFault::PathNotFound;
         case EACCES:
-        case EPERM:
-        case EISDIR:
-        case EBADF: return app::PathFileAccess;
+        case EPERM: return FileFault::AccessRefused;
+        case EISDIR: return FileFault::NotAFile;
+        case EBADF: return FileFault::ReadOnly;
         case EROFS:
         case ETXTBSY:
-        case EBUSY: return app::AccessDenied;
+        case EBUSY: return FileFault::Locked;
         case ENAMETOOLONG:
         case EINVAL:
-        case EILSEQ: return app::IllegalFileName;
+        case EILSEQ: return FileFault::BadName;
         case ENOSPC:
         case EDQUOT:
-        case EFBIG: return app::DiskFull;
+        case EFBIG: return FileFault::DiskFull;
         case EMFILE:
-        case ENFILE: return app::TooManyFiles;
-        case EIO: return app::DeviceIoError;
-        default: return step == FileStep::Open ? app::PathFileAccess : app::DeviceIoError;
+        case ENFILE: return FileFault::TooManyFiles;
+        case EIO: return FileFault::DeviceFailed;
+        default: return step == FileStep::Open ? FileFault::OpenFailed : FileFault::TransferFailed;
     }
 }
 
 ResolvedName resolveName(std::string_view name) {
     ResolvedName resolved;
     if (name.empty() || name.find('\0') != std::string_view::npos) {
-        resolved.status = {app::IllegalFileName, 0};
+        resolved.status = {FileFault::BadName, 0};
         return resolved;
     }
     std::string typed(name);
@@ -151,7 +149,7 @@ FileStatus openForReading(std::string_view name, FileHandle& file) {
     struct stat status {};
     if (::fstat(opened.get(), &status) != 0) return failure(errno, FileStep::Open);
     if (!S_ISREG(status.st_mode))
-        return {app::PathFileAccess, S_ISDIR(status.st_mode) ? EISDIR : 0};
+        return {FileFault::NotAFile, S_ISDIR(status.st_mode) ? EISDIR : 0};
     int flags = ::fcntl(opened.get(), F_GETFL);
     if (flags >= 0) ::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK);
     file = std::move(opened);
@@ -180,7 +178,7 @@ FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnl
 FileStatus readAt(const FileHandle& file, std::int64_t offset, std::span<char> bytes,
                   std::size_t& got) {
     got = 0;
-    if (!file.isOpen()) return {app::FileNotOpen, EBADF};
+    if (!file.isOpen()) return {FileFault::NotOpen, EBADF};
     while (got < bytes.size()) {
         ssize_t count = ::pread(file.get(), bytes.data() + got, bytes.size() - got,
                                 static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
@@ -193,7 +191,7 @@ FileStatus readAt(const FileHandle& file, std::int64_t offset, std::span<char> b
 }
 
 FileStatus writeAt(const FileHandle& file, std::int64_t offset, std::span<const char> bytes) {
-    if (!file.isOpen()) return {app::FileNotOpen, EBADF};
+    if (!file.isOpen()) return {FileFault::NotOpen, EBADF};
     std::size_t written = 0;
     while (written < bytes.size()) {
         ssize_t count = ::pwrite(file.get(), bytes.data() + written, bytes.size() - written,
@@ -208,7 +206,7 @@ FileStatus writeAt(const FileHandle& file, std::int64_t offset, std::span<const 
 
 FileStatus fileSize(const FileHandle& file, std::int64_t& size) {
     size = 0;
-    if (!file.isOpen()) return {app::FileNotOpen, EBADF};
+    if (!file.isOpen()) return {FileFault::NotOpen, EBADF};
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) return failure(errno, FileStep::Read);
     size = status.st_size;
@@ -217,7 +215,7 @@ FileStatus fileSize(const FileHandle& file, std::int64_t& size) {
 
 FileStatus readNext(const FileHandle& file, std::span<char> buffer, std::size_t& got) {
     got = 0;
-    if (!file.isOpen()) return {app::FileNotOpen, EBADF};
+    if (!file.isOpen()) return {FileFault::NotOpen, EBADF};
     for (;;) {
         ssize_t count = ::read(file.get(), buffer.data(), buffer.size());
         if (count < 0 && errno == EINTR) continue;

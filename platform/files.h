@@ -1,4 +1,4 @@
-// Files as a DOS operator names them, and the system's error codes for their failures.
+// Files as a DOS operator names them, and what went wrong with them.
 //
 // Names. A name is taken as the operator types it: `\` separates path components as `/`
 // does, and since every typed name arrives upper-cased, each component is looked up on
@@ -8,25 +8,27 @@
 // matches nothing keeps its spelling, so that a file about to be created gets the name
 // as given.
 //
-// Error codes. Every operation returns a FileStatus: the system's code (0 when it
-// worked) and the errno it came from, kept for tests and diagnostics.
+// Faults. Every operation returns a FileStatus: the fault (None when it worked) and the
+// errno it came from, kept for tests and diagnostics. The system turns a fault into the
+// number the operator is told (app/fault_codes).
 //
-//   errno                              code  meaning to the operator
-//   ENOENT, last component missing      53   "file not found"
-//   ENOENT, a directory of the path     76   "path not found"
-//   ENOTDIR, ELOOP                      76   "path not found"
-//   EACCES, EPERM                       75   access to the file or a directory refused
-//   EISDIR; a directory or other non-   75   a directory where a file is wanted
+//   errno                              fault
+//   ENOENT, last component missing     NotFound
+//   ENOENT, a directory of the path    PathNotFound
+//   ENOTDIR, ELOOP                     PathNotFound
+//   EACCES, EPERM                      AccessRefused
+//   EISDIR; a directory or other non-  NotAFile
 //     file opened for reading
-//   EBADF on an open file               75   written while open for reading only
-//   (no descriptor at all)              52   "file not open"
-//   EROFS, ETXTBSY, EBUSY               70   the medium or the file is locked
-//   ENAMETOOLONG, EINVAL, EILSEQ;       64   "illegal filename"
+//   EBADF on an open file              ReadOnly: written while open for reading only
+//   (no descriptor at all)             NotOpen
+//   EROFS, ETXTBSY, EBUSY              Locked: the medium or the file
+//   ENAMETOOLONG, EINVAL, EILSEQ;      BadName
 //     an empty name or one holding NUL
-//   ENOSPC, EDQUOT, EFBIG               61   disk full
-//   EMFILE, ENFILE                      67   too many files
-//   EIO                                 57   "device I/O error"
-//   anything else: 75 when opening, 57 when reading or writing
+//   ENOSPC, EDQUOT, EFBIG              DiskFull
+//   EMFILE, ENFILE                     TooManyFiles
+//   EIO                                DeviceFailed
+//   anything else                      OpenFailed when opening, TransferFailed when
+//                                      reading or writing
 #pragma once
 
 #include <cstddef>
@@ -39,36 +41,53 @@
 
 namespace platform {
 
+enum class FileFault {
+    None,
+    NotFound,
+    PathNotFound,
+    AccessRefused,
+    NotAFile,
+    ReadOnly,
+    NotOpen,
+    Locked,
+    BadName,
+    DiskFull,
+    TooManyFiles,
+    DeviceFailed,
+    OpenFailed,
+    TransferFailed,
+};
+
 struct FileStatus {
-    int code = 0;     // the system's error code, 0 when the operation worked
+    FileFault fault = FileFault::None;
     int osError = 0;  // the errno behind it, 0 when there was none
 
-    bool ok() const { return code == 0; }
+    bool ok() const { return fault == FileFault::None; }
 };
 
 enum class FileStep { Open, Read, Write };
 
-// The system's code for an errno met in the given step (the table above). ENOENT gives
-// 53 here; a name whose directory is missing gives 76 through the open functions.
-int errorCodeFor(int osError, FileStep step);
+// The fault of an errno met in the given step (the table above). ENOENT gives NotFound
+// here; a name whose directory is missing gives PathNotFound through the open functions.
+FileFault faultFor(int osError, FileStep step);
 
 // A name turned into a path on this file system.
 struct ResolvedName {
     std::string path;
-    FileStatus status;              // 64 for a name that cannot be a file name
+    FileStatus status;              // BadName for a name that cannot be a file name
     bool directoryMissing = false;  // a component before the last matched nothing
 };
 
 ResolvedName resolveName(std::string_view name);
 
 // Opens a file for reading. Only a regular file is accepted: a directory, a device or
-// a pipe gives 75 (a pipe would block and a device might never end).
+// a pipe gives NotAFile (a pipe would block and a device might never end).
 FileStatus openForReading(std::string_view name, FileHandle& file);
 
 // Opens a file of records for reading and writing, creating it empty when it is
 // missing. When writing is refused (a read-only file or medium: EACCES, EPERM, EROFS,
 // ETXTBSY) it is opened for reading only and readOnly is set. When that fails too,
-// the code of the refused read-write open is returned, which says why the file could
+// the fault of the refused read-write open is returned, which says why the file could
 // not be had.
 FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnly);
 

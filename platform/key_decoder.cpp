@@ -305,12 +305,12 @@ Match matchHeld(std::string_view held) {
 
 }  // namespace
 
-void KeyDecoder::feed(std::uint8_t byte) {
+void KeyDecoder::feed(std::uint8_t byte, const KeySink& deliver) {
     held_.push_back(static_cast<char>(byte));
-    resolve();
+    resolve(deliver);
 }
 
-void KeyDecoder::timeout(int elapsedMs) {
+void KeyDecoder::timeout(int elapsedMs, const KeySink& deliver) {
     if (elapsedMs < EscapeTimeoutMs) return;
     while (!held_.empty()) {
         if (held_ == "\x1b") {
@@ -322,19 +322,12 @@ void KeyDecoder::timeout(int elapsedMs) {
         } else if (held_[0] == Esc) {
             held_.clear();  // a sequence cut short by the pause: no key of the PC's
         } else {
-            deliverFirstHeldByte();  // UTF-8 cut short: its bytes
+            deliverFirstHeldByte(deliver);  // UTF-8 cut short: its bytes
         }
     }
 }
 
-std::string KeyDecoder::takeKey() {
-    if (keys_.empty()) return {};
-    std::string key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
-}
-
-void KeyDecoder::resolve() {
+void KeyDecoder::resolve(const KeySink& deliver) {
     Match match = matchHeld(held_);
     switch (match.outcome) {
         case Outcome::Partial: return;
@@ -346,23 +339,23 @@ void KeyDecoder::resolve() {
             for (char byte : held_) deliver(plainKey(static_cast<unsigned char>(byte)));
             held_.clear();
             return;
-        case Outcome::NoMatch: deliverFirstHeldByte(); return;
+        case Outcome::NoMatch: deliverFirstHeldByte(deliver); return;
         case Outcome::Unknown: held_.clear(); return;
-        case Outcome::CutShort: dropHeldBeforeLastByte(); return;
+        case Outcome::CutShort: dropHeldBeforeLastByte(deliver); return;
     }
 }
 
-void KeyDecoder::deliverFirstHeldByte() {
+void KeyDecoder::deliverFirstHeldByte(const KeySink& deliver) {
     std::string rest = held_.substr(1);
     deliver(plainKey(static_cast<unsigned char>(held_[0])));
     held_.clear();
-    for (char byte : rest) feed(static_cast<std::uint8_t>(byte));
+    for (char byte : rest) feed(static_cast<std::uint8_t>(byte), deliver);
 }
 
-void KeyDecoder::dropHeldBeforeLastByte() {
+void KeyDecoder::dropHeldBeforeLastByte(const KeySink& deliver) {
     const char last = held_.back();
     held_.clear();
-    feed(static_cast<std::uint8_t>(last));
+    feed(static_cast<std::uint8_t>(last), deliver);
 }
 
 }  // namespace platform

@@ -4,8 +4,10 @@
 // Principle of operation: bytes are fed one at a time. A byte that may begin a longer
 // sequence (ESC, a UTF-8 lead byte) is held together with what follows until the held
 // bytes form a key, can no longer form one, or the caller reports that no byte came
-// for EscapeTimeoutMs. The decoder has no clock and no descriptor of its own: the
-// caller says how long it has waited, and asks whether it should wait at all.
+// for EscapeTimeoutMs. Each key is handed to the caller's sink as soon as it is known;
+// the decoder keeps no keys, only the bytes it holds. It has no clock and no descriptor
+// of its own: the caller says how long it has waited, and asks whether it should wait
+// at all.
 //
 // What comes out:
 // - CR gives Enter (13), LF gives Ctrl-Enter (10), DEL and BS both give Backspace (8),
@@ -32,7 +34,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -42,30 +44,27 @@ public:
     // The pause after which held bytes stand for themselves (ESC alone is Esc).
     static constexpr int EscapeTimeoutMs = 50;
 
-    // Takes the next byte from the terminal.
-    void feed(std::uint8_t byte);
+    // Where the decoded keys go, in order.
+    using KeySink = std::function<void(std::string key)>;
+
+    // Takes the next byte from the terminal; the keys it completes go to `deliver`.
+    void feed(std::uint8_t byte, const KeySink& deliver);
 
     // Reports that elapsedMs have passed since the last byte was fed. From
     // EscapeTimeoutMs on, nothing is held any more: a lone ESC is Esc, ESC O is Alt-O,
     // any other escape sequence cut short is dropped, UTF-8 cut short is its bytes.
-    void timeout(int elapsedMs);
+    void timeout(int elapsedMs, const KeySink& deliver);
 
     // True while bytes are held: the caller should call timeout() once
     // EscapeTimeoutMs have passed since the last byte, and not sleep longer than that.
     bool holding() const { return !held_.empty(); }
 
-    // The next decoded key; empty when none is ready.
-    std::string takeKey();
-    bool hasKey() const { return !keys_.empty(); }
-
 private:
-    void resolve();
-    void deliverFirstHeldByte();
-    void dropHeldBeforeLastByte();
-    void deliver(std::string key) { keys_.push_back(std::move(key)); }
+    void resolve(const KeySink& deliver);
+    void deliverFirstHeldByte(const KeySink& deliver);
+    void dropHeldBeforeLastByte(const KeySink& deliver);
 
     std::string held_;
-    std::deque<std::string> keys_;
 };
 
 }  // namespace platform

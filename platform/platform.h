@@ -4,15 +4,19 @@
 // a simulated controller and a fixed clock in its place (tests/support).
 //
 // Nothing here handles the system's events or errors: every call returns what it
-// found and the system decides.
+// found and the system decides. The platform is at the bottom: it includes nothing of the
+// system's folders, draws the frames it is given, hands over the keys it has decoded and
+// reports its faults in its own terms (an enum and the errno), which the system turns
+// into its error codes.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
-namespace screen { class Console; }
+#include "platform/terminal_frame.h"
 
 namespace platform {
 
@@ -36,25 +40,45 @@ struct SerialSettings {
     int openTimeoutMs = 65535;    // the open waits this long for DSR
 };
 
+// What went wrong on a serial port.
+enum class SerialFault {
+    None,
+    PortMissing,    // no such port: no file, not a tty, settings refused
+    PortHeld,       // another program holds the port
+    OwnTerminal,    // the port is the terminal the program runs in
+    TimedOut,       // CTS or DSR stayed deasserted (DSR at the open), or the line took no bytes
+    Abandoned,      // the program was asked to end while the send waited
+    LineCondition,  // framing, parity or break marked in the stream
+    Overrun,        // the driver's counters grew
+    DeviceGone,     // hang-up, EIO, ENXIO: for good
+};
+
+struct SerialStatus {
+    SerialFault fault = SerialFault::None;
+    int osError = 0;  // the errno behind it; 0 when there was none
+
+    bool ok() const { return fault == SerialFault::None; }
+};
+
 // One open serial device. Closing it (the destructor) drops DTR and RTS and puts the
 // device's own settings back.
 class SerialDevice {
 public:
     virtual ~SerialDevice() = default;
 
-    // Sends the bytes unchanged, each once CTS and DSR are on. Returns 0, 24 when a
-    // modem line stayed off for its time-out (or the program was asked to end while the
-    // send waited), or 57 when the device has gone away.
-    virtual int send(std::string_view bytes, int ctsTimeoutMs, int dsrTimeoutMs) = 0;
+    // Sends the bytes unchanged, each once CTS and DSR are on. Fails with TimedOut when a
+    // modem line stayed off for its time-out, Abandoned when the program was asked to end
+    // while the send waited, DeviceGone when the device has gone away.
+    virtual SerialStatus send(std::string_view bytes, int ctsTimeoutMs, int dsrTimeoutMs) = 0;
 
     // Waits until everything sent has left, giving up silently after the time-outs or
     // at once when the program is asked to end; what is left when it gives up is dropped.
     virtual void drain(int ctsTimeoutMs, int dsrTimeoutMs) = 0;
 
-    // Appends whatever has arrived to `received` without waiting. Returns 0, or 57 for
-    // a line fault (framing, parity, break, overrun) or a device that has gone away;
-    // bytes that came before the fault are still appended.
-    virtual int receive(std::string& received) = 0;
+    // Appends whatever has arrived to `received` without waiting. Fails with
+    // LineCondition or Overrun for a line fault, DeviceGone for a device that has gone
+    // away; the bytes that came before the fault are still appended.
+    virtual SerialStatus receive(std::string& received) = 0;
 
     // The descriptor to wait on for arrivals, or -1 when there is none to wait on
     // (a device that has gone away is never waited on again).
@@ -62,7 +86,7 @@ public:
 };
 
 // Asked to end the program by a signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT, ...); thrown
-// from wait() and takeKey(), caught by the program's entry, which shuts down cleanly.
+// from wait() and takeKeys(), caught by the program's entry, which shuts down cleanly.
 struct TerminationRequest {
     int signal = 0;
 };
@@ -71,27 +95,33 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
-    // The next key as the PC keyboard delivers it: one character, or code 0 and a scan
-    // code for an extended key (F1 and F6 included). Empty when no key is waiting.
-    virtual std::string takeKey() = 0;
+    // Where keys go: each as the PC keyboard delivers it, one character, or code 0 and a
+    // scan code for an extended key (F1 and F6 included).
+    using KeySink = std::function<void(std::string key)>;
 
-    // Pushes the shown page to the screen now (only what changed) and sounds the bells
-    // rung since the last frame.
-    virtual void present(const screen::Console& console) = 0;
+    // Hands every key typed since the last call to `deliver`, in order, without waiting.
+    // The platform keeps no keys of its own: a key is the system's once it is delivered.
+    virtual void takeKeys(const KeySink& deliver) = 0;
 
-    // During long work: presents when the last frame is 20 ms old or more.
-    virtual void presentIfDue(const screen::Console& console) = 0;
+    // Draws the frame on the screen now (only what changed) and sounds the bells rung
+    // since the last frame.
+    virtual void present(const TerminalFrame& frame) = 0;
 
-    // Presents, then sleeps until a key may be waiting, the serial device has
-    // something, a signal came or a timer of the platform's own (the Esc timer) ran
-    // out. `serial` may be null. Never spins.
-    virtual void wait(const screen::Console& console, const SerialDevice* serial) = 0;
+    // During long work: whether the last frame is 20 ms old or more, so that the next
+    // one is due.
+    virtual bool frameDue() const = 0;
 
-    // Opens serial port settings.portNumber. Returns 0 and the device, 68 for a port
-    // the machine lacks, 70 for a port another program holds, 55 for the program's own
-    // terminal, 24 when DSR does not come within openTimeoutMs.
-    virtual int openSerial(const SerialSettings& settings,
-                           std::unique_ptr<SerialDevice>& device) = 0;
+    // Sleeps until a key may be waiting, the serial device has something, a signal came
+    // or a timer of the platform's own (the Esc timer) ran out; the caller presents its
+    // frame first. `serial` may be null. Never spins.
+    virtual void wait(const SerialDevice* serial) = 0;
+
+    // Opens serial port settings.portNumber and gives the device. Fails with PortMissing
+    // for a port the machine lacks, PortHeld for a port another program holds,
+    // OwnTerminal for the program's own terminal, TimedOut when DSR does not come within
+    // openTimeoutMs.
+    virtual SerialStatus openSerial(const SerialSettings& settings,
+                                    std::unique_ptr<SerialDevice>& device) = 0;
 
     virtual LocalTime localTime() = 0;
 };

@@ -9,7 +9,6 @@
 
 #include "platform/serial_device.h"
 #include "platform/write_within.h"
-#include "screen/console.h"
 
 namespace platform {
 
@@ -18,22 +17,6 @@ namespace {
 constexpr auto FrameInterval = std::chrono::milliseconds(20);
 // How long the way out waits for a terminal that has stopped taking output.
 constexpr int RestoreWaitMs = 300;
-
-// The shown page as the terminal is to show it.
-TerminalFrame frameOf(const screen::Console& console) {
-    TerminalFrame frame;
-    const screen::PageCells& cells = console.page(console.shownPage()).cells;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const screen::ScreenCell& cell = cells[i];
-        frame.cells[i] = TerminalCell{cell.character, cell.foreground, cell.background, cell.blink};
-    }
-    frame.cursorRow = console.cursorRow();
-    frame.cursorColumn = console.cursorColumn();
-    frame.cursorVisible = console.cursorVisible();
-    frame.border = console.border();
-    frame.bellCount = console.bellCount();
-    return frame;
-}
 
 bool readable(int descriptor) {
     pollfd entry{descriptor, POLLIN, 0};
@@ -63,31 +46,34 @@ void RealPlatform::shutdown() {
     }
 }
 
-std::string RealPlatform::takeKey() {
+void RealPlatform::takeKeys(const KeySink& deliver) {
     takeSignals();
     throwIfTerminated();
-    if (!decoder_.hasKey()) {
-        readTerminal();
-        expireEscTimer();
+    // Read after read, until one brings no key: the terminal may have more than a read.
+    for (bool delivered = true; delivered;) {
+        delivered = false;
+        const KeySink noted = [&](std::string key) {
+            delivered = true;
+            deliver(std::move(key));
+        };
+        readTerminal(noted);
+        expireEscTimer(noted);
         throwIfTerminated();
     }
-    return decoder_.takeKey();
 }
 
-void RealPlatform::present(const screen::Console& console) {
+void RealPlatform::present(const TerminalFrame& frame) {
     takeSignals();
-    renderer_.draw(frameOf(console));
+    renderer_.draw(frame);
     lastFrame_ = Clock::now();
 }
 
-void RealPlatform::presentIfDue(const screen::Console& console) {
-    if (Clock::now() - lastFrame_ >= FrameInterval) present(console);
+bool RealPlatform::frameDue() const {
+    return Clock::now() - lastFrame_ >= FrameInterval;
 }
 
-void RealPlatform::wait(const screen::Console& console, const SerialDevice* serial) {
-    present(console);
+void RealPlatform::wait(const SerialDevice* serial) {
     throwIfTerminated();
-    if (decoder_.hasKey()) return;
     pollfd entries[3] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wakeDescriptor(), POLLIN, 0}};
     nfds_t count = 2;
     if (serial != nullptr && serial->waitDescriptor() >= 0) {
@@ -99,8 +85,8 @@ void RealPlatform::wait(const screen::Console& console, const SerialDevice* seri
     throwIfTerminated();
 }
 
-int RealPlatform::openSerial(const SerialSettings& settings,
-                             std::unique_ptr<SerialDevice>& device) {
+SerialStatus RealPlatform::openSerial(const SerialSettings& settings,
+                                      std::unique_ptr<SerialDevice>& device) {
     return openSerialDevice(settings, device);
 }
 
@@ -120,8 +106,8 @@ LocalTime RealPlatform::localTime() {
     return time;
 }
 
-// Feeds whatever the terminal has sent to the decoder, without waiting.
-void RealPlatform::readTerminal() {
+// Feeds what the terminal has sent (one read's worth) to the decoder, without waiting.
+void RealPlatform::readTerminal(const KeySink& deliver) {
     if (!readable(STDIN_FILENO)) return;
     unsigned char bytes[256];
     ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
@@ -138,7 +124,7 @@ void RealPlatform::readTerminal() {
         dropTypedBlind(bytes, static_cast<std::size_t>(count));
         return;
     }
-    for (ssize_t i = 0; i < count; ++i) decoder_.feed(bytes[i]);
+    for (ssize_t i = 0; i < count; ++i) decoder_.feed(bytes[i], deliver);
     lastByte_ = Clock::now();
 }
 
@@ -151,10 +137,10 @@ void RealPlatform::dropTypedBlind(const unsigned char* bytes, std::size_t count)
     }
 }
 
-void RealPlatform::expireEscTimer() {
+void RealPlatform::expireEscTimer(const KeySink& deliver) {
     if (!decoder_.holding()) return;
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastByte_);
-    decoder_.timeout(static_cast<int>(elapsed.count()));
+    decoder_.timeout(static_cast<int>(elapsed.count()), deliver);
 }
 
 // Rounded up, so that poll() never wakes just short of the deadline and spins.

@@ -4,7 +4,7 @@
 // Waiting blocks in poll() on the terminal, the serial device, the signal self-pipe and
 // the key decoder's Esc timer: an idle program uses no CPU. A termination request
 // (SIGTERM, SIGHUP, SIGINT, SIGQUIT, ...; a terminal that has gone away, as SIGHUP) makes
-// wait() and takeKey() throw TerminationRequest, and keep doing so; it also ends a frame
+// wait() and takeKeys() throw TerminationRequest, and keep doing so; it also ends a frame
 // held by a terminal that has stopped taking output (see SignalHandlers). The terminal is
 // given back by shutdown() or the destructor, and by the crash signals' handlers. While the
 // terminal is too small for the screen, what is typed is dropped, and Ctrl-C ends the
@@ -34,19 +34,20 @@ public:
     // stderr. Frames presented later are not drawn. Safe to call more than once.
     void shutdown();
 
-    std::string takeKey() override;
-    void present(const screen::Console& console) override;
-    void presentIfDue(const screen::Console& console) override;
-    void wait(const screen::Console& console, const SerialDevice* serial) override;
-    int openSerial(const SerialSettings& settings, std::unique_ptr<SerialDevice>& device) override;
+    void takeKeys(const KeySink& deliver) override;
+    void present(const TerminalFrame& frame) override;
+    bool frameDue() const override;
+    void wait(const SerialDevice* serial) override;
+    SerialStatus openSerial(const SerialSettings& settings,
+                            std::unique_ptr<SerialDevice>& device) override;
     LocalTime localTime() override;
 
 private:
     using Clock = std::chrono::steady_clock;
 
-    void readTerminal();
+    void readTerminal(const KeySink& deliver);
     void dropTypedBlind(const unsigned char* bytes, std::size_t count);
-    void expireEscTimer();
+    void expireEscTimer(const KeySink& deliver);
     int escTimerRemainingMs() const;
     void takeSignals();
     void throwIfTerminated() const;

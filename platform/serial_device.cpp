@@ -12,7 +12,6 @@
 #include <chrono>
 #include <utility>
 
-#include "app/error_codes.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -114,53 +113,45 @@ std::string serialDevicePath(int portNumber) {
     return portNumber == 1 ? "/dev/ttyS0" : "/dev/ttyS1";
 }
 
-int TermiosSerialDevice::open(const SerialSettings& settings,
-                              std::unique_ptr<TermiosSerialDevice>& device, int& osError) {
-    osError = 0;
+SerialStatus TermiosSerialDevice::open(const SerialSettings& settings,
+                                       std::unique_ptr<TermiosSerialDevice>& device) {
     const std::string path = serialDevicePath(settings.portNumber);
-    if (path.empty()) {
-        osError = ENODEV;
-        return app::PortNotPresent;
-    }
+    if (path.empty()) return {SerialFault::PortMissing, ENODEV};
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        osError = errno;
         // EBUSY: another program holds it with TIOCEXCL.
-        return osError == EBUSY ? app::AccessDenied : app::PortNotPresent;
+        const int error = errno;
+        return {error == EBUSY ? SerialFault::PortHeld : SerialFault::PortMissing, error};
     }
     termios saved{};
     if (tcgetattr(fd, &saved) != 0) {  // also ENOTTY for a file that is not a tty
-        osError = errno;
+        const int error = errno;
         ::close(fd);
-        return app::PortNotPresent;
+        return {SerialFault::PortMissing, error};
     }
     // Nothing of the device is changed before it is known to be ours.
     if (isOwnTerminal(fd)) {
-        osError = EBUSY;
         ::close(fd);
-        return app::FileAlreadyOpen;
+        return {SerialFault::OwnTerminal, EBUSY};
     }
     std::unique_ptr<PortLock> lock;
     if (int error = PortLock::acquire(fd, path, lock); error != 0) {
-        osError = error;
         ::close(fd);
-        return app::AccessDenied;
+        return {SerialFault::PortHeld, error};
     }
     std::unique_ptr<TermiosSerialDevice> opened(
         new TermiosSerialDevice(fd, saved, settings.baud, std::move(lock)));
-    if (int error = opened->configure(settings); error != 0) {
-        osError = error;
-        return app::PortNotPresent;
-    }
+    if (int error = opened->configure(settings); error != 0)
+        return {SerialFault::PortMissing, error};
     int error = 0;
     auto readLines = [fd](ModemLines& lines) { return readModemLines(fd, lines); };
     switch (awaitCtsAndDsr(readLines, 0, settings.openTimeoutMs, error)) {
         case LineWait::Asserted: break;
-        case LineWait::TimedOut: osError = error; return app::SerialTimeout;
-        case LineWait::Failed: osError = error; return app::PortNotPresent;
+        case LineWait::TimedOut: return {SerialFault::TimedOut, error};
+        case LineWait::Failed: return {SerialFault::PortMissing, error};
     }
     device = std::move(opened);
-    return 0;
+    return {};
 }
 
 TermiosSerialDevice::TermiosSerialDevice(int fd, const termios& saved, int baud,
@@ -189,23 +180,22 @@ int TermiosSerialDevice::configure(const SerialSettings& settings) {
     return 0;
 }
 
-int TermiosSerialDevice::fail(SerialFault fault, int osError) {
+SerialStatus TermiosSerialDevice::fail(SerialFault fault, int osError) {
     lastFault_ = fault;
     osError_ = osError;
-    bool timedOut = fault == SerialFault::TimedOut || fault == SerialFault::Abandoned;
-    return timedOut ? app::SerialTimeout : app::DeviceIoError;
+    return {fault, osError};
 }
 
-int TermiosSerialDevice::goneFor(int osError) {
+SerialStatus TermiosSerialDevice::goneFor(int osError) {
     gone_ = true;
     return fail(SerialFault::DeviceGone, osError);
 }
 
-int TermiosSerialDevice::awaitLines(int ctsTimeoutMs, int dsrTimeoutMs) {
+SerialStatus TermiosSerialDevice::awaitLines(int ctsTimeoutMs, int dsrTimeoutMs) {
     int error = 0;
     auto readLines = [this](ModemLines& lines) { return readModemLines(fd_, lines); };
     switch (awaitCtsAndDsr(readLines, ctsTimeoutMs, dsrTimeoutMs, error)) {
-        case LineWait::Asserted: return 0;
+        case LineWait::Asserted: return {};
         case LineWait::TimedOut:
             return fail(error == EINTR ? SerialFault::Abandoned : SerialFault::TimedOut, error);
         case LineWait::Failed: break;
@@ -215,16 +205,16 @@ int TermiosSerialDevice::awaitLines(int ctsTimeoutMs, int dsrTimeoutMs) {
 
 // Waits until at most `bytes` are still queued for the line. A driver that does not
 // count its output queue (ENOTTY, EINVAL) has nothing queued.
-int TermiosSerialDevice::awaitOutputBelow(int bytes, int timeoutMs) {
+SerialStatus TermiosSerialDevice::awaitOutputBelow(int bytes, int timeoutMs) {
     const Clock::time_point start = Clock::now();
     for (;;) {
         int queued = 0;
         if (ioctl(fd_, TIOCOUTQ, &queued) != 0) {
             if (errno == EINTR) continue;
-            if (lacksModemLines(errno)) return 0;
+            if (lacksModemLines(errno)) return {};
             return goneFor(errno);
         }
-        if (queued <= bytes) return 0;
+        if (queued <= bytes) return {};
         int left = timeoutMs - elapsedMs(start);
         if (left <= 0) return fail(SerialFault::TimedOut, ETIMEDOUT);
         int sleepMs = std::clamp(lineTimeMs(queued - bytes, baud_), 1, std::min(left, 50));
@@ -232,7 +222,7 @@ int TermiosSerialDevice::awaitOutputBelow(int bytes, int timeoutMs) {
     }
 }
 
-int TermiosSerialDevice::writeAll(std::string_view bytes, int timeoutMs) {
+SerialStatus TermiosSerialDevice::writeAll(std::string_view bytes, int timeoutMs) {
     const Clock::time_point start = Clock::now();
     while (!bytes.empty()) {
         ssize_t written = ::write(fd_, bytes.data(), bytes.size());
@@ -252,24 +242,26 @@ int TermiosSerialDevice::writeAll(std::string_view bytes, int timeoutMs) {
         if (result > 0 && (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
             return goneFor(EIO);
     }
-    return 0;
+    return {};
 }
 
-int TermiosSerialDevice::send(std::string_view bytes, int ctsTimeoutMs, int dsrTimeoutMs) {
-    if (gone_) return app::DeviceIoError;
+SerialStatus TermiosSerialDevice::send(std::string_view bytes, int ctsTimeoutMs,
+                                       int dsrTimeoutMs) {
+    if (gone_) return {SerialFault::DeviceGone, osError_};
     const int piece = pieceSize(baud_);
     const int stallMs = stallTimeoutMs(ctsTimeoutMs, dsrTimeoutMs);
     while (!bytes.empty()) {
         if (SignalHandlers::terminationRequested()) return fail(SerialFault::Abandoned, EINTR);
         // What was handed over before has all but left, so the lines are read for the
         // bytes that go next.
-        if (int code = awaitOutputBelow(piece, stallMs); code != 0) return code;
-        if (int code = awaitLines(ctsTimeoutMs, dsrTimeoutMs); code != 0) return code;
+        if (SerialStatus status = awaitOutputBelow(piece, stallMs); !status.ok()) return status;
+        if (SerialStatus status = awaitLines(ctsTimeoutMs, dsrTimeoutMs); !status.ok())
+            return status;
         std::string_view next = bytes.substr(0, static_cast<std::size_t>(piece));
-        if (int code = writeAll(next, stallMs); code != 0) return code;
+        if (SerialStatus status = writeAll(next, stallMs); !status.ok()) return status;
         bytes.remove_prefix(next.size());
     }
-    return 0;
+    return {};
 }
 
 void TermiosSerialDevice::drain(int ctsTimeoutMs, int dsrTimeoutMs) {
@@ -279,11 +271,11 @@ void TermiosSerialDevice::drain(int ctsTimeoutMs, int dsrTimeoutMs) {
     int timeoutMs = stallTimeoutMs(ctsTimeoutMs, dsrTimeoutMs) + 2 * lineTimeMs(queued, baud_);
     // Given up (also when the program is asked to end): what is left is thrown away, so
     // that closing does not wait for it.
-    if (awaitOutputBelow(0, timeoutMs) != 0 && !gone_) tcflush(fd_, TCOFLUSH);
+    if (!awaitOutputBelow(0, timeoutMs).ok() && !gone_) tcflush(fd_, TCOFLUSH);
 }
 
-int TermiosSerialDevice::receive(std::string& received) {
-    if (gone_) return app::DeviceIoError;
+SerialStatus TermiosSerialDevice::receive(std::string& received) {
+    if (gone_) return {SerialFault::DeviceGone, osError_};
     bool marked = false;
     char buffer[ReadSize];
     for (int reads = 0; reads < ReadsPerReceive;) {
@@ -302,7 +294,7 @@ int TermiosSerialDevice::receive(std::string& received) {
     bool counted = countersGrew();
     if (marked) return fail(SerialFault::LineCondition, 0);
     if (counted) return fail(SerialFault::Overrun, 0);
-    return 0;
+    return {};
 }
 
 bool TermiosSerialDevice::readCounters(ErrorCounters& counters) const {
@@ -329,12 +321,12 @@ ModemLines TermiosSerialDevice::modemLines() const {
     return lines;
 }
 
-int openSerialDevice(const SerialSettings& settings, std::unique_ptr<SerialDevice>& device) {
+SerialStatus openSerialDevice(const SerialSettings& settings,
+                              std::unique_ptr<SerialDevice>& device) {
     std::unique_ptr<TermiosSerialDevice> opened;
-    int ignored = 0;
-    int code = TermiosSerialDevice::open(settings, opened, ignored);
-    if (code == 0) device = std::move(opened);
-    return code;
+    SerialStatus status = TermiosSerialDevice::open(settings, opened);
+    if (status.ok()) device = std::move(opened);
+    return status;
 }
 
 }  // namespace platform

@@ -16,7 +16,7 @@
 // overrun is not marked by Linux; it is seen through the driver's error counters
 // (TIOCGICOUNT), which real UARTs and most USB adapters keep and a pseudo-terminal lacks.
 // A device that goes away (a hung-up pseudo-terminal, EIO, a USB adapter pulled) is a
-// fault for good: every later receive and send reports 57 and waitDescriptor() is -1.
+// fault for good: every later receive and send reports DeviceGone and waitDescriptor() is -1.
 //
 // Port names. "COM1:" is the file COM1 in the current directory when there is an entry of
 // that name (a symlink to a tty device or to a pseudo-terminal; a dangling link is a port
@@ -43,33 +43,23 @@ namespace platform {
 // The file that stands for port 1 or 2; empty for any other number.
 std::string serialDevicePath(int portNumber);
 
-// What went wrong last on a device.
-enum class SerialFault {
-    None,
-    TimedOut,       // CTS or DSR stayed deasserted, or the line took no bytes (24)
-    Abandoned,      // the program was asked to end while the send waited (24)
-    LineCondition,  // framing, parity or break marked in the stream (57)
-    Overrun,        // the driver's counters grew (57)
-    DeviceGone,     // hang-up, EIO, ENXIO (57, for good)
-};
-
 class TermiosSerialDevice final : public SerialDevice {
 public:
-    // Opens port settings.portNumber. Returns 0 and the device, 68 for a port the machine
-    // lacks (no such file, not a tty, settings refused), 70 for a port another program
-    // holds, 55 for the program's own terminal, 24 when DSR stays deasserted for
-    // openTimeoutMs; osError then says why (ETIMEDOUT for 24; for 70 EBUSY, EWOULDBLOCK or
-    // EEXIST by the lock that refused it; EBUSY for 55).
-    static int open(const SerialSettings& settings, std::unique_ptr<TermiosSerialDevice>& device,
-                    int& osError);
+    // Opens port settings.portNumber and gives the device. Fails with PortMissing (no such
+    // file, not a tty, settings refused), PortHeld for a port another program holds,
+    // OwnTerminal for the program's own terminal, TimedOut when DSR stays deasserted for
+    // openTimeoutMs; osError says why (ETIMEDOUT for TimedOut; for PortHeld EBUSY,
+    // EWOULDBLOCK or EEXIST by the lock that refused it; EBUSY for OwnTerminal).
+    static SerialStatus open(const SerialSettings& settings,
+                             std::unique_ptr<TermiosSerialDevice>& device);
 
     ~TermiosSerialDevice() override;
     TermiosSerialDevice(const TermiosSerialDevice&) = delete;
     TermiosSerialDevice& operator=(const TermiosSerialDevice&) = delete;
 
-    int send(std::string_view bytes, int ctsTimeoutMs, int dsrTimeoutMs) override;
+    SerialStatus send(std::string_view bytes, int ctsTimeoutMs, int dsrTimeoutMs) override;
     void drain(int ctsTimeoutMs, int dsrTimeoutMs) override;
-    int receive(std::string& received) override;
+    SerialStatus receive(std::string& received) override;
     int waitDescriptor() const override { return gone_ ? -1 : fd_; }
 
     SerialFault lastFault() const { return lastFault_; }
@@ -87,11 +77,11 @@ private:
 
     TermiosSerialDevice(int fd, const termios& saved, int baud, std::unique_ptr<PortLock> lock);
     int configure(const SerialSettings& settings);
-    int fail(SerialFault fault, int osError);
-    int goneFor(int osError);
-    int awaitLines(int ctsTimeoutMs, int dsrTimeoutMs);
-    int awaitOutputBelow(int bytes, int timeoutMs);
-    int writeAll(std::string_view bytes, int timeoutMs);
+    SerialStatus fail(SerialFault fault, int osError);
+    SerialStatus goneFor(int osError);
+    SerialStatus awaitLines(int ctsTimeoutMs, int dsrTimeoutMs);
+    SerialStatus awaitOutputBelow(int bytes, int timeoutMs);
+    SerialStatus writeAll(std::string_view bytes, int timeoutMs);
     bool readCounters(ErrorCounters& counters) const;
     bool countersGrew();
 
@@ -107,7 +97,8 @@ private:
     ErrorCounters counters_;
 };
 
-// The platform's serial open: TermiosSerialDevice::open without the errno.
-int openSerialDevice(const SerialSettings& settings, std::unique_ptr<SerialDevice>& device);
+// The platform's serial open: TermiosSerialDevice::open as a SerialDevice.
+SerialStatus openSerialDevice(const SerialSettings& settings,
+                              std::unique_ptr<SerialDevice>& device);
 
 }  // namespace platform

@@ -14,14 +14,13 @@
 #include <optional>
 #include <string_view>
 
-#include "app/error_codes.h"
-
 namespace screen {
 
 inline constexpr int Rows = 25;
 inline constexpr int Columns = 80;
 inline constexpr int PageCount = 3;
-inline constexpr int IllegalFunctionCall = app::IllegalFunctionCall;
+// The system's code for an argument out of range; the error handler's number for it.
+inline constexpr int IllegalFunctionCall = 5;
 
 // One character cell: a code page 437 code and its attribute.
 struct ScreenCell {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/system.h"
-#include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "serial/channel.h"
 #include "settings/settings.h"

@@ -1,13 +1,9 @@
 // The vertical divider between the operator's input and the controller's replies.
 #pragma once
 
-#include <cstdint>
-
 struct System;
 
 namespace screen {
-
-inline constexpr std::uint8_t ShadeGlyph = 177;
 
 // The columns the colour editor lets the divider take, so that everything beside it can
 // still be drawn: the prompt-line mark one column either side of it, a reply pane of at
@@ -15,10 +11,6 @@ inline constexpr std::uint8_t ShadeGlyph = 177;
 // beside its number (dividerColumn - 7).
 inline constexpr int MinimumDividerColumn = 8;
 inline constexpr int MaximumDividerColumn = 78;
-
-struct DividerState {
-    std::uint8_t glyph = ShadeGlyph;  // blank only for the time of one moveDivider
-};
 
 // Writes the glyph into every work-area cell of column dividerColumn; the receive event
 // is stopped meanwhile and turned on at the end. A column off the screen is reported

@@ -11,6 +11,7 @@
 #include "app/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
+#include "settings/settings.h"
 
 namespace screen {
 

@@ -1,17 +1,9 @@
 // The help windows, the frame they share with the colour editor, and page save/restore.
 #pragma once
 
-#include <array>
-
-#include "screen/console.h"
-
 struct System;
 
 namespace screen {
-
-struct HelpState {
-    std::array<PageCells, PageCount> pageSaveArea{};
-};
 
 void showGeneralHelp(System& system);
 void showFileHelp(System& system);

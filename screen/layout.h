@@ -1,24 +1,22 @@
 // Pages, regions, colour sets, the title bars and the prompt line.
+//
+// Principle of operation. The screen folder keeps the PC text screen as a pure model
+// (screen/console) and draws on it through the operations of screen/screen_ops, which
+// hand a failure to the error handler. Each of the three pages has a title bar (row 1),
+// a work area (rows 2-24) split by the divider (screen/divider), and the prompt line (row
+// 25), which only openPrompt and closePrompt open and close. Nothing here reaches the
+// terminal: at every wait the event core turns the shown page into a frame
+// (screen/shown_frame) and the platform draws it.
+// Owns: the console, the divider's glyph and the page save areas (screen/screen_state.h).
+// Calls: the colours of settings/, the data-arrived event's state (stopped while a prompt
+// is open or the divider is drawn), the key waits and the error handler of app/.
 #pragma once
 
-#include "screen/console.h"
+#include "screen/screen_state.h"
 
 struct System;
 
 namespace screen {
-
-enum ScreenPage : int { TerminalPage = 1, FilePage = 2, MenuPage = 3 };
-
-inline constexpr int TitleBarRow = 1;
-inline constexpr int workTop = 2;
-inline constexpr int workBottom = 24;
-inline constexpr int PromptLineRow = 25;
-
-// A saved cursor position; (0, 0) until something stores one.
-struct CursorPosition {
-    int row = 0;
-    int column = 0;
-};
 
 // setColors(Foreground, Background, Border).
 void workColors(System& system);

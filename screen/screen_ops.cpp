@@ -1,9 +1,13 @@
 #include "screen/screen_ops.h"
 
+#include "app/error_codes.h"
 #include "app/errors.h"
 #include "app/system.h"
 
 namespace screen {
+
+// The console model keeps its failure code to itself; it is the system's code 5.
+static_assert(IllegalFunctionCall == app::IllegalFunctionCall);
 
 namespace {
 

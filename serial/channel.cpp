@@ -5,7 +5,9 @@
 
 #include "app/error_codes.h"
 #include "app/errors.h"
+#include "app/fault_codes.h"
 #include "app/events.h"
+#include "app/keyboard.h"
 #include "app/system.h"
 #include "serial/open_string.h"
 
@@ -38,12 +40,17 @@ std::string takeQueued(Channel& channel, std::size_t count) {
     return bytes;
 }
 
+// A receive fault outweighs an overflow: it restarts the system.
+void noteFailure(Channel& channel, int code) {
+    if (code != 0 && channel.failure != app::DeviceIoError) channel.failure = code;
+}
+
 // Keeps at most ReceiveQueueCapacity unread bytes: the bytes that do not fit are dropped
-// and the overflow is noted for the next readBytes.
+// and the overflow is noted.
 void dropBeyondCapacity(Channel& channel) {
     if (queuedBytes(channel) <= ReceiveQueueCapacity) return;
     channel.received.resize(channel.readOffset + ReceiveQueueCapacity);
-    channel.overflowed = true;
+    noteFailure(channel, app::ReceiveOverflow);
 }
 
 void markArrival(System& system, int port) {
@@ -52,19 +59,11 @@ void markArrival(System& system, int port) {
     if (source.state != app::EventState::Off) source.pending = true;
 }
 
-// A fault or an overflow waiting to be reported is reported now; true when there was one.
+// A failure noted is reported now; true when there was one.
 bool reportedWaitingFailure(System& system) {
-    Channel& channel = system.channel;
-    if (channel.faultPending != 0) {
-        app::reportError(system, std::exchange(channel.faultPending, 0));
-        return true;
-    }
-    if (channel.overflowed) {
-        channel.overflowed = false;
-        app::reportError(system, app::ReceiveOverflow);
-        return true;
-    }
-    return false;
+    const int failure = std::exchange(system.channel.failure, 0);
+    if (failure != 0) app::reportError(system, failure);
+    return failure != 0;
 }
 
 }  // namespace
@@ -77,7 +76,7 @@ void openPort(System& system, std::string_view openString) {
     }
     closePort(system);
     std::unique_ptr<platform::SerialDevice> device;
-    int code = system.platform.openSerial(settings, device);
+    int code = app::errorCodeOf(system.platform.openSerial(settings, device));
     if (code == 0 && device == nullptr) code = app::PortNotPresent;
     if (code != 0) {
         app::reportError(system, code);
@@ -103,9 +102,9 @@ void sendText(System& system, std::string_view text) {
         app::reportError(system, app::FileNotOpen);
         return;
     }
-    int code =
+    const platform::SerialStatus status =
         channel.device->send(text, channel.settings.ctsTimeoutMs, channel.settings.dsrTimeoutMs);
-    if (code != 0) app::reportError(system, code);
+    if (!status.ok()) app::reportError(system, app::errorCodeOf(status));
 }
 
 void sendLine(System& system, std::string_view text) {
@@ -115,38 +114,48 @@ void sendLine(System& system, std::string_view text) {
 }
 
 int pendingCount(System& system) {
-    const Channel& channel = system.channel;
-    bool failureWaiting = channel.faultPending != 0 || channel.overflowed;
-    return static_cast<int>(queuedBytes(channel)) + (failureWaiting ? 1 : 0);
+    return static_cast<int>(queuedBytes(system.channel));
 }
 
 std::string readBytes(System& system, int count) {
     if (count <= 0) return {};
-    if (!isOpen(system.channel)) {
+    Channel& channel = system.channel;
+    if (!isOpen(channel)) {
         app::reportError(system, app::FileNotOpen);
         return {};
     }
-    // Bytes not yet arrived are waited for; a fault ends the wait.
-    for (;;) {
-        if (reportedWaitingFailure(system)) return {};
-        if (!isOpen(system.channel)) return {};
-        if (queuedBytes(system.channel) >= static_cast<std::size_t>(count)) break;
-        app::handleEvents(system);
-        if (queuedBytes(system.channel) >= static_cast<std::size_t>(count)) continue;
-        if (system.channel.faultPending != 0 || !isOpen(system.channel)) continue;
-        app::waitForInput(system);
+    const auto wanted = static_cast<std::size_t>(count);
+    while (!reportedWaitingFailure(system) && isOpen(channel)) {
+        if (queuedBytes(channel) >= wanted) return takeQueued(channel, wanted);
+        app::takeInKeys(system);  // so that a key typed meanwhile does not end every sleep
+        takeInReceived(system);
+        if (queuedBytes(channel) < wanted && channel.failure == 0) app::sleepUntilInput(system);
     }
-    return takeQueued(system.channel, static_cast<std::size_t>(count));
+    return {};
+}
+
+Arrival takeArrived(System& system) {
+    Channel& channel = system.channel;
+    Arrival arrival;
+    arrival.failure = std::exchange(channel.failure, 0);
+    if (channel.readOffset == 0) {
+        arrival.bytes = std::move(channel.received);
+    } else {
+        arrival.bytes = channel.received.substr(channel.readOffset);
+    }
+    channel.received.clear();
+    channel.readOffset = 0;
+    return arrival;
 }
 
 void takeInReceived(System& system) {
     Channel& channel = system.channel;
     if (!isOpen(channel)) return;
     const std::size_t before = channel.received.size();
-    int code = channel.device->receive(channel.received);
+    const int code = app::errorCodeOf(channel.device->receive(channel.received));
     bool arrived = channel.received.size() > before;
     dropBeyondCapacity(channel);
-    if (code != 0 && channel.faultPending == 0) channel.faultPending = code;
+    noteFailure(channel, code);
     if (arrived || code != 0) markArrival(system, channel.portNumber);
 }
 

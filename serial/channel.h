@@ -2,42 +2,53 @@
 // "COM2:1200,N,8,1,CS30000,DS30000", bytes sent unchanged with CTS/DSR handshake, and a
 // receive queue filled from the device at every handling point. Failures go to the error
 // handler: 64 an open string that cannot be parsed, 68 a port the machine lacks, 24 a
-// modem line that stays off, 57 a receive fault, 69 a receive queue overflow.
+// modem line that stays off, 57 a receive fault, 69 a receive queue overflow. A receive
+// failure is noted beside the queued bytes, never counted among them, and reported by
+// whoever takes them: the receive display (takeArrived) or readBytes.
+//
+// Principle of operation. At every handling point the event core has takeInReceived move
+// what the device has straight into the queue and raise the port's data-arrived event;
+// its handler, the receive display (serial/receive_display), takes the whole queue and
+// the failure in one take and shows the bytes in the pane right of the divider. Sends go
+// straight to the device and wait there for CTS and DSR. The port dialog
+// (serial/port_setup) reopens the channel and sends the wake-up and the clock commands.
+// Owns: the channel with its queue, the port in force and the reply places on the pages
+// (serial/serial_state.h). Calls: the platform's serial device and open, the event
+// sources, the screen's operations and the error handler (faults turned into codes by
+// app/fault_codes).
 #pragma once
 
-#include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "app/events.h"
-#include "platform/platform.h"
+#include "app/app_state.h"
+#include "serial/serial_state.h"
 
 struct System;
 
 namespace serial {
 
-// Room for more than a minute of replies at 9600 baud.
-inline constexpr std::size_t ReceiveQueueCapacity = 65536;
-
-struct Channel {
-    std::unique_ptr<platform::SerialDevice> device;
-    platform::SerialSettings settings;
-    int portNumber = 0;            // the open port, 0 when closed
-    std::string received;          // bytes taken from the device; read from readOffset on
-    std::size_t readOffset = 0;    // the bytes of `received` before it have been read
-    int faultPending = 0;          // 57, reported by the next readBytes
-    bool overflowed = false;       // 69, reported by the next readBytes
+// What had arrived when it was taken: the bytes, and apart from them the failure noted
+// with them (57, 69 or 0).
+struct Arrival {
+    std::string bytes;
+    int failure = 0;
 };
 
 void openPort(System& system, std::string_view openString);
 void closePort(System& system);
 void sendText(System& system, std::string_view text);
 void sendLine(System& system, std::string_view text);
-// Received bytes waiting; a fault waiting to be reported counts as one, so that the
-// data-arrived handler runs and its readBytes reports it.
+// The received bytes waiting.
 int pendingCount(System& system);
+// The next `count` bytes, waiting for those not yet arrived. A failure noted is reported
+// first and nothing is read then. The wait is no handling point: keys typed meanwhile are
+// taken in for later, and no handler runs.
 std::string readBytes(System& system, int count);
+
+// Everything queued and the failure noted with it, both taken, without waiting and
+// without reporting; the caller reports the failure.
+Arrival takeArrived(System& system);
 
 // Moves what the device has into the queue and raises the data-arrived event of the
 // open port; called at every handling point.

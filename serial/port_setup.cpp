@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/events.h"
 #include "app/keyboard.h"
 #include "app/keys.h"
 #include "app/system.h"
@@ -14,7 +13,6 @@
 #include "screen/line_input.h"
 #include "screen/screen_ops.h"
 #include "serial/channel.h"
-#include "settings/settings.h"
 #include "settings/settings_file.h"
 
 namespace serial {

@@ -12,13 +12,6 @@ namespace serial {
 
 inline constexpr std::string_view optionText = ",N,8,1,CS30000,DS30000";
 
-struct PortState {
-    std::string openString;     // the open string in force
-    std::string newOpenString;  // built from the dialog's answers
-    int comNumber = 0;          // 1 or 2 once a set-up was confirmed
-    bool portOpened = false;
-};
-
 void setUpPort(System& system);
 void sendDateCommand(System& system);
 void sendTimeCommand(System& system);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/errors.h"
 #include "app/system.h"
 #include "screen/console.h"
 #include "screen/divider.h"
@@ -64,21 +65,13 @@ screen::CursorPosition startingPlace(const System& system, int foregroundRow) {
     return place;
 }
 
-// Takes every byte waiting before anything is shown. A read that brings less than asked
-// has failed and been reported; the drain goes on for what is still queued (the fault is
-// reported once), and ends after a second failure in a row so that it cannot loop.
+// Takes every byte that was waiting when the batch began, before anything is shown; a
+// failure noted with them is reported first (57 restarts, and nothing is shown). What
+// arrives meanwhile waits for the next batch.
 void drainPort(System& system) {
-    std::string& text = system.receive.receivedText;
-    int failuresInARow = 0;
-    for (int count = pendingCount(system); count > 0; count = pendingCount(system)) {
-        std::string bytes = readBytes(system, count);
-        text += bytes;
-        if (bytes.size() >= static_cast<std::size_t>(count)) {
-            failuresInARow = 0;
-        } else if (++failuresInARow == 2) {
-            break;
-        }
-    }
+    Arrival arrival = takeArrived(system);
+    if (arrival.failure != 0) app::reportError(system, arrival.failure);
+    system.receive.receivedText = std::move(arrival.bytes);
 }
 
 std::string hexDigits(unsigned code) {

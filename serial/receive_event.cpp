@@ -1,3 +1,4 @@
+#include "app/events.h"
 #include "app/system.h"
 #include "serial/channel.h"
 

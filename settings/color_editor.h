@@ -5,11 +5,6 @@ struct System;
 
 namespace settings {
 
-struct EditorState {
-    int selectedRole = 0;       // the ColorRole under the pointer; kept across visits
-    int editorStartColumn = 0;  // dividerColumn when the editor was entered
-};
-
 void colorEditor(System& system);
 
 // The wrap rules of "U" and "D". "U": a colour of 14 or less goes up by one (a negative

@@ -1,44 +1,24 @@
 // The settings record: eleven screen colours, the serial port, the baud rate and the
 // divider column, and the colours in use.
+//
+// Principle of operation. The record is read from "KORVEX.DAT" at every start, which is
+// created and given the defaults where it is missing or short (settings/settings_file),
+// and stays open for the run; the colour editor (settings/color_editor) and the port
+// dialog write their parts back at once. Drawing takes its colours from the palette,
+// which applyColors copies from the record.
+// Owns: Settings, the palette, the open settings file and the editor's place
+// (settings/settings_state.h). Calls: the file layer of platform/ (its faults turned into
+// the system's codes by app/fault_codes), the screen's operations, the key waits and the
+// error handler of app/.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <string>
+#include "settings/settings_state.h"
 
 struct System;
 
 namespace settings {
 
-// In settings-file order: role k is stored in record k + 1.
-enum ColorRole : int {
-    CommandLineHilite,
-    CommandLineText,
-    CommandLineBackground,
-    Foreground,
-    Background,
-    WindowText,
-    WindowBackground,
-    VerticalBar,
-    PromptLineText,
-    PromptLineBackground,
-    Border,
-    ColorRoleCount
-};
-
-struct Settings {
-    std::array<std::int16_t, ColorRoleCount> colors{};
-    std::string portName;   // "COM1:" or "COM2:"
-    std::string baudText;   // "300" ... "9600"
-    std::int16_t dividerColumn = 0;
-};
-
 Settings defaultSettings();
-
-// The colours every drawing uses; applyColors copies them from Settings.
-struct Palette {
-    std::array<std::int16_t, ColorRoleCount> inUse{};
-};
 
 // The colour in use for a role.
 int colorOf(const System& system, ColorRole role);

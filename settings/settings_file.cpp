@@ -7,8 +7,10 @@
 
 #include "app/error_codes.h"
 #include "app/errors.h"
+#include "app/fault_codes.h"
 #include "app/system.h"
 #include "platform/files.h"
+#include "settings/settings.h"
 
 namespace settings {
 
@@ -36,7 +38,7 @@ std::array<char, 2> encode(std::uint16_t value) {
 // Reports a failure; true when the step worked.
 bool succeeded(System& system, const platform::FileStatus& status) {
     if (status.ok()) return true;
-    app::reportError(system, status.code);
+    app::reportError(system, app::errorCodeOf(status));
     return false;
 }
 

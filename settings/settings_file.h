@@ -1,8 +1,6 @@
 // The settings file "KORVEX.DAT": 14 records of 12 bytes in the current directory.
 #pragma once
 
-#include "platform/file_handle.h"
-
 struct System;
 
 namespace settings {
@@ -10,11 +8,6 @@ namespace settings {
 inline constexpr const char* SettingsFileName = "KORVEX.DAT";
 inline constexpr int RecordLength = 12;
 inline constexpr int RecordCount = 14;
-
-struct SettingsFile {
-    platform::FileHandle file;
-    bool readOnly = false;
-};
 
 // Opens (or creates) the file, reads the 14 records and writes the defaults when one is
 // missing. The file stays open.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/system.h"
 #include "screen/screen_ops.h"
 
 namespace terminal {

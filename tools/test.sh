@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: once as built for use, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer; checks the Debian package; and runs
-# each fuzz target for a bounded time.
+# Checks the directions of the includes; sets up, builds and runs every test: once as
+# built for use, once under AddressSanitizer and UndefinedBehaviorSanitizer; checks the
+# Debian package; and runs each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+tools/check-includes.sh
 tools/install-deps.sh test
 jobs=$(nproc)
 

@@ -4,7 +4,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/core.h"
+#include "app/errors.h"
+#include "app/keyboard.h"
+#include "app/keys.h"
 #include "app/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"

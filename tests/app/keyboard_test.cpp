@@ -1,7 +1,8 @@
 // readKey's upper-casing, Esc and switch rules; the hot keys and their dispatch.
 #include <gtest/gtest.h>
 
-#include "app/core.h"
+#include "app/keyboard.h"
+#include "app/keys.h"
 #include "app/system.h"
 #include "tests/support/fake_platform.h"
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/core.h"
+#include "app/errors.h"
+#include "app/keys.h"
 #include "app/system.h"
 #include "screen/layout.h"
 #include "settings/settings.h"

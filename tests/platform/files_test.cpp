@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/fault_codes.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/ordinary_user.h"
 
@@ -97,10 +98,36 @@ TEST(FileErrors, OpeningForReadingMapsEachFailureToItsCode) {
     for (const Case& c : cases) {
         FileHandle file;
         FileStatus status = platform::openForReading(c.name, file);
-        EXPECT_EQ(status.code, c.code) << c.name.substr(0, 40);
+        EXPECT_EQ(app::errorCodeOf(status), c.code) << c.name.substr(0, 40);
         EXPECT_EQ(status.osError, c.osError) << c.name.substr(0, 40);
         EXPECT_FALSE(file.isOpen()) << c.name.substr(0, 40);
     }
+}
+
+// The number the operator is told for each errno, by the step it was met in.
+TEST(FileErrors, EachErrnoGivesTheCodeOfItsStep) {
+    using platform::FileStep;
+    struct Case {
+        int osError;
+        int openCode;
+        int transferCode;  // reading or writing
+    };
+    const std::vector<Case> cases = {
+        {ENOENT, 53, 53},       {ENOTDIR, 76, 76}, {ELOOP, 76, 76},   {EACCES, 75, 75},
+        {EPERM, 75, 75},        {EISDIR, 75, 75},  {EBADF, 75, 75},   {EROFS, 70, 70},
+        {ETXTBSY, 70, 70},      {EBUSY, 70, 70},   {ENAMETOOLONG, 64, 64},
+        {EINVAL, 64, 64},       {EILSEQ, 64, 64},  {ENOSPC, 61, 61},  {EDQUOT, 61, 61},
+        {EFBIG, 61, 61},        {EMFILE, 67, 67},  {ENFILE, 67, 67},  {EIO, 57, 57},
+        {ENXIO, 75, 57},        {EAGAIN, 75, 57},
+    };
+    for (const Case& c : cases) {
+        for (FileStep step : {FileStep::Open, FileStep::Read, FileStep::Write}) {
+            const FileStatus status{platform::faultFor(c.osError, step), c.osError};
+            EXPECT_EQ(app::errorCodeOf(status), step == FileStep::Open ? c.openCode : c.transferCode)
+                << "errno " << c.osError << " step " << static_cast<int>(step);
+        }
+    }
+    EXPECT_EQ(app::errorCodeOf(FileStatus{}), 0);
 }
 
 TEST(FileErrors, RefusedAccessIs75) {
@@ -116,7 +143,7 @@ TEST(FileErrors, RefusedAccessIs75) {
     for (const char* name : {"SECRET.TXT", "LOCKED\\INNER.TXT"}) {
         FileHandle file;
         FileStatus status = platform::openForReading(name, file);
-        EXPECT_EQ(status.code, 75) << name;
+        EXPECT_EQ(app::errorCodeOf(status), 75) << name;
         EXPECT_EQ(status.osError, EACCES) << name;
     }
 }
@@ -150,7 +177,7 @@ TEST(RecordFiles, ReadOnlyFileOpensForReadingAndRefusesWrites) {
     EXPECT_TRUE(readOnly);
     EXPECT_EQ(contentOf(file), "abc");
     FileStatus status = platform::writeAt(file, 0, std::string_view("x"));
-    EXPECT_EQ(status.code, 75);
+    EXPECT_EQ(app::errorCodeOf(status), 75);
     EXPECT_EQ(status.osError, EBADF);
     EXPECT_EQ(dir.read("LOCKED.DAT"), "abc");
 }
@@ -188,7 +215,7 @@ TEST(RecordFiles, FileThatCanNeitherBeOpenedNorCreated) {
         } else {
             status = platform::openRecordFile(c.name, file, readOnly);
         }
-        EXPECT_EQ(status.code, c.code) << c.name;
+        EXPECT_EQ(app::errorCodeOf(status), c.code) << c.name;
         EXPECT_EQ(status.osError, c.osError) << c.name;
         EXPECT_FALSE(file.isOpen()) << c.name;
     }
@@ -214,16 +241,16 @@ TEST(RecordFiles, ReadsAndWritesAtOffsets) {
     EXPECT_EQ(size, 6);
 
     file.close();
-    EXPECT_EQ(platform::readAt(file, 0, bytes, got).code, 52);
-    EXPECT_EQ(platform::writeAt(file, 0, std::string_view("x")).code, 52);
-    EXPECT_EQ(platform::fileSize(file, size).code, 52);
+    EXPECT_EQ(app::errorCodeOf(platform::readAt(file, 0, bytes, got)), 52);
+    EXPECT_EQ(app::errorCodeOf(platform::writeAt(file, 0, std::string_view("x"))), 52);
+    EXPECT_EQ(app::errorCodeOf(platform::fileSize(file, size)), 52);
 }
 
 TEST(RecordFiles, FullDiskIs61) {
     FileHandle full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
     if (!full.isOpen()) GTEST_SKIP() << "no /dev/full";
     FileStatus status = platform::writeAt(full, 0, std::string_view("x"));
-    EXPECT_EQ(status.code, 61);
+    EXPECT_EQ(app::errorCodeOf(status), 61);
     EXPECT_EQ(status.osError, ENOSPC);
 }
 
@@ -241,7 +268,7 @@ TEST(FileReading, ReadsTheNextBytesUntilTheEnd) {
     } while (got > 0);
     EXPECT_EQ(all, "hello");
     file.close();
-    EXPECT_EQ(platform::readNext(file, buffer, got).code, 52);
+    EXPECT_EQ(app::errorCodeOf(platform::readNext(file, buffer, got)), 52);
 }
 
 }  // namespace

@@ -22,22 +22,24 @@ std::string key(char c) {
     return std::string(1, c);
 }
 
-Keys takeAll(KeyDecoder& decoder) {
+// A decoder and the keys it has delivered so far.
+struct Decoding {
+    KeyDecoder decoder;
     Keys keys;
-    for (std::string k = decoder.takeKey(); !k.empty(); k = decoder.takeKey()) keys.push_back(k);
-    return keys;
-}
+    const KeyDecoder::KeySink collect = [this](std::string key) { keys.push_back(std::move(key)); };
 
-void feedAll(KeyDecoder& decoder, std::string_view bytes) {
-    for (char byte : bytes) decoder.feed(static_cast<std::uint8_t>(byte));
-}
+    void feed(std::string_view bytes) {
+        for (char byte : bytes) decoder.feed(static_cast<std::uint8_t>(byte), collect);
+    }
+    void pause(int elapsedMs) { decoder.timeout(elapsedMs, collect); }
+};
 
 // Feeds the bytes as a terminal sends them in one burst, then lets the Esc pause pass.
 Keys decode(std::string_view bytes) {
-    KeyDecoder decoder;
-    feedAll(decoder, bytes);
-    decoder.timeout(KeyDecoder::EscapeTimeoutMs);
-    return takeAll(decoder);
+    Decoding decoding;
+    decoding.feed(bytes);
+    decoding.pause(KeyDecoder::EscapeTimeoutMs);
+    return decoding.keys;
 }
 
 std::string printable(const Keys& keys) {
@@ -182,32 +184,31 @@ INSTANTIATE_TEST_SUITE_P(
     caseName);
 
 TEST(KeyDecoder, EscWaitsForThePauseBeforeItIsEsc) {
-    KeyDecoder decoder;
-    decoder.feed(0x1b);
-    EXPECT_TRUE(decoder.holding());
-    decoder.timeout(KeyDecoder::EscapeTimeoutMs - 1);
-    EXPECT_FALSE(decoder.hasKey());
-    EXPECT_TRUE(decoder.holding());
-    decoder.timeout(KeyDecoder::EscapeTimeoutMs);
-    EXPECT_EQ(decoder.takeKey(), "\x1b");
-    EXPECT_FALSE(decoder.holding());
+    Decoding decoding;
+    decoding.feed("\x1b");
+    EXPECT_TRUE(decoding.decoder.holding());
+    decoding.pause(KeyDecoder::EscapeTimeoutMs - 1);
+    EXPECT_TRUE(decoding.keys.empty());
+    EXPECT_TRUE(decoding.decoder.holding());
+    decoding.pause(KeyDecoder::EscapeTimeoutMs);
+    EXPECT_EQ(decoding.keys, Keys{"\x1b"});
+    EXPECT_FALSE(decoding.decoder.holding());
 }
 
 TEST(KeyDecoder, SequenceSplitAcrossReadsIsStillOneKey) {
-    KeyDecoder decoder;
-    feedAll(decoder, "\x1b[1");
-    decoder.timeout(10);
-    feedAll(decoder, "7~");
-    EXPECT_EQ(decoder.takeKey(), std::string(app::KeyF6));
-    EXPECT_FALSE(decoder.holding());
-    EXPECT_FALSE(decoder.hasKey());
+    Decoding decoding;
+    decoding.feed("\x1b[1");
+    decoding.pause(10);
+    decoding.feed("7~");
+    EXPECT_EQ(decoding.keys, Keys{std::string(app::KeyF6)});
+    EXPECT_FALSE(decoding.decoder.holding());
 }
 
 TEST(KeyDecoder, KeysComeOutAtOnceWithoutWaiting) {
-    KeyDecoder decoder;
-    feedAll(decoder, "a\x1b[Ab\x1bOP");
-    EXPECT_FALSE(decoder.holding());
-    EXPECT_EQ(printable(takeAll(decoder)), printable({"a", ext(72), "b", ext(59)}));
+    Decoding decoding;
+    decoding.feed("a\x1b[Ab\x1bOP");
+    EXPECT_FALSE(decoding.decoder.holding());
+    EXPECT_EQ(printable(decoding.keys), printable({"a", ext(72), "b", ext(59)}));
 }
 
 }  // namespace

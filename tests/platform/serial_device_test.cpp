@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/fault_codes.h"
 #include "platform/line_marks.h"
 #include "platform/modem_lines.h"
 #include "platform/signals.h"
@@ -95,8 +96,8 @@ platform::SerialSettings port2() {
 
 std::unique_ptr<TermiosSerialDevice> openPort2() {
     std::unique_ptr<TermiosSerialDevice> device;
-    int osError = 0;
-    EXPECT_EQ(TermiosSerialDevice::open(port2(), device, osError), 0) << "errno " << osError;
+    const platform::SerialStatus status = TermiosSerialDevice::open(port2(), device);
+    EXPECT_EQ(app::errorCodeOf(status), 0) << "errno " << status.osError;
     return device;
 }
 
@@ -118,7 +119,7 @@ TEST(SerialDeviceTest, BytesPassUnchangedBothWays) {
         "A\r\r",
         9);
 
-    ASSERT_EQ(device->send(bytes, 1000, 1000), 0);
+    ASSERT_EQ(app::errorCodeOf(device->send(bytes, 1000, 1000)), 0);
     EXPECT_EQ(link.read(bytes.size()), bytes) << "nothing mapped";
     EXPECT_EQ(link.readNow(), "") << "nothing added";
 
@@ -199,9 +200,9 @@ TEST(SerialDeviceTest, APortTheMachineLacksIs68WithItsReason) {
         platform::SerialSettings settings = port2();
         settings.portNumber = c.portNumber;
         std::unique_ptr<TermiosSerialDevice> device;
-        int osError = 0;
-        EXPECT_EQ(TermiosSerialDevice::open(settings, device, osError), 68) << c.label;
-        EXPECT_EQ(osError, c.osError) << c.label;
+        const platform::SerialStatus status = TermiosSerialDevice::open(settings, device);
+        EXPECT_EQ(app::errorCodeOf(status), 68) << c.label;
+        EXPECT_EQ(status.osError, c.osError) << c.label;
         EXPECT_EQ(device, nullptr) << c.label;
     }
 }
@@ -211,7 +212,7 @@ TEST(SerialDeviceTest, ASendTheLineDoesNotTakeTimesOutWith24) {
     PtyLink link;  // whose master never reads
     auto device = openPort2();
     ASSERT_NE(device, nullptr);
-    EXPECT_EQ(device->send(std::string(1 << 20, 'x'), 50, 50), 24);
+    EXPECT_EQ(app::errorCodeOf(device->send(std::string(1 << 20, 'x'), 50, 50)), 24);
     EXPECT_EQ(device->lastFault(), platform::SerialFault::TimedOut);
     EXPECT_EQ(device->osError(), ETIMEDOUT);
     EXPECT_GE(device->waitDescriptor(), 0) << "a time-out leaves the device usable";
@@ -231,8 +232,8 @@ TEST(SerialDeviceTest, AHangUpIs57ForGoodAndLeavesNothingToWaitOn) {
     EXPECT_EQ(receiveAtLeast(*device, 100, received, GenerousMs), 57);
     EXPECT_EQ(device->lastFault(), platform::SerialFault::DeviceGone);
     EXPECT_EQ(device->waitDescriptor(), -1);
-    EXPECT_EQ(device->receive(received), 57);
-    EXPECT_EQ(device->send("X\r", 1000, 1000), 57);
+    EXPECT_EQ(app::errorCodeOf(device->receive(received)), 57);
+    EXPECT_EQ(app::errorCodeOf(device->send("X\r", 1000, 1000)), 57);
     device->drain(1000, 1000);  // gives up at once on a device that is gone
 }
 
@@ -375,7 +376,7 @@ TEST(SerialDeviceTest, ATerminationRequestEndsEveryWaitOfASendAtOnce) {
     const std::vector<Case> cases = {
         {"the driver's queue full",
          [&] {
-             EXPECT_EQ(device->send(std::string(1 << 22, 'x'), 30000, 30000), 24);
+             EXPECT_EQ(app::errorCodeOf(device->send(std::string(1 << 22, 'x'), 30000, 30000)), 24);
              EXPECT_EQ(device->lastFault(), platform::SerialFault::Abandoned);
              EXPECT_EQ(device->osError(), EINTR);
          }},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/events.h"
 #include "app/keyboard.h"
 #include "app/keys.h"
 #include "app/system.h"

@@ -10,6 +10,7 @@
 #include "app/system.h"
 #include "screen/screen_ops.h"
 #include "settings/settings.h"
+#include "settings/settings_file.h"
 #include "tests/screen/distinct_colors_page.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/screen_setup.h"

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
-#include "app/core.h"
+#include "app/errors.h"
+#include "app/keyboard.h"
+#include "app/keys.h"
 #include "app/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
@@ -112,19 +115,22 @@ TEST_F(ChannelTest, OpensThePortOfTheOpenString) {
 TEST_F(ChannelTest, OpenFailuresReachTheErrorHandlerAndLeaveThePortClosed) {
     struct Case {
         std::string openString;
-        int platformError;
+        platform::SerialFault platformFault;
         std::string message;
     };
+    using platform::SerialFault;
     const std::vector<Case> cases = {
-        {"COM3:1200,N,8,1,CS30000,DS30000", 0, "illegal filename"},
-        {"COM2:1200", 0, "illegal filename"},
-        {OpenString, 68, "ERROR NUMBER  68"},
-        {OpenString, 24, "serial port time-out"},
+        {"COM3:1200,N,8,1,CS30000,DS30000", SerialFault::None, "illegal filename"},
+        {"COM2:1200", SerialFault::None, "illegal filename"},
+        {OpenString, SerialFault::PortMissing, "ERROR NUMBER  68"},
+        {OpenString, SerialFault::TimedOut, "serial port time-out"},
+        {OpenString, SerialFault::PortHeld, "ERROR NUMBER  70"},
+        {OpenString, SerialFault::OwnTerminal, "ERROR NUMBER  55"},
     };
     for (const Case& c : cases) {
         shown.clear();
         expectError();
-        platform.openError = c.platformError;
+        platform.openFault = c.platformFault;
         serial::openPort(system, c.openString);
         EXPECT_EQ(shown, std::vector<std::string>{message(c.message)}) << c.openString;
         EXPECT_FALSE(platform.controller.open) << c.openString;
@@ -149,7 +155,7 @@ TEST_F(ChannelTest, SendFailuresAreReportedAndThePortStaysOpen) {
     expectError();
     serial::sendLine(system, "X");  // not open yet
     serial::openPort(system, OpenString);
-    platform.controller.sendError = 24;
+    platform.controller.sendFault = platform::SerialFault::TimedOut;
     expectError();
     serial::sendLine(system, "MOVE 10");
     EXPECT_EQ(shown, (std::vector<std::string>{message("file not open"),
@@ -160,7 +166,7 @@ TEST_F(ChannelTest, SendFailuresAreReportedAndThePortStaysOpen) {
 
 TEST_F(ChannelTest, AHungUpLineOnSendRestarts) {
     serial::openPort(system, OpenString);
-    platform.controller.sendError = 57;
+    platform.controller.sendFault = platform::SerialFault::DeviceGone;
     expectError();
     EXPECT_THROW(serial::sendLine(system, "MOVE 10"), app::Restart);
     EXPECT_EQ(shown, std::vector<std::string>{message("device I/O error")});
@@ -192,6 +198,19 @@ TEST_F(ChannelTest, ReadBytesWaitsForBytesNotYetArrived) {
     EXPECT_EQ(serial::readBytes(system, 4), "NEXT");
 }
 
+// The wait of a read is no handling point: keys are taken in for later and sleep.
+TEST_F(ChannelTest, ReadBytesRunsNoHandlerWhileItWaits) {
+    serial::openPort(system, OpenString);
+    app::bindHotKeys(system);
+    system.currentPage = screen::TerminalPage;
+    platform.press(app::KeyF1).type("x").then([&] { platform.controller.say("OK\r\n"); });
+    EXPECT_EQ(serial::readBytes(system, 4), "OK\r\n");
+    EXPECT_TRUE(system.events.helpKey.pending) << "F1 waits for the next handling point";
+    EXPECT_EQ(system.keyboard.waiting, std::deque<app::Key>{"x"});
+    EXPECT_EQ(platform.waits, 3) << "one sleep for each thing that came";
+    EXPECT_EQ(support::trimmedRow(system.console, 1, 25), "") << "no help window";
+}
+
 TEST_F(ChannelTest, AnOverflowIs69AndKeepsTheBytesThatCameFirst) {
     serial::openPort(system, OpenString);
     const std::string sent = pattern(serial::ReceiveQueueCapacity + 100);
@@ -199,7 +218,8 @@ TEST_F(ChannelTest, AnOverflowIs69AndKeepsTheBytesThatCameFirst) {
     serial::takeInReceived(system);
     platform.controller.say(sent.substr(1000));
     serial::takeInReceived(system);
-    EXPECT_EQ(serial::pendingCount(system), static_cast<int>(serial::ReceiveQueueCapacity) + 1);
+    EXPECT_EQ(serial::pendingCount(system), static_cast<int>(serial::ReceiveQueueCapacity))
+        << "the overflow is no byte";
 
     expectError();
     EXPECT_EQ(serial::readBytes(system, serial::pendingCount(system)), "");
@@ -213,15 +233,54 @@ TEST_F(ChannelTest, AnOverflowIs69AndKeepsTheBytesThatCameFirst) {
     EXPECT_EQ(shown.size(), 1u) << "the overflow is reported once";
 }
 
-TEST_F(ChannelTest, AFaultCountsAsPendingAndIs57AtTheNextRead) {
+TEST_F(ChannelTest, AFaultIsNoPendingByteAndIs57AtTheNextRead) {
     serial::openPort(system, OpenString);
     platform.controller.say("OK");
-    platform.controller.faultOnNextReceive = 57;
+    platform.controller.faultOnNextReceive = platform::SerialFault::LineCondition;
     serial::takeInReceived(system);
-    EXPECT_EQ(serial::pendingCount(system), 3);
+    EXPECT_EQ(serial::pendingCount(system), 2);
     expectError();
     EXPECT_THROW(serial::readBytes(system, 2), app::Restart);
     EXPECT_EQ(shown, std::vector<std::string>{message("device I/O error")});
+}
+
+// The receive display's take: the bytes and the failure apart, nothing reported, no wait.
+TEST_F(ChannelTest, TakeArrivedGivesTheBytesAndTheFailureApart) {
+    using platform::SerialFault;
+    const std::string flood = pattern(serial::ReceiveQueueCapacity + 10);
+    struct Case {
+        const char* label;
+        std::string said;
+        SerialFault fault;
+        std::size_t readFirst;  // bytes readBytes takes before
+        std::string bytes;
+        int failure;
+    };
+    const std::vector<Case> cases = {
+        {"bytes alone", "OK\r\n", SerialFault::None, 0, "OK\r\n", 0},
+        {"after a read", "OK\r\nNEXT", SerialFault::None, 2, "\r\nNEXT", 0},
+        {"a line fault", "OK", SerialFault::LineCondition, 0, "OK", 57},
+        {"an overflow", flood, SerialFault::None, 0, flood.substr(0, serial::ReceiveQueueCapacity),
+         69},
+        {"an overflow and a fault", flood, SerialFault::Overrun, 0,
+         flood.substr(0, serial::ReceiveQueueCapacity), 57},
+        {"nothing", "", SerialFault::None, 0, "", 0},
+    };
+    serial::openPort(system, OpenString);
+    for (const Case& c : cases) {
+        platform.controller.say(c.said);
+        serial::takeInReceived(system);
+        if (c.readFirst > 0) serial::readBytes(system, static_cast<int>(c.readFirst));
+        platform.controller.faultOnNextReceive = c.fault;
+        serial::takeInReceived(system);
+        const serial::Arrival arrival = serial::takeArrived(system);
+        EXPECT_EQ(arrival.bytes, c.bytes) << c.label;
+        EXPECT_EQ(arrival.failure, c.failure) << c.label;
+        EXPECT_EQ(serial::pendingCount(system), 0) << c.label;
+        EXPECT_EQ(serial::takeArrived(system).failure, 0) << c.label << ": taken once";
+    }
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(platform.waits, 0);
 }
 
 TEST_F(ChannelTest, AHangUpWhileWaitingForBytesEndsTheWaitWith57) {
@@ -259,7 +318,7 @@ TEST_F(ChannelTest, ArrivalsMarkTheEventOfTheOpenPortUnlessItIsOff) {
     }
     serial::openPort(system, OpenString);
     serial::receiveEvent(system, 2, app::EventState::On);
-    platform.controller.faultOnNextReceive = 57;
+    platform.controller.faultOnNextReceive = platform::SerialFault::LineCondition;
     serial::takeInReceived(system);
     EXPECT_TRUE(system.events.receive[1].pending) << "a fault alone raises the event";
 }

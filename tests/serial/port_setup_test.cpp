@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/core.h"
+#include "app/events.h"
+#include "app/keys.h"
 #include "app/system.h"
 #include "screen/divider.h"
 #include "screen/layout.h"
@@ -305,7 +307,7 @@ TEST(PortSetUp, ASecondSetUpRedrawsTheBarAndPutsTheNewStringInForce) {
 
 TEST(PortSetUp, AFailedOpenIsReportedAndTheDialogGoesOn) {
     Bench bench;
-    bench.platform.openError = 24;  // DSR never comes
+    bench.platform.openFault = platform::SerialFault::TimedOut;  // DSR never comes
     std::vector<std::string> messages;
     auto note = [&] { messages.push_back(bench.row(screen::PromptLineRow)); };
     bench.platform.type("1\r\r").press("\r").press("\r");

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core.h"
+#include "app/errors.h"
+#include "app/events.h"
 #include "app/system.h"
 #include "screen/divider.h"
 #include "screen/layout.h"
@@ -223,7 +224,7 @@ TEST_F(ReceiveDisplayTest, RunsAsTheDataArrivedHandlerOfItsPort) {
 TEST_F(ReceiveDisplayTest, AReceiveFaultRestartsAndLeavesNoTextBehind) {
     platform.press("\r");  // the key that answers the error message
     platform.controller.say("OK");
-    platform.controller.faultOnNextReceive = 57;
+    platform.controller.faultOnNextReceive = platform::SerialFault::LineCondition;
     screen::moveCursor(system, 3, 5);
     serial::takeInReceived(system);
     EXPECT_THROW(serial::displayReceived(system), app::Restart);

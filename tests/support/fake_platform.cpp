@@ -21,8 +21,8 @@ public:
     }
     ~SimulatedDevice() override { controller_.open = false; }
 
-    int send(std::string_view bytes, int, int) override {
-        if (controller_.sendError != 0) return controller_.sendError;
+    platform::SerialStatus send(std::string_view bytes, int, int) override {
+        if (controller_.sendFault != platform::SerialFault::None) return {controller_.sendFault, 0};
         for (char byte : bytes) {
             controller_.wire.push_back(byte);
             if (byte == '\r') {
@@ -32,23 +32,20 @@ public:
                 controller_.partial_.push_back(byte);
             }
         }
-        return 0;
+        return {};
     }
 
     void drain(int, int) override {}
 
-    int receive(std::string& received) override {
+    platform::SerialStatus receive(std::string& received) override {
         received += controller_.outgoing;
         controller_.outgoing.clear();
         if (controller_.floodReceives > 0) {
             --controller_.floodReceives;
             received += controller_.flood;
         }
-        if (controller_.hungUp) return 57;
-        if (controller_.faultOnNextReceive != 0) {
-            return std::exchange(controller_.faultOnNextReceive, 0);
-        }
-        return 0;
+        if (controller_.hungUp) return {platform::SerialFault::DeviceGone, 0};
+        return {std::exchange(controller_.faultOnNextReceive, platform::SerialFault::None), 0};
     }
 
     int waitDescriptor() const override { return -1; }
@@ -78,22 +75,21 @@ FakePlatform& FakePlatform::then(std::function<void()> action) {
     return *this;
 }
 
-std::string FakePlatform::takeKey() {
-    if (available_.empty()) return {};
-    std::string key = std::move(available_.front());
-    available_.pop_front();
-    return key;
+void FakePlatform::takeKeys(const KeySink& deliver) {
+    while (!available_.empty()) {
+        std::string key = std::move(available_.front());
+        available_.pop_front();
+        deliver(std::move(key));
+    }
 }
 
-void FakePlatform::present(const screen::Console&) { ++frames; }
+void FakePlatform::present(const platform::TerminalFrame&) { ++frames; }
 
-void FakePlatform::presentIfDue(const screen::Console&) {}
-
-void FakePlatform::wait(const screen::Console& console, const platform::SerialDevice*) {
-    present(console);
+void FakePlatform::wait(const platform::SerialDevice*) {
     ++waits;
     if (!available_.empty()) return;
-    if (controller.open && (!controller.outgoing.empty() || controller.faultOnNextReceive != 0 ||
+    if (controller.open && (!controller.outgoing.empty() ||
+                            controller.faultOnNextReceive != platform::SerialFault::None ||
                             controller.floodReceives > 0))
         return;
     if (script_.empty()) throw ScriptEnded{};
@@ -106,13 +102,13 @@ void FakePlatform::wait(const screen::Console& console, const platform::SerialDe
     }
 }
 
-int FakePlatform::openSerial(const platform::SerialSettings& settings,
-                             std::unique_ptr<platform::SerialDevice>& device) {
-    if (openError != 0) return openError;
+platform::SerialStatus FakePlatform::openSerial(const platform::SerialSettings& settings,
+                                                std::unique_ptr<platform::SerialDevice>& device) {
+    if (openFault != platform::SerialFault::None) return {openFault, 0};
     opens.push_back(settings);
     controller.hungUp = false;
     device = std::make_unique<SimulatedDevice>(controller);
-    return 0;
+    return {};
 }
 
 std::string rowText(const screen::Console& console, int page, int row) {

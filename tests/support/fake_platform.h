@@ -28,9 +28,11 @@ struct SimulatedController {
     std::string outgoing;    // bytes sent by the controller, not yet taken by the system
     // Called for each CR-ended instruction (without its CR); its result is sent back.
     std::function<std::string(const std::string& instruction)> reply;
-    int faultOnNextReceive = 0;  // e.g. 57: the next receive reports it
-    int sendError = 0;           // e.g. 24: every send fails with it
-    bool hungUp = false;         // receive reports 57 for good
+    // e.g. LineCondition: the next receive reports it
+    platform::SerialFault faultOnNextReceive = platform::SerialFault::None;
+    // e.g. TimedOut: every send fails with it
+    platform::SerialFault sendFault = platform::SerialFault::None;
+    bool hungUp = false;         // receive reports DeviceGone for good
     std::string flood;           // sent again at every receive while floodReceives > 0
     int floodReceives = 0;
     bool open = false;
@@ -58,17 +60,18 @@ public:
     SimulatedController controller;
     platform::LocalTime clock;
     std::vector<platform::SerialSettings> opens;  // every successful openSerial
-    int openError = 0;                            // when set, openSerial fails with it
+    // When set, openSerial fails with it.
+    platform::SerialFault openFault = platform::SerialFault::None;
     int waits = 0;                                // how often the program slept
     int frames = 0;                               // how often a frame was presented
 
     // --- Platform -------------------------------------------------------------------
-    std::string takeKey() override;
-    void present(const screen::Console& console) override;
-    void presentIfDue(const screen::Console& console) override;
-    void wait(const screen::Console& console, const platform::SerialDevice* serial) override;
-    int openSerial(const platform::SerialSettings& settings,
-                   std::unique_ptr<platform::SerialDevice>& device) override;
+    void takeKeys(const KeySink& deliver) override;
+    void present(const platform::TerminalFrame& frame) override;
+    bool frameDue() const override { return false; }
+    void wait(const platform::SerialDevice* serial) override;
+    platform::SerialStatus openSerial(const platform::SerialSettings& settings,
+                                      std::unique_ptr<platform::SerialDevice>& device) override;
     platform::LocalTime localTime() override { return clock; }
 
 private:

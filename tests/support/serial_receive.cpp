@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include "app/error_codes.h"
+#include "app/fault_codes.h"
 
 namespace support {
 
@@ -12,7 +13,7 @@ int receiveAtLeast(platform::SerialDevice& device, std::size_t count, std::strin
         if (device.waitDescriptor() < 0) return app::DeviceIoError;
         pollfd ready{device.waitDescriptor(), POLLIN, 0};
         if (poll(&ready, 1, patienceMs) <= 0) return 0;
-        if (int code = device.receive(received); code != 0) return code;
+        if (int code = app::errorCodeOf(device.receive(received)); code != 0) return code;
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/fault_codes.h"
 #include "platform/serial_device.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/serial_receive.h"
@@ -36,13 +37,13 @@ std::unique_ptr<TermiosSerialDevice> openCom2() {
     settings.portNumber = 2;
     settings.baud = 9600;
     std::unique_ptr<TermiosSerialDevice> device;
-    int osError = 0;
-    EXPECT_EQ(TermiosSerialDevice::open(settings, device, osError), 0) << "errno " << osError;
+    const platform::SerialStatus status = TermiosSerialDevice::open(settings, device);
+    EXPECT_EQ(app::errorCodeOf(status), 0) << "errno " << status.osError;
     return device;
 }
 
 std::string exchange(TermiosSerialDevice& device, const std::string& sent, std::size_t expected) {
-    EXPECT_EQ(device.send(sent, 1000, 1000), 0);
+    EXPECT_EQ(app::errorCodeOf(device.send(sent, 1000, 1000)), 0);
     std::string received;
     EXPECT_EQ(receiveAtLeast(device, expected, received, GenerousMs), 0);
     return received;
@@ -98,7 +99,7 @@ TEST(ControllerSimTest, HangsUpAfterTheCountedInstructionOnceItsAnswerIsRead) {
     auto device = openCom2();
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(exchange(*device, "\r", 4), "OK\r\n");
-    ASSERT_EQ(device->send("LAST\r", 1000, 1000), 0);
+    ASSERT_EQ(app::errorCodeOf(device->send("LAST\r", 1000, 1000)), 0);
     std::string received;
     EXPECT_EQ(receiveAtLeast(*device, 1000, received, GenerousMs), 57);
     EXPECT_EQ(received, "OK\r\n") << "the answer is read before the line goes";
@@ -115,8 +116,8 @@ TEST(ControllerSimTest, ReconnectsAfterAHangUpOnSignal) {
     platform::SerialSettings settings;
     settings.portNumber = 1;
     std::unique_ptr<TermiosSerialDevice> device;
-    int osError = 0;
-    ASSERT_EQ(TermiosSerialDevice::open(settings, device, osError), 0) << osError;
+    const platform::SerialStatus status = TermiosSerialDevice::open(settings, device);
+    ASSERT_EQ(app::errorCodeOf(status), 0) << status.osError;
     EXPECT_EQ(exchange(*device, "\r", 4), "OK\r\n");
 
     simulator.signal(SIGUSR1);
@@ -129,7 +130,7 @@ TEST(ControllerSimTest, ReconnectsAfterAHangUpOnSignal) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(GenerousMs);
     // The fresh line replaces the link a moment after the hang-up.
     while (reopened.empty() && std::chrono::steady_clock::now() < deadline) {
-        if (TermiosSerialDevice::open(settings, device, osError) == 0) {
+        if (TermiosSerialDevice::open(settings, device).ok()) {
             reopened = exchange(*device, "\r", 4);
             if (reopened.empty()) device.reset();
         } else {

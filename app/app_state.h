@@ -1,0 +1,47 @@
+// The application core's records: the keyboard's queue and hot-key flags, the event
+// sources, and the error handler's state. Plain data; the operations on them are in
+// app/keyboard.h, app/events.h and app/errors.h.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <string>
+
+#include "app/keys.h"
+
+namespace app {
+
+struct KeyboardState {
+    std::deque<Key> waiting;   // the one queue of keys taken from the platform, not yet read
+    bool switchRequested = false;
+    Key pendingSelection;      // "F" or "T": the menu key the main loop takes instead of reading one
+};
+
+enum class EventState { Off, Stopped, On };
+
+struct EventSource {
+    EventState state = EventState::Off;
+    bool bound = false;    // a handler is attached
+    bool pending = false;  // an event waits for its handler
+    bool running = false;  // the handler is at work
+};
+
+struct EventCore {
+    EventSource helpKey;                 // F1
+    EventSource switchKey;               // F6
+    std::array<EventSource, 2> receive;  // data arrived on port 1, port 2
+    // While above 0, data-arrived handlers wait (a help window holds its page).
+    int receiveHolds = 0;
+};
+
+struct ErrorState {
+    bool armed = false;
+    bool atWork = false;
+    int lastFileError = 0;    // the last file failure shown (52, 53, 62, 64, 75, 76)
+    int errorRow = 0;         // the cursor saved while the message is shown
+    int errorColumn = 0;
+    bool restartNeeded = false;
+    std::string activity;     // what was under way, named in an end-of-program message
+};
+
+}  // namespace app

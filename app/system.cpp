@@ -1,0 +1,5 @@
+#include "app/system.h"
+
+#include "settings/settings.h"
+
+System::System(platform::Platform& host) : platform(host), settings(settings::defaultSettings()) {}

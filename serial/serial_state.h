@@ -1,0 +1,40 @@
+// The serial link's records: the open channel with its receive queue, the port in force
+// and the receive display's places. Plain data; the operations are in serial/channel.h,
+// port_setup.h and receive_display.h.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "screen/screen_state.h"
+
+namespace serial {
+
+// Room for more than a minute of replies at 9600 baud.
+inline constexpr std::size_t ReceiveQueueCapacity = 65536;
+
+struct Channel {
+    std::unique_ptr<platform::SerialDevice> device;
+    platform::SerialSettings settings;
+    int portNumber = 0;            // the open port, 0 when closed
+    std::string received;          // bytes taken from the device; read from readOffset on
+    std::size_t readOffset = 0;    // the bytes of `received` before it have been read
+    int failure = 0;               // 57 a receive fault, else 69 an overflow; 0 when none
+};
+
+struct PortState {
+    std::string openString;     // the open string in force
+    std::string newOpenString;  // built from the dialog's answers
+    int comNumber = 0;          // 1 or 2 once a set-up was confirmed
+    bool portOpened = false;
+};
+
+struct ReceiveState {
+    std::array<screen::CursorPosition, 3> receiveCursor{};  // terminal, file, menu page
+    std::string receivedText;
+};
+
+}  // namespace serial
