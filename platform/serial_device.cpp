@@ -284,9 +284,6 @@ SerialStatus TermiosSerialDevice::receive(std::string& received) {
             marked |=
                 marks_.decode(std::string_view(buffer, static_cast<std::size_t>(count)), received);
             ++reads;
-            // Fewer bytes than asked for: the driver had no more, and another read would
-            // only say so.
-            if (static_cast<std::size_t>(count) < sizeof buffer) break;
             continue;
         }
         if (count == 0) return goneFor(0);  // hung up: the end of input
