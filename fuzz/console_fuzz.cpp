@@ -9,8 +9,10 @@
 // row 25, a pending wrap only in column 80, and the bell count never goes back. Each
 // operation that checks its arguments fails exactly when one is out of range, and then
 // changes nothing. A text that fits in the rest of the row lands there without scrolling.
-// At the end every cell of every page holds a colour in range. ASan and UBSan watch
-// every access.
+// A text, and a text written from a column, leave the console exactly as writing their
+// bytes one at a time does; a line end scrolls exactly the region's rows, and only when
+// it should. At the end every cell of every page holds a colour in range. ASan and UBSan
+// watch every access.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
@@ -56,7 +58,7 @@ struct Snapshot {
         for (std::size_t i = 0; i < pages.size(); ++i) {
             const screen::Page& a = pages[i];
             const screen::Page& b = other.pages[i];
-            if (a.cells != b.cells || a.cursorRow != b.cursorRow ||
+            if (!(a.grid == b.grid) || a.cursorRow != b.cursorRow ||
                 a.cursorColumn != b.cursorColumn || a.pendingWrap != b.pendingWrap)
                 return false;
         }
@@ -129,7 +131,7 @@ void checkRanges(const Console& console, std::uint64_t& bells) {
 
 void checkCells(const Console& console) {
     for (int number = 1; number <= PageCount; ++number) {
-        for (const screen::ScreenCell& cell : console.page(number).cells) {
+        for (const screen::ScreenCell& cell : console.page(number).grid.cells()) {
             require(cell.foreground <= 15 && cell.background <= 7,
                     "every cell's colour is in range");
         }
@@ -195,7 +197,16 @@ void setScrollRegion(Console& console, FuzzedDataProvider& input) {
     }
 }
 
-// A text of glyphs that fits in the rest of the row lands there, and never scrolls.
+// writeText as the fit rule and then each byte on its own: what a text writes in one call.
+void writeByteByByte(Console& console, const std::string& text) {
+    const bool startsNewRow = !console.pendingWrap() && console.cursorColumn() > 1 &&
+                              static_cast<int>(text.size()) > Columns - console.cursorColumn() + 1;
+    if (startsNewRow) console.writeLine("");
+    for (char c : text) console.writeText(std::string(1, c));
+}
+
+// A text of glyphs that fits in the rest of the row lands there, and never scrolls. Any
+// text leaves the console as writing it byte by byte does.
 void writeText(Console& console, FuzzedDataProvider& input, bool asLine) {
     const std::string text = input.ConsumeBytesAsString(input.ConsumeIntegralInRange(0, 100));
     const int row = console.cursorRow();
@@ -203,14 +214,71 @@ void writeText(Console& console, FuzzedDataProvider& input, bool asLine) {
     const std::uint64_t scrolls = console.scrollCount();
     bool fits = !console.pendingWrap() && column - 1 + static_cast<int>(text.size()) <= Columns;
     for (char c : text) fits = fits && isGlyph(c);
+    Console byteByByte = console;
+    writeByteByByte(byteByByte, text);
+    if (asLine) byteByByte.writeLine("");
     const int result = asLine ? console.writeLine(text) : console.writeText(text);
     require(result == 0, "writing text cannot fail");
+    require(Snapshot(console) == Snapshot(byteByByte), "a text writes what its bytes write");
     if (!fits || asLine) return;
     require(console.scrollCount() == scrolls, "a text that fits does not scroll");
     for (std::size_t i = 0; i < text.size(); ++i) {
         require(console.cell(row, column + static_cast<int>(i)).character ==
                     static_cast<std::uint8_t>(text[i]),
                 "a text that fits lands in the rest of its row");
+    }
+}
+
+// Each byte on its own and, whenever the cursor stands left of the edge, a line end and on
+// to the edge: what writeFromColumn does in one call.
+void writeFromColumn(Console& console, FuzzedDataProvider& input) {
+    const int leftColumn = argument(input);
+    const std::string text = input.ConsumeBytesAsString(input.ConsumeIntegralInRange(0, 300));
+    if (!within(leftColumn, 1, Columns)) {
+        checked(console, false, [&] { return console.writeFromColumn(text, leftColumn); });
+        return;
+    }
+    Console byteByByte = console;
+    for (char c : text) {
+        byteByByte.writeText(std::string(1, c));
+        if (byteByByte.cursorColumn() < leftColumn) {
+            byteByByte.writeLine("");
+            byteByByte.moveCursor(std::nullopt, leftColumn);
+        }
+    }
+    require(console.writeFromColumn(text, leftColumn) == 0, "a column in range cannot fail");
+    require(Snapshot(console) == Snapshot(byteByByte),
+            "text from a column writes what its bytes and the wraps write");
+}
+
+// A line end at the region's bottom (or from row 25 outside it) moves the region's rows up
+// one, the bottom row blank; anywhere else it moves no cell.
+void lineEnd(Console& console) {
+    const int page = console.shownPage();
+    const screen::Page& before = console.page(page);
+    const int top = console.scrollTop();
+    const int bottom = console.scrollBottom();
+    const bool inRegion = within(before.cursorRow, top, bottom);
+    const bool scrolls = !inRegion || before.cursorRow == bottom;
+    const screen::PageCells cells = before.grid.cells();
+    require(console.writeLine("") == 0, "a line end cannot fail");
+    const screen::PageGrid& after = console.page(page).grid;
+    for (int row = 1; row <= Rows; ++row) {
+        for (int column = 1; column <= Columns; ++column) {
+            const screen::ScreenCell& now = after.cell(row, column);
+            const auto old = [&](int r) {
+                return cells[static_cast<std::size_t>((r - 1) * Columns + column - 1)];
+            };
+            if (!scrolls || row < top || row > bottom) {
+                require(now == old(row), "a line end moves no cell outside a scroll");
+            } else if (row < bottom) {
+                require(now == old(row + 1), "a scroll moves each row of the region up one");
+            } else {
+                require(now.character == ' ' && now.foreground == console.foreground() % 16 &&
+                            now.background == console.background() % 8,
+                        "the row a scroll brings in is blank in the colours in force");
+            }
+        }
     }
 }
 
@@ -236,7 +304,7 @@ void readCells(const Console& console, FuzzedDataProvider& input) {
 }
 
 void runOperation(Console& console, FuzzedDataProvider& input) {
-    switch (input.ConsumeIntegralInRange(0, 13)) {
+    switch (input.ConsumeIntegralInRange(0, 15)) {
         case 0: console.reset(); break;
         case 1: {
             const int page = argument(input);
@@ -254,6 +322,8 @@ void runOperation(Console& console, FuzzedDataProvider& input) {
         case 10: copyPage(console, input); break;
         case 11: console.setCursorVisible(input.ConsumeBool()); break;
         case 12: readCells(console, input); break;
+        case 13: writeFromColumn(console, input); break;
+        case 14: lineEnd(console); break;
         default: {  // a long run of text: scrolling, wrapping, every control code
             const std::string text =
                 input.ConsumeBytesAsString(input.ConsumeIntegralInRange(0, 4000));

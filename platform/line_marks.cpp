@@ -10,15 +10,18 @@ inline constexpr char Ff = '\xFF';
 
 bool LineMarkDecoder::decode(std::string_view marked, std::string& data) {
     bool condition = false;
-    for (char byte : marked) {
+    for (std::size_t next = 0; next < marked.size(); ++next) {
+        const char byte = marked[next];
         switch (state_) {
-            case State::Data:
-                if (byte == Ff) {
-                    state_ = State::AfterFf;
-                } else {
-                    data.push_back(byte);
-                }
+            case State::Data: {
+                // The bytes up to the next 0xFF are data: taken in one piece.
+                const std::size_t ff = marked.find(Ff, next);
+                const std::size_t end = ff == std::string_view::npos ? marked.size() : ff;
+                data.append(marked.data() + next, end - next);
+                next = end;
+                if (ff != std::string_view::npos) state_ = State::AfterFf;
                 break;
+            }
             case State::AfterFf:
                 if (byte == '\0') {
                     state_ = State::AfterFf00;

@@ -127,7 +127,7 @@ cchar_t glyphOf(wchar_t character, const Look& look) {
 // Code page 437 needs a UTF-8 terminal. When the user's locale is not UTF-8 (often
 // just unset), UTF-8 is still the best guess for what the terminal shows.
 void chooseUtf8Locale() {
-    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_CTYPE, "");
     if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 

@@ -1,6 +1,9 @@
 #include "screen/console.h"
 
 #include <algorithm>
+#include <bit>
+
+#include "screen/byte_runs.h"
 
 namespace screen {
 
@@ -30,10 +33,15 @@ bool validPage(int page) {
     return page >= 1 && page <= PageCount;
 }
 
-// Callers check row and column first; this is the one place that turns them into an index.
-std::size_t cellIndex(int row, int column) {
-    return static_cast<std::size_t>(row - 1) * Columns + static_cast<std::size_t>(column - 1);
+// The codes that writeText acts on rather than shows.
+constexpr std::array<bool, 256> controlCodes() {
+    std::array<bool, 256> control{};
+    for (std::uint8_t code : {Bell, Tab, LineFeed, RegionHome, ClearRegion, CarriageReturn,
+                              CursorRight, CursorLeft, CursorUp, CursorDown})
+        control[code] = true;
+    return control;
 }
+constexpr std::array<bool, 256> IsControl = controlCodes();
 
 // Answers queries outside the screen, so that no read ever leaves the pages.
 const Page& blankPage() {
@@ -43,7 +51,9 @@ const Page& blankPage() {
 
 }  // namespace
 
-Console::Console() = default;
+Console::Console() {
+    inkChanged();
+}
 
 void Console::reset() {
     const std::uint64_t bells = bellCount_;  // the renderer counts on it never going back
@@ -103,6 +113,7 @@ int Console::setColors(std::optional<int> foreground, std::optional<int> backgro
     if (foreground) foreground_ = *foreground;
     if (background) background_ = *background;
     if (border) border_ = *border;
+    inkChanged();
     return 0;
 }
 
@@ -120,13 +131,48 @@ int Console::writeText(std::string_view text) {
     const int restOfRow = Columns - p.cursorColumn + 1;
     if (!p.pendingWrap && p.cursorColumn > 1 && text.size() > static_cast<std::size_t>(restOfRow))
         lineEnd();
-    for (char code : text) writeCode(static_cast<std::uint8_t>(code));
+    const ScreenCell ink = blankRow_[0];  // a blank in the colours in force
+    for (std::size_t next = 0; next < text.size();) {
+        const auto code = static_cast<std::uint8_t>(text[next]);
+        if (IsControl[code]) {
+            control(code);
+            ++next;
+        } else {
+            next += putGlyphs(text.substr(next), ink);
+        }
+    }
     return 0;
 }
 
 int Console::writeLine(std::string_view text) {
     writeText(text);
     lineEnd();
+    return 0;
+}
+
+int Console::writeFromColumn(std::string_view text, int leftColumn) {
+    if (!validColumn(leftColumn)) return IllegalFunctionCall;
+    for (std::size_t next = 0; next < text.size();) {
+        // From a column at or right of the edge, the glyphs that go into the cursor's row
+        // are one piece: one by one, none of them but the last could leave the cursor left
+        // of the edge, and a piece that fits in the row meets no fit rule. Anything else
+        // goes a byte at a time.
+        std::size_t piece = 1;
+        if (cursorColumn() >= leftColumn && !IsControl[static_cast<std::uint8_t>(text[next])]) {
+            const Page& p = page();
+            piece = p.pendingWrap ? Columns : static_cast<std::size_t>(Columns - p.cursorColumn + 1);
+        }
+        if (piece > 1) {
+            next += putGlyphs(text.substr(next, piece), blankRow_[0]);
+        } else {
+            writeText(text.substr(next, 1));
+            ++next;
+        }
+        if (cursorColumn() < leftColumn) {
+            lineEnd();
+            placeCursor(page().cursorRow, leftColumn);
+        }
+    }
     return 0;
 }
 
@@ -142,13 +188,13 @@ void Console::beep() {
 
 int Console::readPageCells(int number, PageCells& cells) const {
     if (!validPage(number)) return IllegalFunctionCall;
-    cells = pages_[number - 1].cells;
+    cells = pages_[number - 1].grid.cells();
     return 0;
 }
 
 int Console::writePageCells(int number, const PageCells& cells) {
     if (!validPage(number)) return IllegalFunctionCall;
-    pages_[number - 1].cells = cells;
+    pages_[number - 1].grid.setCells(cells);
     return 0;
 }
 
@@ -165,13 +211,14 @@ const ScreenCell& Console::cell(int row, int column) const {
 }
 
 const ScreenCell& Console::cell(int number, int row, int column) const {
-    if (!validPage(number) || !validRow(row) || !validColumn(column)) return blankPage().cells[0];
-    return pages_[number - 1].cells[cellIndex(row, column)];
+    if (!validPage(number) || !validRow(row) || !validColumn(column))
+        return blankPage().grid.cell(1, 1);
+    return pages_[number - 1].grid.cell(row, column);
 }
 
 // --- writing -------------------------------------------------------------------------
 
-void Console::writeCode(std::uint8_t code) {
+void Console::control(std::uint8_t code) {
     switch (code) {
         case Bell: beep(); break;
         case Tab: tab(); break;
@@ -183,21 +230,40 @@ void Console::writeCode(std::uint8_t code) {
         case CursorLeft: stepCursor(0, -1); break;
         case CursorUp: stepCursor(-1, 0); break;
         case CursorDown: stepCursor(1, 0); break;
-        default: putGlyph(code); break;
+        default: break;
     }
 }
 
-void Console::putGlyph(std::uint8_t code) {
+// The glyphs at the front of `text` that go into the cursor's row, written in one go; the
+// same cells and cursor as writing them one by one: a pending wrap is taken first, and the
+// last one written into column 80 leaves one. Returns how many were written (at least one).
+std::size_t Console::putGlyphs(std::string_view text, const ScreenCell& ink) {
     Page& p = page();
     if (p.pendingWrap) lineEnd();
-    ScreenCell& target = p.cells[cellIndex(p.cursorRow, p.cursorColumn)];
-    target = blankCell();
-    target.character = code;
-    if (p.cursorColumn == Columns) {
-        p.pendingWrap = true;  // the row ends only when another character comes
-    } else {
-        ++p.cursorColumn;
+    const std::size_t room = static_cast<std::size_t>(Columns - p.cursorColumn + 1);
+    const std::size_t most = std::min(room, text.size());
+    // Every code from 32 up is a glyph; below it, most are too.
+    std::size_t count = 0;
+    while (count < most) {
+        count += leadingRunWithin<32, 255>(text.substr(count, most - count));
+        if (count == most || IsControl[static_cast<std::uint8_t>(text[count])]) break;
+        ++count;
     }
+    // A cell as a word: the ink's bits with the character's byte put in, a store a cell.
+    constexpr auto characterBits = std::bit_cast<std::uint32_t>(ScreenCell{0xFF, 0, 0, false});
+    constexpr std::uint32_t characterUnit = characterBits / 0xFF;
+    const std::uint32_t inkBits = std::bit_cast<std::uint32_t>(ink) & ~characterBits;
+    ScreenCell* target = &p.grid.cell(p.cursorRow, p.cursorColumn);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t code = static_cast<std::uint8_t>(text[i]);
+        target[i] = std::bit_cast<ScreenCell>(inkBits | code * characterUnit);
+    }
+    p.cursorColumn += static_cast<int>(count);
+    if (p.cursorColumn > Columns) {
+        p.cursorColumn = Columns;
+        p.pendingWrap = true;  // the row ends only when another character comes
+    }
+    return count;
 }
 
 // A tab is written output: it takes a pending wrap like a glyph. Past the last tab
@@ -254,20 +320,17 @@ ScreenCell Console::blankCell() const {
                       static_cast<std::uint8_t>(background_ % 8), foreground_ >= 16};
 }
 
+void Console::inkChanged() {
+    blankRow_.fill(blankCell());
+}
+
 void Console::blankRows(int first, int last) {
     if (!validRow(first) || !validRow(last) || first > last) return;
-    PageCells& cells = page().cells;
-    std::fill(cells.begin() + static_cast<std::ptrdiff_t>(cellIndex(first, 1)),
-              cells.begin() + static_cast<std::ptrdiff_t>(cellIndex(last, Columns) + 1),
-              blankCell());
+    page().grid.blankRows(first, last, blankRow_);
 }
 
 void Console::scrollRegionUp() {
-    PageCells& cells = page().cells;
-    const auto from = cells.begin() + static_cast<std::ptrdiff_t>(cellIndex(scrollTop_, 1));
-    const auto to = cells.begin() + static_cast<std::ptrdiff_t>(cellIndex(scrollBottom_, 1));
-    std::copy(from + Columns, to + Columns, from);  // rows top+1..bottom move up one row
-    blankRows(scrollBottom_, scrollBottom_);
+    page().grid.scrollUp(scrollTop_, scrollBottom_, blankRow_);
     ++scrollCount_;
 }
 

@@ -9,28 +9,17 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "screen/page_grid.h"
+
 namespace screen {
 
-inline constexpr int Rows = 25;
-inline constexpr int Columns = 80;
 inline constexpr int PageCount = 3;
 // The system's code for an argument out of range; the error handler's number for it.
 inline constexpr int IllegalFunctionCall = 5;
-
-// One character cell: a code page 437 code and its attribute.
-struct ScreenCell {
-    std::uint8_t character = ' ';
-    std::uint8_t foreground = 7;  // 0-15
-    std::uint8_t background = 0;  // 0-7
-    bool blink = false;
-
-    bool operator==(const ScreenCell&) const = default;
-};
 
 // Where the cursor stands, a pending wrap included; for putting it back exactly.
 struct CursorState {
@@ -39,10 +28,8 @@ struct CursorState {
     bool pendingWrap = false;
 };
 
-using PageCells = std::array<ScreenCell, std::size_t{Rows} * Columns>;  // row by row
-
 struct Page {
-    PageCells cells{};
+    PageGrid grid;
     int cursorRow = 1;
     int cursorColumn = 1;
     // A character went into column 80; the cursor is held there until another
@@ -95,6 +82,11 @@ public:
     // writeText, then a line end.
     int writeLine(std::string_view text);
 
+    // Text kept right of a left edge: each byte as writeText of it alone, and whenever
+    // the cursor then stands left of `leftColumn` (past column 80, which a pending wrap
+    // reports as column 1), a line end and on to `leftColumn`. The column is 1-80.
+    int writeFromColumn(std::string_view text, int leftColumn);
+
     // Blanks the scroll region and row 25; cursor to (region top, 1).
     void clearScreen();
 
@@ -129,14 +121,15 @@ private:
     Page& page() { return pages_[current_ - 1]; }
     const Page& page() const { return pages_[current_ - 1]; }
 
-    void writeCode(std::uint8_t code);
-    void putGlyph(std::uint8_t code);
+    void control(std::uint8_t code);  // one of the codes acted on
+    std::size_t putGlyphs(std::string_view text, const ScreenCell& ink);
     void tab();
     void lineEnd();
     void clearRegion();
     void stepCursor(int rows, int columns);
     void placeCursor(int row, int column);
     ScreenCell blankCell() const;  // a blank in the colours in force
+    void inkChanged();             // keeps blankRow_ in the colours in force
     void blankRows(int first, int last);
     void scrollRegionUp();
     bool inRegion(int row) const;
@@ -146,6 +139,7 @@ private:
     int foreground_ = 7;
     int background_ = 0;
     int border_ = 0;
+    BlankRow blankRow_{};  // what scrolling and clearing put in
     int scrollTop_ = 1;
     int scrollBottom_ = 24;
     bool cursorVisible_ = true;

@@ -50,6 +50,10 @@ void writeLine(System& system, std::string_view text) {
     report(system, system.console.writeLine(text));
 }
 
+void writeFromColumn(System& system, std::string_view text, int leftColumn) {
+    report(system, system.console.writeFromColumn(text, leftColumn));
+}
+
 void clearScreen(System& system) { system.console.clearScreen(); }
 
 void beep(System& system) { system.console.beep(); }

@@ -23,6 +23,7 @@ void setColors(System& system, std::optional<int> foreground, std::optional<int>
 void setScrollRegion(System& system, int top, int bottom);
 void writeText(System& system, std::string_view text);
 void writeLine(System& system, std::string_view text = {});
+void writeFromColumn(System& system, std::string_view text, int leftColumn);
 void clearScreen(System& system);
 void beep(System& system);
 void showCursor(System& system, bool visible);

@@ -40,6 +40,11 @@ std::string takeQueued(Channel& channel, std::size_t count) {
     return bytes;
 }
 
+// The buffer grows once to its full size, never byte by byte.
+void reserveQueue(Channel& channel) {
+    if (channel.received.capacity() < ReceiveQueueReserve) channel.received.reserve(ReceiveQueueReserve);
+}
+
 // A receive fault outweighs an overflow: it restarts the system.
 void noteFailure(Channel& channel, int code) {
     if (code != 0 && channel.failure != app::DeviceIoError) channel.failure = code;
@@ -87,6 +92,7 @@ void openPort(System& system, std::string_view openString) {
     channel.device = std::move(device);
     channel.settings = settings;
     channel.portNumber = settings.portNumber;
+    reserveQueue(channel);
 }
 
 void closePort(System& system) {
@@ -134,18 +140,14 @@ std::string readBytes(System& system, int count) {
     return {};
 }
 
-Arrival takeArrived(System& system) {
+int takeArrived(System& system, std::string& bytes) {
     Channel& channel = system.channel;
-    Arrival arrival;
-    arrival.failure = std::exchange(channel.failure, 0);
-    if (channel.readOffset == 0) {
-        arrival.bytes = std::move(channel.received);
-    } else {
-        arrival.bytes = channel.received.substr(channel.readOffset);
-    }
-    channel.received.clear();
+    bytes.clear();
+    bytes.swap(channel.received);
+    bytes.erase(0, channel.readOffset);
     channel.readOffset = 0;
-    return arrival;
+    reserveQueue(channel);
+    return std::exchange(channel.failure, 0);
 }
 
 void takeInReceived(System& system) {

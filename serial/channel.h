@@ -28,13 +28,6 @@ struct System;
 
 namespace serial {
 
-// What had arrived when it was taken: the bytes, and apart from them the failure noted
-// with them (57, 69 or 0).
-struct Arrival {
-    std::string bytes;
-    int failure = 0;
-};
-
 void openPort(System& system, std::string_view openString);
 void closePort(System& system);
 void sendText(System& system, std::string_view text);
@@ -46,9 +39,11 @@ int pendingCount(System& system);
 // taken in for later, and no handler runs.
 std::string readBytes(System& system, int count);
 
-// Everything queued and the failure noted with it, both taken, without waiting and
-// without reporting; the caller reports the failure.
-Arrival takeArrived(System& system);
+// Everything queued and the failure noted with it (57, 69 or 0), both taken, without
+// waiting and without reporting; the caller reports the failure. The bytes replace what
+// `bytes` held. The queue and `bytes` trade their buffers, so that taking batch after batch
+// allocates and copies nothing.
+int takeArrived(System& system, std::string& bytes);
 
 // Moves what the device has into the queue and raises the data-arrived event of the
 // open port; called at every handling point.

@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/errors.h"
 #include "app/system.h"
+#include "screen/byte_runs.h"
 #include "screen/console.h"
 #include "screen/divider.h"
 #include "screen/screen_ops.h"
@@ -69,9 +71,8 @@ screen::CursorPosition startingPlace(const System& system, int foregroundRow) {
 // failure noted with them is reported first (57 restarts, and nothing is shown). What
 // arrives meanwhile waits for the next batch.
 void drainPort(System& system) {
-    Arrival arrival = takeArrived(system);
-    if (arrival.failure != 0) app::reportError(system, arrival.failure);
-    system.receive.receivedText = std::move(arrival.bytes);
+    if (const int failure = takeArrived(system, system.receive.receivedText); failure != 0)
+        app::reportError(system, failure);
 }
 
 std::string hexDigits(unsigned code) {
@@ -84,6 +85,14 @@ std::string hexDigits(unsigned code) {
     return text;
 }
 
+// Past the right edge (or wrapped by a bracketed form): on at the pane's left edge.
+void keepInPane(System& system, int startColumn) {
+    if (screen::cursorColumn(system) < startColumn) {
+        screen::writeLine(system);
+        screen::moveCursor(system, std::nullopt, startColumn);
+    }
+}
+
 void showCharacter(System& system, unsigned char code, int startColumn) {
     if (code == '\r') {
         screen::moveCursor(system, std::nullopt, startColumn);
@@ -91,26 +100,29 @@ void showCharacter(System& system, unsigned char code, int startColumn) {
         int column = screen::cursorColumn(system);
         screen::writeLine(system);
         screen::moveCursor(system, std::nullopt, column);
-    } else if (code >= 32 && code <= 126) {
-        screen::writeText(system, std::string(1, static_cast<char>(code)));
     } else {
         screen::writeText(system, "[");
         screen::writeText(system, hexDigits(code));
         screen::writeText(system, "]");
     }
-    // Past the right edge (or wrapped by a bracketed form): on at the pane's left edge.
-    if (screen::cursorColumn(system) < startColumn) {
-        screen::writeLine(system);
-        screen::moveCursor(system, std::nullopt, startColumn);
-    }
+    keepInPane(system, startColumn);
 }
 
 void showReceived(System& system) {
-    const std::string& text = system.receive.receivedText;
+    const std::string_view text = system.receive.receivedText;
     const int startColumn = paneStart(system);
-    const std::size_t count = text.size();
-    for (std::size_t index = 0; index < count; ++index)
-        showCharacter(system, static_cast<unsigned char>(text[index]), startColumn);
+    for (std::size_t index = 0; index < text.size();) {
+        // A run of printable characters goes in one call, the pane's wrap included: the
+        // same as each character on its own and the wrap after it.
+        const std::size_t printable = screen::leadingRunWithin<32, 126>(text.substr(index));
+        if (printable > 0) {
+            screen::writeFromColumn(system, text.substr(index, printable), startColumn);
+            index += printable;
+        } else {
+            showCharacter(system, static_cast<unsigned char>(text[index]), startColumn);
+            ++index;
+        }
+    }
     system.receive.receivedText.clear();
 }
 

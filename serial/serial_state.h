@@ -15,6 +15,9 @@ namespace serial {
 
 // Room for more than a minute of replies at 9600 baud.
 inline constexpr std::size_t ReceiveQueueCapacity = 65536;
+// The queue's buffer, reserved once: a full queue and one receive of the device on top
+// (the device takes at most 16 KiB at a time).
+inline constexpr std::size_t ReceiveQueueReserve = ReceiveQueueCapacity + 16384;
 
 struct Channel {
     std::unique_ptr<platform::SerialDevice> device;

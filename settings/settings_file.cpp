@@ -1,5 +1,6 @@
 #include "settings/settings_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -22,7 +23,7 @@ inline constexpr int BaudRecord = 13;
 inline constexpr int DividerRecord = 14;
 inline constexpr int LengthBytes = 2;
 
-std::int64_t offsetOf(int record) {
+constexpr std::int64_t offsetOf(int record) {
     return std::int64_t{record - 1} * RecordLength;
 }
 
@@ -34,6 +35,35 @@ std::uint16_t decode(const std::array<char, 2>& bytes) {
 std::array<char, 2> encode(std::uint16_t value) {
     return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
 }
+
+// Where the last value ends: no record is read beyond it.
+inline constexpr auto ValuesEnd = static_cast<std::size_t>(offsetOf(DividerRecord) + LengthBytes);
+
+// The first bytes of the file as they stood when a load began, read in one go and kept
+// up to date with what the load writes, so that the load reads every record from memory
+// and writes the defaults in one piece. A load without it (its read or a write of the
+// defaults failed) reads and writes record by record, and each failure is reported as
+// it happens.
+struct FileImage {
+    std::array<char, ValuesEnd> bytes{};
+    std::size_t size = 0;  // how many of them the file holds
+
+    // What a read of the file at `offset` gives; returns how many bytes came.
+    std::size_t read(std::int64_t offset, std::span<char> into) const {
+        const auto from = static_cast<std::size_t>(offset);
+        if (from >= size) return 0;
+        const std::size_t count = std::min(into.size(), size - from);
+        std::copy_n(bytes.begin() + from, count, into.begin());
+        return count;
+    }
+
+    // As a write at `offset` leaves the file: a gap before it reads as zeros.
+    void write(std::int64_t offset, std::span<const char> from) {
+        const auto at = static_cast<std::size_t>(offset);
+        std::copy(from.begin(), from.end(), bytes.begin() + at);
+        size = std::max(size, at + from.size());
+    }
+};
 
 // Reports a failure; true when the step worked.
 bool succeeded(System& system, const platform::FileStatus& status) {
@@ -51,25 +81,30 @@ bool endsBefore(System& system, std::int64_t end) {
 }
 
 // Each read below returns whether it was short; the missing bytes count as 0.
-bool readBytes(System& system, std::int64_t offset, std::span<char> bytes, bool& failed) {
+bool readBytes(System& system, const FileImage* image, std::int64_t offset,
+               std::span<char> bytes, bool& failed) {
+    if (image != nullptr) {
+        failed = false;
+        return image->read(offset, bytes) < bytes.size();
+    }
     std::size_t got = 0;
     failed = !succeeded(system, platform::readAt(system.settingsFile.file, offset, bytes, got));
     if (failed) return endsBefore(system, offset + static_cast<std::int64_t>(bytes.size()));
     return got < bytes.size();
 }
 
-bool readInteger(System& system, int record, std::int16_t& value) {
+bool readInteger(System& system, const FileImage* image, int record, std::int16_t& value) {
     std::array<char, 2> bytes{};
     bool failed = false;
-    bool isShort = readBytes(system, offsetOf(record), bytes, failed);
+    bool isShort = readBytes(system, image, offsetOf(record), bytes, failed);
     if (!failed) value = static_cast<std::int16_t>(decode(bytes));
     return isShort;
 }
 
-bool readText(System& system, int record, std::string& text) {
+bool readText(System& system, const FileImage* image, int record, std::string& text) {
     std::array<char, 2> lengthBytes{};
     bool failed = false;
-    bool isShort = readBytes(system, offsetOf(record), lengthBytes, failed);
+    bool isShort = readBytes(system, image, offsetOf(record), lengthBytes, failed);
     if (failed) return isShort;
     int length = decode(lengthBytes);
     if (LengthBytes + length > RecordLength) {
@@ -77,7 +112,8 @@ bool readText(System& system, int record, std::string& text) {
         return isShort;
     }
     std::string characters(static_cast<std::size_t>(length), '\0');
-    isShort = readBytes(system, offsetOf(record) + LengthBytes, characters, failed) || isShort;
+    isShort =
+        readBytes(system, image, offsetOf(record) + LengthBytes, characters, failed) || isShort;
     if (!failed) text = std::move(characters);
     return isShort;
 }
@@ -87,20 +123,69 @@ void writeInteger(System& system, int record, std::int16_t value) {
     succeeded(system, platform::writeAt(system.settingsFile.file, offsetOf(record), bytes));
 }
 
+bool fitsInRecord(const std::string& text) {
+    return LengthBytes + text.size() <= RecordLength;
+}
+
+// The bytes of a text record: its length, then its characters.
+std::string textRecord(const std::string& text) {
+    std::array<char, 2> length = encode(static_cast<std::uint16_t>(text.size()));
+    return std::string(length.begin(), length.end()) + text;
+}
+
 void writeText(System& system, int record, const std::string& text) {
-    if (LengthBytes + text.size() > RecordLength) {
+    if (!fitsInRecord(text)) {
         app::reportError(system, app::TextTooLong);
         return;
     }
-    std::array<char, 2> length = encode(static_cast<std::uint16_t>(text.size()));
-    std::string bytes = std::string(length.begin(), length.end()) + text;
-    succeeded(system, platform::writeAt(system.settingsFile.file, offsetOf(record), bytes));
+    succeeded(system,
+              platform::writeAt(system.settingsFile.file, offsetOf(record), textRecord(text)));
 }
 
 void writeColors(System& system) {
     for (int role = 0; role < ColorRoleCount; ++role) {
         writeInteger(system, role + 1, system.settings.colors[role]);
     }
+}
+
+void writeEachDefault(System& system) {
+    writeColors(system);
+    writeText(system, PortRecord, system.settings.portName);
+    writeText(system, BaudRecord, system.settings.baudText);
+    writeInteger(system, DividerRecord, system.settings.dividerColumn);
+}
+
+// The defaults' value bytes laid over the image and written as one piece from the start
+// of the file: the bytes between the values go back as they were, so the file ends up as
+// the writes record by record leave it. False, with nothing known of the file, when the
+// write failed.
+bool writeDefaultsAtOnce(System& system, FileImage& image) {
+    const Settings& fields = system.settings;
+    if (!fitsInRecord(fields.portName) || !fitsInRecord(fields.baudText)) return false;
+    FileImage next = image;
+    for (int role = 0; role < ColorRoleCount; ++role)
+        next.write(offsetOf(role + 1), encode(static_cast<std::uint16_t>(fields.colors[role])));
+    next.write(offsetOf(PortRecord), textRecord(fields.portName));
+    next.write(offsetOf(BaudRecord), textRecord(fields.baudText));
+    next.write(offsetOf(DividerRecord), encode(static_cast<std::uint16_t>(fields.dividerColumn)));
+    if (!platform::writeAt(system.settingsFile.file, 0, next.bytes).ok()) return false;
+    image = next;
+    return true;
+}
+
+// The defaults written while the file is loaded. When the write in one piece fails, the
+// defaults go again record by record, each failure reported, and the load reads the file
+// itself from then on.
+void writeDefaultsWhileLoading(System& system, FileImage*& image) {
+    system.settings = defaultSettings();
+    if (image != nullptr && writeDefaultsAtOnce(system, *image)) return;
+    image = nullptr;
+    writeEachDefault(system);
+}
+
+// The file's first bytes in one read; false when the read failed.
+bool readImage(System& system, FileImage& image) {
+    return platform::readAt(system.settingsFile.file, 0, image.bytes, image.size).ok();
 }
 
 }  // namespace
@@ -114,20 +199,21 @@ void loadSettings(System& system) {
                                                     settingsFile.readOnly))) {
         return;
     }
+    FileImage loaded;
+    FileImage* image = readImage(system, loaded) ? &loaded : nullptr;
     for (int role = 0; role < ColorRoleCount; ++role) {
-        if (readInteger(system, role + 1, fields.colors[role])) writeDefaultSettings(system);
+        if (readInteger(system, image, role + 1, fields.colors[role]))
+            writeDefaultsWhileLoading(system, image);
     }
-    if (readText(system, PortRecord, fields.portName)) writeDefaultSettings(system);
-    if (readText(system, BaudRecord, fields.baudText)) writeDefaultSettings(system);
-    if (readInteger(system, DividerRecord, fields.dividerColumn)) writeDefaultSettings(system);
+    if (readText(system, image, PortRecord, fields.portName)) writeDefaultsWhileLoading(system, image);
+    if (readText(system, image, BaudRecord, fields.baudText)) writeDefaultsWhileLoading(system, image);
+    if (readInteger(system, image, DividerRecord, fields.dividerColumn))
+        writeDefaultsWhileLoading(system, image);
 }
 
 void writeDefaultSettings(System& system) {
     system.settings = defaultSettings();
-    writeColors(system);
-    writeText(system, PortRecord, system.settings.portName);
-    writeText(system, BaudRecord, system.settings.baudText);
-    writeInteger(system, DividerRecord, system.settings.dividerColumn);
+    writeEachDefault(system);
 }
 
 void applyColors(System& system) {

@@ -23,7 +23,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 folders=(app screen settings serial terminal filemode platform)
-models=(app/keys.h app/error_codes.h screen/console.h filemode/instruction_reader.h)
+models=(app/keys.h app/error_codes.h screen/console.h screen/page_grid.h screen/byte_runs.h
+        filemode/instruction_reader.h)
 
 allowed() {  # the kind of a file, the kind of a header it includes
   case "$1 -> $2" in

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package in a build folder (default build/) and checks it as an admin
-# meets it: it depends on runtime libraries only; it installs with dpkg; the installed
-# korvex answers --version and --ports, and starts in a pseudo-terminal and quits with
-# status 0 (the end-to-end tests' KorvexProgram cases, run on it); and it removes without
-# leaving a file behind. dpkg needs root (or sudo). A korvex package that is installed
+# meets it: it depends on runtime libraries only, and on a package for each shared library
+# its programs load; it installs with dpkg; the installed korvex answers --version and
+# --ports, and starts in a pseudo-terminal and quits with status 0 (the end-to-end tests'
+# KorvexProgram cases, run on it); and it removes without leaving a file behind. dpkg needs root (or sudo). A korvex package that is installed
 # already is somebody's: it is left alone and the check is skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,7 +28,22 @@ package="$build/korvex_${version}_$(dpkg --print-architecture).deb"
 [ -f "$package" ] || fail "cpack made no $package"
 
 depends=$(dpkg-deb -f "$package" Depends)
-[[ "$depends" == *libncursesw6* ]] || fail "ncursesw is not among the dependencies: $depends"
+# Every shared library a packaged program loads comes from a package it depends on (what
+# is linked in from an archive needs none).
+unpacked="$build/package-check-contents"
+rm -rf "$unpacked"
+dpkg-deb -x "$package" "$unpacked"
+for program in korvex korvex-sim; do
+  for library in $(objdump -p "$unpacked/usr/bin/$program" | awk '/NEEDED/ {print $2}'); do
+    owners=$(dpkg -S "*/$library" 2>/dev/null | cut -d: -f1 | tr ',' ' ')
+    covered=no
+    for owner in $owners; do
+      [[ " ${depends//,/ } " == *" $owner "* ]] && covered=yes
+    done
+    [ "$covered" = yes ] || fail "$program loads $library, which no dependency provides: $depends"
+  done
+done
+rm -rf "$unpacked"
 for test_only in gtest gmock vterm benchmark clang; do
   [[ "$depends" != *"$test_only"* ]] || fail "a test library among the dependencies: $depends"
 done

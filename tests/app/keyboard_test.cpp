@@ -85,9 +85,9 @@ TEST_F(KeyboardTest, SwitchKeyActsOnTheModePagesOnly) {
 TEST_F(KeyboardTest, HelpKeyBeforeTheMenuDoesNothingAndIsOnAgainAfterwards) {
     app::bindHotKeys(system);
     system.currentPage = 0;
-    const screen::PageCells before = system.console.page(1).cells;
+    const screen::PageCells before = system.console.page(1).grid.cells();
     app::onHelpKey(system);
-    EXPECT_EQ(system.console.page(1).cells, before);
+    EXPECT_EQ(system.console.page(1).grid.cells(), before);
     EXPECT_EQ(system.events.helpKey.state, app::EventState::On);
 }
 

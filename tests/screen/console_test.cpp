@@ -190,6 +190,45 @@ TEST(ConsoleWriting, FollowsTheRulesOfTheTextScreen) {
     }
 }
 
+TEST(ConsoleWriting, TextFromAColumnStaysRightOfIt) {
+    struct Case {
+        const char* what;
+        std::function<void(Console&)> setup;
+        std::string text;
+        int leftColumn;
+        std::vector<std::pair<int, std::string>> rows;
+        CursorState cursor;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"wraps to the column, row after row", at(3, 75), letters(12), 71,
+         {{3, spaces(74) + "abcdef"}, {4, spaces(70) + "ghijkl"}}, {4, 77, false}},
+        {"filling the row to column 80 goes on at the column", at(3, 79), "ab", 71,
+         {{3, spaces(78) + "ab"}, {4, ""}}, {4, 71, false}},
+        {"at the region's bottom each wrap scrolls", filledAt(1, 24, 24, 79), "abcd", 71,
+         {{22, "r23"}, {23, "r24" + spaces(75) + "ab"}, {24, spaces(70) + "cd"}}, {24, 73, false}},
+        {"from left of the column, each character and then the wrap", at(3, 5), "ab", 71,
+         {{3, spaces(4) + "a"}, {4, spaces(70) + "b"}}, {4, 72, false}},
+        {"a control code acts as in writeText, then the wrap: CR is a line end",
+         at(3, 75), "a\rb", 71,
+         {{3, spaces(74) + "a"}, {4, ""}, {5, spaces(70) + "b"}}, {5, 72, false}},
+        {"from column 1 a pending wrap is taken by the next character",
+         pendingAt(3), "b", 1, {{3, spaces(79) + "A"}, {4, "b"}}, {4, 2, false}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Console console;
+        c.setup(console);
+        EXPECT_EQ(console.writeFromColumn(c.text, c.leftColumn), 0);
+        for (const auto& [row, text] : c.rows)
+            EXPECT_EQ(trimmedRow(console, 1, row), text) << "row " << row;
+        EXPECT_EQ(console.cursorRow(), c.cursor.row);
+        EXPECT_EQ(console.cursorColumn(), c.cursor.column);
+        EXPECT_EQ(console.pendingWrap(), c.cursor.pendingWrap);
+    }
+}
+
 TEST(ConsoleWriting, PendingWrapIsHeldOnTheRowJustWritten) {
     Console console;
     console.moveCursor(3, 80);
@@ -332,6 +371,8 @@ TEST(ConsoleArguments, OutOfRangeFailsWithCode5AndChangesNothing) {
         {"region bottom 26", [](Console& c) { return c.setScrollRegion(1, 26); }},
         {"read page 0", [&](Console& c) { return c.readPageCells(0, scratch); }},
         {"write page 4", [&](Console& c) { return c.writePageCells(4, scratch); }},
+        {"text from column 0", [](Console& c) { return c.writeFromColumn("A", 0); }},
+        {"text from column 81", [](Console& c) { return c.writeFromColumn("A", 81); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -345,7 +386,7 @@ TEST(ConsoleArguments, OutOfRangeFailsWithCode5AndChangesNothing) {
 
         EXPECT_EQ(c.call(console), IllegalFunctionCall);
         EXPECT_EQ(console.shownPage(), 1);
-        EXPECT_EQ(console.page(1).cells, before.page(1).cells);
+        EXPECT_EQ(console.page(1).grid, before.page(1).grid);
         EXPECT_EQ(console.page(1).cursorRow, 5);
         EXPECT_EQ(console.page(1).cursorColumn, 80);
         EXPECT_TRUE(console.pendingWrap());
@@ -379,7 +420,7 @@ TEST(ConsoleQueries, OutsideTheScreenAnswerBlankCells) {
         EXPECT_EQ(console.cell(page, row, column), screen::ScreenCell{})
             << page << " " << row << " " << column;
     }
-    EXPECT_EQ(console.page(0).cells[0], screen::ScreenCell{});
+    EXPECT_EQ(console.page(0).grid.cell(1, 1), screen::ScreenCell{});
     EXPECT_EQ(console.cell(1, 1).character, 'A');
 }
 
@@ -392,7 +433,7 @@ TEST(ConsoleState, ResetRestoresPowerOnButNeverTurnsTheBellCountBack) {
     console.reset();
     EXPECT_EQ(console.bellCount(), 1u);
     EXPECT_EQ(console.shownPage(), 1);
-    EXPECT_EQ(console.page(2).cells, Console().page(2).cells);
+    EXPECT_EQ(console.page(2).grid, Console().page(2).grid);
     EXPECT_EQ(console.foreground(), 7);
     EXPECT_EQ(console.background(), 0);
     EXPECT_EQ(console.border(), 0);

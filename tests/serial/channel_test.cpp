@@ -273,11 +273,12 @@ TEST_F(ChannelTest, TakeArrivedGivesTheBytesAndTheFailureApart) {
         if (c.readFirst > 0) serial::readBytes(system, static_cast<int>(c.readFirst));
         platform.controller.faultOnNextReceive = c.fault;
         serial::takeInReceived(system);
-        const serial::Arrival arrival = serial::takeArrived(system);
-        EXPECT_EQ(arrival.bytes, c.bytes) << c.label;
-        EXPECT_EQ(arrival.failure, c.failure) << c.label;
+        std::string bytes = "held before";
+        EXPECT_EQ(serial::takeArrived(system, bytes), c.failure) << c.label;
+        EXPECT_EQ(bytes, c.bytes) << c.label;
         EXPECT_EQ(serial::pendingCount(system), 0) << c.label;
-        EXPECT_EQ(serial::takeArrived(system).failure, 0) << c.label << ": taken once";
+        EXPECT_EQ(serial::takeArrived(system, bytes), 0) << c.label << ": taken once";
+        EXPECT_EQ(bytes, "") << c.label << ": taken once";
     }
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(platform.waits, 0);

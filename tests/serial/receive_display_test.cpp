@@ -105,6 +105,8 @@ TEST_F(ReceiveDisplayTest, ShowsEachBatchAndStoresWhereTheNextStarts) {
          {{5, 53, alphabet + "ab"}, {6, 53, "cd"}}, {6, 55}},
         {"a reply exactly as wide as the pane", alphabet + "ab", {0, 0}, {5, 10},
          {{5, 53, alphabet + "ab"}}, {6, 53}},
+        {"a reply over three rows of the pane", alphabet + "ab" + alphabet + "abcdef", {0, 0},
+         {5, 10}, {{5, 53, alphabet + "ab"}, {6, 53, alphabet + "ab"}, {7, 53, "cdef"}}, {7, 57}},
         {"a bracketed form that does not fit", "\xc8", {5, 79}, {5, 10},
          {{5, 79, "["}, {6, 1, "C8]"}}, {7, 53}},
         {"the operator below the stored row", "OK", {3, 60}, {9, 10}, {{9, 60, "OK"}}, {9, 62}},
@@ -116,6 +118,10 @@ TEST_F(ReceiveDisplayTest, ShowsEachBatchAndStoresWhereTheNextStarts) {
         // A divider in column 79 leaves no pane: column 80 alone, one character a row.
         {"no pane right of the divider", "AB", {0, 0}, {5, 10},
          {{5, 80, "A"}, {6, 80, "B"}}, {7, 80}, 79},
+        // A divider left of the screen: the pane is the whole row, and a reply that fills
+        // it runs on into the next row.
+        {"a pane of the whole row", alphabet + alphabet + alphabet + "ab" + "XYZ", {0, 0},
+         {5, 10}, {{5, 1, alphabet + alphabet + alphabet + "ab"}, {6, 1, "XYZ"}}, {6, 4}, -1},
     };
     // clang-format on
     for (const Case& c : cases) {

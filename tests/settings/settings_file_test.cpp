@@ -238,6 +238,20 @@ TEST_F(SettingsFileTest, ReadOnlyShortFileEndsTheProgramAtFirstStart) {
     }
 }
 
+// On a restart every failed write of the defaults is shown: each of the 14 short reads
+// writes all 14 records again, and each write fails on its own.
+TEST_F(SettingsFileTest, ReadOnlyShortFileOnARestartShowsEveryFailedWrite) {
+    dir.write(settings::SettingsFileName, "");
+    ASSERT_EQ(::chmod(settings::SettingsFileName, 0444), 0);
+    support::OrdinaryUser user;
+    if (!user.active()) GTEST_SKIP() << "cannot act as an ordinary user";
+    expectMessages(std::vector<std::string>(14 * 14, "path to filename not found"));
+    settings::loadSettings(system);
+    checkMessages("read-only and empty");
+    expectFields(system.settings, Defaults, "the defaults stay in force");
+    EXPECT_EQ(fileNow(), "");
+}
+
 TEST_F(SettingsFileTest, FileThatCannotBeOpened) {
     std::filesystem::create_directory(settings::SettingsFileName);
     EXPECT_THROW(settings::loadSettings(system), app::FatalError);
