@@ -173,10 +173,13 @@ SignalHandlers::~SignalHandlers() {
 
 bool SignalHandlers::terminationRequested() { return terminationCame.load(); }
 
-SignalNews SignalHandlers::take() {
+void SignalHandlers::emptyWake() {
     char drain[64];
     while (read(wakeRead_, drain, sizeof drain) > 0) {
     }
+}
+
+SignalNews SignalHandlers::take() {
     SignalNews news;
     news.termination = pendingTermination.exchange(0);
     news.resized = pendingResize.exchange(0) != 0;

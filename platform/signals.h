@@ -37,9 +37,11 @@ public:
     SignalHandlers(const SignalHandlers&) = delete;
     SignalHandlers& operator=(const SignalHandlers&) = delete;
 
-    // Readable once a signal has come; take() empties it.
+    // Readable once a signal has come; emptyWake() empties it.
     int wakeDescriptor() const { return wakeRead_; }
+    void emptyWake();
 
+    // What came since the last take(), without a system call.
     SignalNews take();
 
     // Whether a termination request has come since the handlers were installed, taken or
