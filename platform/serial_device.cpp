@@ -284,6 +284,8 @@ SerialStatus TermiosSerialDevice::receive(std::string& received) {
             marked |=
                 marks_.decode(std::string_view(buffer, static_cast<std::size_t>(count)), received);
             ++reads;
+            // A read short of the buffer took all there was; what comes later, poll() reports.
+            if (static_cast<std::size_t>(count) < sizeof buffer) break;
             continue;
         }
         if (count == 0) return goneFor(0);  // hung up: the end of input
