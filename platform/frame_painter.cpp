@@ -164,41 +164,56 @@ void FramePainter::scrollMovedRows(const TerminalFrame& frame, std::string& out)
 // reaches as far down as pays, the rows that come in at its bottom counted as blanks in
 // their own colours. Only upward moves: the screen scrolls no other way.
 FramePainter::Scroll FramePainter::bestScroll(const TerminalFrame& frame) const {
+    constexpr int Unknown = -1;
     std::array<int, FrameRows> toDraw{};
-    std::array<int, FrameRows> asBlank{};  // cells to draw were the row blanked
+    std::array<int, FrameRows> asBlank;  // cells to draw were the row blanked; counted when needed
+    asBlank.fill(Unknown);
+    const auto blankCost = [&](int row) {
+        int& cost = asBlank[static_cast<std::size_t>(row)];
+        if (cost == Unknown) {
+            const TerminalCell& first = frame.cells[indexOf(row, 0)];
+            const TerminalCell blank{' ', first.foreground, first.background, false};
+            cost = 0;
+            for (int column = 0; column < FrameColumns; ++column)
+                cost += frame.cells[indexOf(row, column)] == blank ? 0 : 1;
+        }
+        return cost;
+    };
     int differing = 0;
     for (int row = 0; row < FrameRows; ++row) {
-        const auto at = static_cast<std::size_t>(row);
-        toDraw[at] = rowShown(frame, row) ? 0 : cellsToDraw(frame, row, row);
-        differing += toDraw[at] > 0 ? 1 : 0;
-        const TerminalCell& first = frame.cells[indexOf(row, 0)];
-        const TerminalCell blank{' ', first.foreground, first.background, false};
-        for (int column = 0; column < FrameColumns; ++column)
-            asBlank[at] += frame.cells[indexOf(row, column)] == blank ? 0 : 1;
+        const bool shown = rowShown(frame, row);
+        toDraw[static_cast<std::size_t>(row)] = shown ? 0 : cellsToDraw(frame, row, row);
+        differing += shown ? 0 : 1;
     }
     Scroll best;
     if (differing < 2) return best;
     std::array<int, FrameRows> moved{};
     int seeds = 0;
     for (int top = 0; top < FrameRows - 1; ++top) {
-        // A row a blank would show costs nothing to draw: no reason to move it.
-        const auto first = static_cast<std::size_t>(top);
-        if (toDraw[first] == 0 || asBlank[first] == 0) continue;
+        if (toDraw[static_cast<std::size_t>(top)] == 0) continue;
+        // The rows a band found here moves exactly: a band starting among them is part of it.
+        int exactUntil = top;
         for (int count = 1; top + count < FrameRows && seeds < MaximumSeeds; ++count) {
             if (!rowShownAt(frame, top, top + count)) continue;
+            // A row a blank would show costs nothing to draw: no reason to move it.
+            if (blankCost(top) == 0) break;
             ++seeds;
-            for (int row = top; row + count < FrameRows; ++row)
-                moved[static_cast<std::size_t>(row)] = cellsToDraw(frame, row, row + count);
+            for (int row = top; row + count < FrameRows; ++row) {
+                const int cells = cellsToDraw(frame, row, row + count);
+                moved[static_cast<std::size_t>(row)] = cells;
+                if (cells == 0 && row == exactUntil + 1) exactUntil = row;
+            }
             // The band's bottom row: rows top..bottom-count moved, the rest blanked.
             for (int bottom = top + count; bottom < FrameRows; ++bottom) {
                 int gain = 0;
                 for (int row = top; row <= bottom; ++row) {
                     const auto at = static_cast<std::size_t>(row);
-                    gain += toDraw[at] - (row + count <= bottom ? moved[at] : asBlank[at]);
+                    gain += toDraw[at] - (row + count <= bottom ? moved[at] : blankCost(row));
                 }
                 if (gain > best.gain) best = {top, bottom, count, gain};
             }
         }
+        top = exactUntil;
     }
     return best;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "platform/serial_device.h"
 #include "platform/write_within.h"
@@ -86,7 +87,10 @@ void RealPlatform::wait(const SerialDevice* serial, bool frameHeld) {
     throwIfTerminated();
     pollfd entries[3] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wakeDescriptor(), POLLIN, 0}};
     nfds_t count = 2;
-    if (serial != nullptr && serial->waitDescriptor() >= 0) {
+    // While a frame of replies is held back, more replies wait in the device until it is
+    // due: they would not be seen before it, and the program wakes once a frame, not once
+    // a byte.
+    if (!frameHeld && serial != nullptr && serial->waitDescriptor() >= 0) {
         entries[count++] = {serial->waitDescriptor(), POLLIN, 0};
     }
     int timeoutMs = decoder_.holding() ? escTimerRemainingMs() : -1;
@@ -100,6 +104,7 @@ void RealPlatform::wait(const SerialDevice* serial, bool frameHeld) {
         entries[WakeEntry].revents = POLLIN;
     }
     noteLook(entries);
+    justWoke_ = true;
     takeSignals();
     throwIfTerminated();
 }
@@ -128,6 +133,8 @@ LocalTime RealPlatform::localTime() {
 // Looks at the terminal and the self-pipe again when the last look found nothing and is
 // older than LookInterval.
 void RealPlatform::lookAgainIfStale() {
+    // Right after a wait its own look stands, without a look at the clock.
+    if (std::exchange(justWoke_, false)) return;
     if (terminalReported_ || wakeReported_ || Clock::now() - lastLook_ < LookInterval) return;
     pollfd entries[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wakeDescriptor(), POLLIN, 0}};
     if (poll(entries, 2, 0) < 0) return;

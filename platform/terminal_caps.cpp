@@ -2,6 +2,8 @@
 
 #include <term.h>
 
+#include <initializer_list>
+
 namespace platform {
 
 namespace {
@@ -31,14 +33,47 @@ ColorDepth depthOf(const TerminalCaps& caps) {
     return ColorDepth::None;
 }
 
+// The ANSI forms of the controls most used, written without the terminfo interpreter.
+constexpr std::string_view AnsiCursorAddress = "\x1b[%i%p1%d;%p2%dH";
+constexpr std::string_view AnsiColumnAddress = "\x1b[%i%p1%dG";
+constexpr std::string_view AnsiCursorRight = "\x1b[%p1%dC";
+constexpr std::string_view AnsiScrollRegion = "\x1b[%i%p1%d;%p2%dr";
+
+void appendNumber(std::string& text, int number) {
+    char digits[12];
+    int length = 0;
+    unsigned value = number < 0 ? 0u : static_cast<unsigned>(number);
+    do {
+        digits[length++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (length > 0) text.push_back(digits[--length]);
+}
+
+std::string ansi(std::initializer_list<int> numbers, char final) {
+    std::string text = "\x1b[";
+    bool first = true;
+    for (int number : numbers) {
+        if (!first) text.push_back(';');
+        appendNumber(text, number);
+        first = false;
+    }
+    text.push_back(final);
+    return text;
+}
+
 std::string formatted(const std::string& control, int first) {
     if (control.empty()) return {};
+    if (control == AnsiColumnAddress) return ansi({first + 1}, 'G');
+    if (control == AnsiCursorRight) return ansi({first}, 'C');
     const char* text = tiparm(control.c_str(), first);
     return text == nullptr ? std::string() : std::string(text);
 }
 
 std::string formatted(const std::string& control, int first, int second) {
     if (control.empty()) return {};
+    if (control == AnsiCursorAddress) return ansi({first + 1, second + 1}, 'H');
+    if (control == AnsiScrollRegion) return ansi({first + 1, second + 1}, 'r');
     const char* text = tiparm(control.c_str(), first, second);
     return text == nullptr ? std::string() : std::string(text);
 }
@@ -102,6 +137,11 @@ bool loadTerminalCaps(const char* type, TerminalCaps& caps) {
     caps.eraseInColor = flagCap("bce");
     caps.genericOrHardCopy = flagCap("gn") || flagCap("hc");
     caps.depth = depthOf(caps);
+    for (int color = 0; color < 16; ++color) {
+        const int number = caps.pcColorOrder ? inPcOrder(color) : color;
+        caps.foregrounds[static_cast<std::size_t>(color)] = formatted(caps.foreground, number);
+        caps.backgrounds[static_cast<std::size_t>(color)] = formatted(caps.background, number);
+    }
     del_curterm(cur_term);
     return true;
 }
@@ -139,12 +179,12 @@ std::string insertOneCharacter(const TerminalCaps& caps) {
     return formatted(caps.insertCharacters, 1);
 }
 
-std::string setForeground(const TerminalCaps& caps, int terminalColor) {
-    return formatted(caps.foreground, caps.pcColorOrder ? inPcOrder(terminalColor) : terminalColor);
+const std::string& setForeground(const TerminalCaps& caps, int terminalColor) {
+    return caps.foregrounds[static_cast<std::size_t>(terminalColor & 15)];
 }
 
-std::string setBackground(const TerminalCaps& caps, int terminalColor) {
-    return formatted(caps.background, caps.pcColorOrder ? inPcOrder(terminalColor) : terminalColor);
+const std::string& setBackground(const TerminalCaps& caps, int terminalColor) {
+    return caps.backgrounds[static_cast<std::size_t>(terminalColor & 15)];
 }
 
 std::string withoutPadding(std::string_view control) {

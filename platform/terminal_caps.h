@@ -3,6 +3,7 @@
 // that the frame painter (platform/frame_painter) can be run on any type in a test.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,9 @@ struct TerminalCaps {
     bool eraseInColor = false;       // bce: erased cells take the current background
     bool genericOrHardCopy = false;  // gn or hc: no screen to draw on
     ColorDepth depth = ColorDepth::None;
+    // The colours' controls, made once: the sixteen foregrounds and backgrounds.
+    std::array<std::string, 16> foregrounds;
+    std::array<std::string, 16> backgrounds;
 
     bool canScrollRegion() const { return !scrollRegion.empty() && !scrollForward.empty(); }
     bool canInsertAndDeleteLines() const {
@@ -75,8 +79,8 @@ std::string scrollUp(const TerminalCaps& caps, int count);    // at the region's
 std::string insertLines(const TerminalCaps& caps, int count);
 std::string deleteLines(const TerminalCaps& caps, int count);
 std::string insertOneCharacter(const TerminalCaps& caps);     // empty: the terminal cannot
-std::string setForeground(const TerminalCaps& caps, int terminalColor);
-std::string setBackground(const TerminalCaps& caps, int terminalColor);
+const std::string& setForeground(const TerminalCaps& caps, int terminalColor);  // 0-15
+const std::string& setBackground(const TerminalCaps& caps, int terminalColor);
 
 // A control's text without its padding marks ($<5>): the terminals drawn today need none.
 std::string withoutPadding(std::string_view control);

@@ -1,6 +1,8 @@
 #include "screen/shown_frame.h"
 
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 namespace screen {
 
@@ -9,11 +11,17 @@ static_assert(Rows == platform::FrameRows && Columns == platform::FrameColumns);
 platform::TerminalFrame shownFrame(const Console& console) {
     platform::TerminalFrame frame;
     const PageCells& cells = console.page(console.shownPage()).cells;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const ScreenCell& cell = cells[i];
-        frame.cells[i] =
-            platform::TerminalCell{cell.character, cell.foreground, cell.background, cell.blink};
-    }
+    // The two cells are the same four bytes: the page is copied as it lies.
+    using platform::TerminalCell;
+    static_assert(sizeof(ScreenCell) == sizeof(TerminalCell) &&
+                  std::is_trivially_copyable_v<ScreenCell> &&
+                  std::is_trivially_copyable_v<TerminalCell> &&
+                  offsetof(ScreenCell, character) == offsetof(TerminalCell, character) &&
+                  offsetof(ScreenCell, foreground) == offsetof(TerminalCell, foreground) &&
+                  offsetof(ScreenCell, background) == offsetof(TerminalCell, background) &&
+                  offsetof(ScreenCell, blink) == offsetof(TerminalCell, blink));
+    std::memcpy(static_cast<void*>(frame.cells.data()), cells.data(),
+                sizeof(TerminalCell) * frame.cells.size());
     frame.cursorRow = console.cursorRow();
     frame.cursorColumn = console.cursorColumn();
     frame.cursorVisible = console.cursorVisible();
