@@ -88,6 +88,7 @@ void FakePlatform::present(const platform::TerminalFrame& frame) {
     heldFrameDue_ = false;
     shown.push_back({frame, controller.wire.size(), waits});
     if (shown.size() > 32) shown.pop_front();
+    if (onFrame) onFrame(frame);
 }
 
 void FakePlatform::wait(const platform::SerialDevice*, bool frameHeld) {

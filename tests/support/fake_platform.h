@@ -73,6 +73,8 @@ public:
         int waitsBefore = 0;
     };
     std::deque<Shown> shown;
+    // Called with every frame presented, when set.
+    std::function<void(const platform::TerminalFrame&)> onFrame;
     // Time stands still but at waits: when set, every frame is due (a pause came before).
     bool framesDue = false;
 
