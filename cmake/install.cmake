@@ -18,7 +18,7 @@ RS-232 line. Comes with korvex-sim, a controller simulator on a pseudo-terminal.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 # The runtime libraries the two programs link, as dpkg-shlibdeps finds them: the C and C++
-# runtimes and ncursesw. Nothing the tests use is linked into them.
+# runtimes and the terminfo library. Nothing the tests use is linked into them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

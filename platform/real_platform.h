@@ -60,7 +60,7 @@ private:
     void takeSignals();
     void throwIfTerminated() const;
 
-    SignalHandlers signals_;  // before the renderer: the terminal library leaves them to us
+    SignalHandlers signals_;  // before the renderer: its way out relies on them
     TerminalRenderer renderer_;
     KeyDecoder decoder_;
     Clock::time_point lastByte_{};

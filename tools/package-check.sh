@@ -28,7 +28,9 @@ package="$build/korvex_${version}_$(dpkg --print-architecture).deb"
 [ -f "$package" ] || fail "cpack made no $package"
 
 depends=$(dpkg-deb -f "$package" Depends)
-[[ "$depends" == *libncursesw6* ]] || fail "ncursesw is not among the dependencies: $depends"
+# The terminal is driven through its terminfo entry alone: the terminfo library is the one
+# beyond the C and C++ runtimes.
+[[ "$depends" == *libtinfo6* ]] || fail "the terminfo library is not among the dependencies: $depends"
 for test_only in gtest gmock vterm benchmark clang; do
   [[ "$depends" != *"$test_only"* ]] || fail "a test library among the dependencies: $depends"
 done
