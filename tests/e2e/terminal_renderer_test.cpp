@@ -398,29 +398,26 @@ TEST(FramePainterRoundTrip, EveryTerminalTypeShowsEveryFrameExactly) {
 TEST(FramePainterRoundTrip, AScrolledWorkAreaCostsTheNewRowNotARepaint) {
     struct Case {
         std::size_t type;  // in terminalTypes()
-        std::size_t most;  // bytes for the one-row scroll
+        bool scrolls;      // at most 200 bytes for the one-row scroll; else over 1000
     };
-    for (Case c : {Case{0, 200}, Case{2, 200}}) {
-        FramePainter painter(capsOf(terminalTypes()[c.type]));
+    for (Case c : {Case{0, true}, Case{2, true}, Case{4, false}}) {
+        const TerminalType& type = terminalTypes()[c.type];
+        FramePainter painter(capsOf(type));
         Scene scene;
         std::string bytes;
         painter.paint(scene.frame(), bytes);
         bytes.clear();
         scene.scroll(2, 24, 1);
         painter.paint(scene.frame(), bytes);
-        EXPECT_LE(bytes.size(), c.most) << terminalTypes()[c.type].label;
+        if (c.scrolls) {
+            EXPECT_LE(bytes.size(), 200u) << type.label;
+        } else {
+            EXPECT_GT(bytes.size(), 1000u) << type.label << ": rows redrawn";
+        }
         bytes.clear();
         painter.paint(scene.frame(), bytes);
-        EXPECT_EQ(bytes, "") << "nothing changed, nothing is sent";
+        EXPECT_EQ(bytes, "") << type.label << ": nothing changed, nothing is sent";
     }
-    FramePainter redrawing(capsOf(terminalTypes()[4]));
-    Scene scene;
-    std::string bytes;
-    redrawing.paint(scene.frame(), bytes);
-    bytes.clear();
-    scene.scroll(2, 24, 1);
-    redrawing.paint(scene.frame(), bytes);
-    EXPECT_GT(bytes.size(), 1000u) << "rows redrawn";
 }
 
 // Terminal mode as an operator meets it: replies of several lines, some longer than the
