@@ -114,8 +114,9 @@ public:
     // Sleeps until a key may be waiting, the serial device has something, a signal came
     // or a timer of the platform's own (the Esc timer) ran out; the caller presents its
     // frame first. A caller that holds back a frame of replies alone (`frameHeld`) sleeps
-    // until that frame is due instead, a key or a signal ending it sooner: what the serial
-    // device brings meanwhile waits for then. `serial` may be null. Never spins.
+    // until that frame is due instead, a key, a signal or bytes already waiting in the
+    // serial device ending it sooner: what the device brings meanwhile waits for then.
+    // `serial` may be null. Never spins.
     virtual void wait(const SerialDevice* serial, bool frameHeld) = 0;
 
     // Opens serial port settings.portNumber and gives the device. Fails with PortMissing

@@ -87,12 +87,11 @@ void RealPlatform::wait(const SerialDevice* serial, bool frameHeld) {
     throwIfTerminated();
     pollfd entries[3] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wakeDescriptor(), POLLIN, 0}};
     nfds_t count = 2;
-    // While a frame of replies is held back, more replies wait in the device until it is
-    // due: they would not be seen before it, and the program wakes once a frame, not once
-    // a byte.
-    if (!frameHeld && serial != nullptr && serial->waitDescriptor() >= 0) {
-        entries[count++] = {serial->waitDescriptor(), POLLIN, 0};
-    }
+    // While a frame of replies is held back, replies that come trickling in wait in the
+    // device until it is due: they would not be seen before it, and the program wakes
+    // once a frame, not once a byte. Replies already waiting (a flood) are taken at once.
+    const int port = serial != nullptr ? serial->waitDescriptor() : -1;
+    if (port >= 0 && (!frameHeld || readableNow(port))) entries[count++] = {port, POLLIN, 0};
     int timeoutMs = decoder_.holding() ? escTimerRemainingMs() : -1;
     if (frameHeld) {
         const int dueMs = frameDueInMs();
