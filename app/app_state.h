@@ -26,12 +26,19 @@ struct EventSource {
     bool running = false;  // the handler is at work
 };
 
+// What the screen has taken in since the last frame went out, for when the next one goes.
+struct FrameNews {
+    bool keys = false;     // a key was read or a hot key handled: its echo goes out at once
+    bool replies = false;  // a batch of replies was shown
+};
+
 struct EventCore {
     EventSource helpKey;                 // F1
     EventSource switchKey;               // F6
     std::array<EventSource, 2> receive;  // data arrived on port 1, port 2
     // While above 0, data-arrived handlers wait (a help window holds its page).
     int receiveHolds = 0;
+    FrameNews sinceFrame;
 };
 
 struct ErrorState {

@@ -35,18 +35,35 @@ void takeInInput(System& system) {
 // replies cannot hold back an instruction typed to stop the controller).
 void runReadyHandlersOnce(System& system) {
     EventCore& events = system.events;
-    if (runIfReady(system, events.helpKey, onHelpKey)) takeInInput(system);
-    if (runIfReady(system, events.switchKey, onSwitchKey)) takeInInput(system);
+    if (runIfReady(system, events.helpKey, onHelpKey)) {
+        events.sinceFrame.keys = true;
+        takeInInput(system);
+    }
+    if (runIfReady(system, events.switchKey, onSwitchKey)) {
+        events.sinceFrame.keys = true;
+        takeInInput(system);
+    }
     if (events.receiveHolds > 0) return;
-    for (EventSource& receive : events.receive) runIfReady(system, receive, serial::displayReceived);
+    for (EventSource& receive : events.receive) {
+        if (runIfReady(system, receive, serial::displayReceived)) events.sinceFrame.replies = true;
+    }
 }
 
 void present(System& system) {
     system.platform.present(screen::shownFrame(system.console));
+    system.events.sinceFrame = {};
 }
 
+// During long work. A key taken in and not yet read holds the frame back: the key's echo
+// and its bytes on the wire come first.
 void presentIfDue(System& system) {
-    if (system.platform.frameDue()) present(system);
+    if (system.keyboard.waiting.empty() && system.platform.frameDue()) present(system);
+}
+
+// At a wait: a frame of replies alone is held back until it is due.
+bool frameHeld(const System& system) {
+    const FrameNews& news = system.events.sinceFrame;
+    return news.replies && !news.keys && !system.platform.frameDue();
 }
 
 // Whether a handling point now would run a handler.
@@ -85,8 +102,13 @@ void waitForInput(System& system) {
 }
 
 void sleepUntilInput(System& system) {
-    present(system);
-    system.platform.wait(system.channel.device.get());
+    const bool held = frameHeld(system);
+    if (!held) present(system);
+    system.platform.wait(system.channel.device.get(), held);
+}
+
+void noteKeyRead(System& system) {
+    system.events.sinceFrame.keys = true;
 }
 
 ReceiveHold::ReceiveHold(System& system) : system_(system) { ++system_.events.receiveHolds; }

@@ -17,20 +17,31 @@ namespace app {
 // Sets a source's state; off drops a remembered event.
 void setEventState(EventSource& source, EventState state);
 
+// Frames. The screen goes out when the program is about to wait, and during long work at
+// most every 20 ms. A key comes first: while a key taken in waits to be read, no frame
+// goes out, so that its echo and its bytes are in the model and on the wire before the
+// terminal is drawn; after a key the frame goes at the next wait. A frame for replies
+// alone waits until 20 ms after the last one: at the controller's pace the terminal gets
+// a frame for many bytes, not one for each.
+
 // A handling point: takes in what the keyboard and the serial port have delivered, then
 // runs every pending handler whose source is on and not already running. During long
-// work it also pushes a frame at most every 20 ms.
+// work it also pushes a frame when one is due.
 void handleEvents(System& system);
 
-// Pushes a frame, then sleeps until a key, serial data or a signal may have come; when a
-// handler is ready it does not sleep, so that the next handling point runs it. Callers
-// loop: handleEvents, test their own condition, waitForInput.
+// Pushes a frame (or holds back one of replies alone), then sleeps until a key, serial
+// data or a signal may have come, or the held frame is due; when a handler is ready it
+// does not sleep, so that the next handling point runs it. Callers loop: handleEvents,
+// test their own condition, waitForInput.
 void waitForInput(System& system);
 
-// Pushes a frame and sleeps as waitForInput does, whether or not a handler is ready: for a
-// wait that is no handling point, which takes in keys and replies itself and leaves the
-// handlers for later.
+// Pushes or holds the frame and sleeps as waitForInput does, whether or not a handler is
+// ready: for a wait that is no handling point, which takes in keys and replies itself and
+// leaves the handlers for later.
 void sleepUntilInput(System& system);
+
+// Marks a key read, so that the next wait draws its echo at once.
+void noteKeyRead(System& system);
 
 // Holds the data-arrived handlers for as long as it lives.
 class ReceiveHold {

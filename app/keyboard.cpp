@@ -47,6 +47,7 @@ Key pollKey(System& system) {
     if (waiting.empty()) return {};
     Key key = std::move(waiting.front());
     waiting.pop_front();
+    noteKeyRead(system);
     return key;
 }
 

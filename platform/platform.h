@@ -107,14 +107,17 @@ public:
     // since the last frame.
     virtual void present(const TerminalFrame& frame) = 0;
 
-    // During long work: whether the last frame is 20 ms old or more, so that the next
-    // one is due.
+    // Whether the last frame is 20 ms old or more, so that the next one is due: during
+    // long work, and for a frame held back while only replies came.
     virtual bool frameDue() const = 0;
 
     // Sleeps until a key may be waiting, the serial device has something, a signal came
     // or a timer of the platform's own (the Esc timer) ran out; the caller presents its
-    // frame first. `serial` may be null. Never spins.
-    virtual void wait(const SerialDevice* serial) = 0;
+    // frame first. A caller that holds back a frame of replies alone (`frameHeld`) sleeps
+    // until that frame is due instead, a key, a signal or bytes already waiting in the
+    // serial device ending it sooner: what the device brings meanwhile waits for then.
+    // `serial` may be null. Never spins.
+    virtual void wait(const SerialDevice* serial, bool frameHeld) = 0;
 
     // Opens serial port settings.portNumber and gives the device. Fails with PortMissing
     // for a port the machine lacks, PortHeld for a port another program holds,

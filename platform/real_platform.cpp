@@ -5,7 +5,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "platform/serial_device.h"
 #include "platform/write_within.h"
@@ -15,12 +17,28 @@ namespace platform {
 namespace {
 
 constexpr auto FrameInterval = std::chrono::milliseconds(20);
+// Between waits the terminal is looked at again no more often: during long work a key
+// is seen within this, and a run of short handling points costs no system call each.
+constexpr auto LookInterval = std::chrono::milliseconds(1);
 // How long the way out waits for a terminal that has stopped taking output.
 constexpr int RestoreWaitMs = 300;
 
-bool readable(int descriptor) {
+constexpr std::size_t TerminalEntry = 0;
+constexpr std::size_t WakeEntry = 1;
+
+bool reported(const pollfd& entry) {
+    return entry.revents != 0;  // readable, or hung up or failed: a read tells which
+}
+
+bool readableNow(int descriptor) {
     pollfd entry{descriptor, POLLIN, 0};
-    return poll(&entry, 1, 0) > 0 && entry.revents != 0;
+    return poll(&entry, 1, 0) > 0 && reported(entry);
+}
+
+// Rounded up, so that poll() never wakes just short of a deadline and spins.
+int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+    auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return remaining.count() > 0 ? static_cast<int>(remaining.count()) : 0;
 }
 
 }  // namespace
@@ -39,31 +57,24 @@ void RealPlatform::shutdown() {
     stopped_ = true;
     SignalHandlers::setCrashRestore({}, nullptr);
     renderer_.stop();
-    // Asked to end: the terminal library's last output went to /dev/null, and the
-    // terminal gets its restore straight, as far as it takes it in a moment.
+    // Asked to end: the renderer's last output went to /dev/null, and the terminal gets
+    // its restore straight, as far as it takes it in a moment.
     if (SignalHandlers::outputDetached()) {
         writeWithin(SignalHandlers::terminalOutput(), renderer_.restoreSequence(), RestoreWaitMs);
     }
 }
 
 void RealPlatform::takeKeys(const KeySink& deliver) {
+    lookAgainIfStale();
     takeSignals();
     throwIfTerminated();
-    // Read after read, until one brings no key: the terminal may have more than a read.
-    for (bool delivered = true; delivered;) {
-        delivered = false;
-        const KeySink noted = [&](std::string key) {
-            delivered = true;
-            deliver(std::move(key));
-        };
-        readTerminal(noted);
-        expireEscTimer(noted);
-        throwIfTerminated();
-    }
+    if (terminalReported_) readTerminal(deliver);
+    expireEscTimer(deliver);
+    throwIfTerminated();
 }
 
 void RealPlatform::present(const TerminalFrame& frame) {
-    takeSignals();
+    takeSignals();  // a resize that came is drawn for at once
     renderer_.draw(frame);
     lastFrame_ = Clock::now();
 }
@@ -72,15 +83,27 @@ bool RealPlatform::frameDue() const {
     return Clock::now() - lastFrame_ >= FrameInterval;
 }
 
-void RealPlatform::wait(const SerialDevice* serial) {
+void RealPlatform::wait(const SerialDevice* serial, bool frameHeld) {
     throwIfTerminated();
     pollfd entries[3] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wakeDescriptor(), POLLIN, 0}};
     nfds_t count = 2;
-    if (serial != nullptr && serial->waitDescriptor() >= 0) {
-        entries[count++] = {serial->waitDescriptor(), POLLIN, 0};
-    }
+    // While a frame of replies is held back, replies that come trickling in wait in the
+    // device until it is due: they would not be seen before it, and the program wakes
+    // once a frame, not once a byte. Replies already waiting (a flood) are taken at once.
+    const int port = serial != nullptr ? serial->waitDescriptor() : -1;
+    if (port >= 0 && (!frameHeld || readableNow(port))) entries[count++] = {port, POLLIN, 0};
     int timeoutMs = decoder_.holding() ? escTimerRemainingMs() : -1;
-    poll(entries, count, timeoutMs);  // EINTR: a signal, looked at below
+    if (frameHeld) {
+        const int dueMs = frameDueInMs();
+        timeoutMs = timeoutMs < 0 ? dueMs : std::min(timeoutMs, dueMs);
+    }
+    if (poll(entries, count, timeoutMs) < 0) {
+        // EINTR: a signal, looked at below; the terminal at the next wait.
+        entries[TerminalEntry].revents = 0;
+        entries[WakeEntry].revents = POLLIN;
+    }
+    noteLook(entries);
+    justWoke_ = true;
     takeSignals();
     throwIfTerminated();
 }
@@ -106,26 +129,47 @@ LocalTime RealPlatform::localTime() {
     return time;
 }
 
-// Feeds what the terminal has sent (one read's worth) to the decoder, without waiting.
+// Looks at the terminal and the self-pipe again when the last look found nothing and is
+// older than LookInterval.
+void RealPlatform::lookAgainIfStale() {
+    // Right after a wait its own look stands, without a look at the clock.
+    if (std::exchange(justWoke_, false)) return;
+    if (terminalReported_ || wakeReported_ || Clock::now() - lastLook_ < LookInterval) return;
+    pollfd entries[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wakeDescriptor(), POLLIN, 0}};
+    if (poll(entries, 2, 0) < 0) return;
+    noteLook(entries);
+}
+
+void RealPlatform::noteLook(const pollfd* entries) {
+    lastLook_ = Clock::now();
+    terminalReported_ = reported(entries[TerminalEntry]);
+    wakeReported_ = reported(entries[WakeEntry]);
+}
+
+// Feeds what the terminal has sent to the decoder, without waiting: read after read
+// while each fills the buffer (a paste), each only once poll() finds more.
 void RealPlatform::readTerminal(const KeySink& deliver) {
-    if (!readable(STDIN_FILENO)) return;
-    unsigned char bytes[256];
-    ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
-    if (count < 0) {
-        if (errno == EINTR || errno == EAGAIN) return;
-        termination_ = SIGHUP;  // the terminal has gone away
-        return;
+    terminalReported_ = false;
+    for (bool more = true; more;) {
+        unsigned char bytes[256];
+        ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (count < 0) {
+            if (errno == EINTR || errno == EAGAIN) return;
+            termination_ = SIGHUP;  // the terminal has gone away
+            return;
+        }
+        if (count == 0) {
+            termination_ = SIGHUP;
+            return;
+        }
+        more = static_cast<std::size_t>(count) == sizeof bytes && readableNow(STDIN_FILENO);
+        if (renderer_.showingNotice()) {
+            dropTypedBlind(bytes, static_cast<std::size_t>(count));
+            continue;
+        }
+        for (ssize_t i = 0; i < count; ++i) decoder_.feed(bytes[i], deliver);
+        lastByte_ = Clock::now();
     }
-    if (count == 0) {
-        termination_ = SIGHUP;
-        return;
-    }
-    if (renderer_.showingNotice()) {
-        dropTypedBlind(bytes, static_cast<std::size_t>(count));
-        return;
-    }
-    for (ssize_t i = 0; i < count; ++i) decoder_.feed(bytes[i], deliver);
-    lastByte_ = Clock::now();
 }
 
 // Keys typed while the size notice hides the screen are not acted on later, unseen. Only
@@ -143,17 +187,27 @@ void RealPlatform::expireEscTimer(const KeySink& deliver) {
     decoder_.timeout(static_cast<int>(elapsed.count()), deliver);
 }
 
-// Rounded up, so that poll() never wakes just short of the deadline and spins.
 int RealPlatform::escTimerRemainingMs() const {
-    auto deadline = lastByte_ + std::chrono::milliseconds(KeyDecoder::EscapeTimeoutMs);
-    auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    return remaining.count() > 0 ? static_cast<int>(remaining.count()) : 0;
+    return millisecondsUntil(lastByte_ + std::chrono::milliseconds(KeyDecoder::EscapeTimeoutMs));
 }
 
+int RealPlatform::frameDueInMs() const {
+    return millisecondsUntil(lastFrame_ + FrameInterval);
+}
+
+// The self-pipe is emptied only when poll() found it readable; the news itself needs no
+// system call.
 void RealPlatform::takeSignals() {
+    if (wakeReported_) {
+        signals_.emptyWake();
+        wakeReported_ = false;
+    }
     SignalNews news = signals_.take();
     if (news.termination != 0) termination_ = news.termination;
-    if (news.resized) renderer_.resize();
+    if (news.resized) {
+        renderer_.resize();
+        SignalHandlers::setCrashRestore(renderer_.restoreSequence(), &renderer_.originalModes());
+    }
 }
 
 void RealPlatform::throwIfTerminated() const {

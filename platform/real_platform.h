@@ -1,8 +1,11 @@
 // The platform of a real run: keys from the terminal the program was started from, the
 // PC screen drawn into it, serial ports on termios devices, the system clock.
 //
-// Waiting blocks in poll() on the terminal, the serial device, the signal self-pipe and
-// the key decoder's Esc timer: an idle program uses no CPU. A termination request
+// Waiting blocks in poll() on the terminal, the serial device, the signal self-pipe, the
+// key decoder's Esc timer and the time a held frame is due: an idle program uses no CPU.
+// What poll() reported is acted on; a descriptor it did not report is not read. Between
+// waits, during long work, the terminal and the self-pipe are looked at again at most
+// every millisecond. A termination request
 // (SIGTERM, SIGHUP, SIGINT, SIGQUIT, ...; a terminal that has gone away, as SIGHUP) makes
 // wait() and takeKeys() throw TerminationRequest, and keep doing so; it also ends a frame
 // held by a terminal that has stopped taking output (see SignalHandlers). The terminal is
@@ -10,6 +13,8 @@
 // terminal is too small for the screen, what is typed is dropped, and Ctrl-C ends the
 // program as SIGINT does.
 #pragma once
+
+#include <poll.h>
 
 #include <chrono>
 #include <memory>
@@ -37,7 +42,7 @@ public:
     void takeKeys(const KeySink& deliver) override;
     void present(const TerminalFrame& frame) override;
     bool frameDue() const override;
-    void wait(const SerialDevice* serial) override;
+    void wait(const SerialDevice* serial, bool frameHeld) override;
     SerialStatus openSerial(const SerialSettings& settings,
                             std::unique_ptr<SerialDevice>& device) override;
     LocalTime localTime() override;
@@ -45,18 +50,25 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    void lookAgainIfStale();
+    void noteLook(const pollfd* entries);
     void readTerminal(const KeySink& deliver);
     void dropTypedBlind(const unsigned char* bytes, std::size_t count);
     void expireEscTimer(const KeySink& deliver);
     int escTimerRemainingMs() const;
+    int frameDueInMs() const;
     void takeSignals();
     void throwIfTerminated() const;
 
-    SignalHandlers signals_;  // before the renderer: the terminal library leaves them to us
+    SignalHandlers signals_;  // before the renderer: its way out relies on them
     TerminalRenderer renderer_;
     KeyDecoder decoder_;
     Clock::time_point lastByte_{};
     Clock::time_point lastFrame_{};
+    Clock::time_point lastLook_{};  // when poll() last looked at the terminal and the self-pipe
+    bool terminalReported_ = false;  // it found the terminal readable, not read since
+    bool wakeReported_ = false;      // it found the self-pipe readable, not emptied since
+    bool justWoke_ = false;          // no look at the keys since the last wait
     int termination_ = 0;  // the signal that asked the program to end; 0 while none has
     bool stopped_ = false;
 };

@@ -173,13 +173,19 @@ SignalHandlers::~SignalHandlers() {
 
 bool SignalHandlers::terminationRequested() { return terminationCame.load(); }
 
-SignalNews SignalHandlers::take() {
+void SignalHandlers::emptyWake() {
     char drain[64];
     while (read(wakeRead_, drain, sizeof drain) > 0) {
     }
+}
+
+SignalNews SignalHandlers::take() {
+    // Looked at before they are taken: a plain load is all that most looks cost.
     SignalNews news;
-    news.termination = pendingTermination.exchange(0);
-    news.resized = pendingResize.exchange(0) != 0;
+    if (pendingTermination.load(std::memory_order_relaxed) != 0)
+        news.termination = pendingTermination.exchange(0);
+    if (pendingResize.load(std::memory_order_relaxed) != 0)
+        news.resized = pendingResize.exchange(0) != 0;
     return news;
 }
 

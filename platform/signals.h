@@ -28,8 +28,8 @@ struct SignalNews {
 };
 
 // Installs the handlers for as long as it lives, then puts the previous ones back; only
-// one may live at a time. Install it before the terminal library starts, which then
-// leaves these signals to us.
+// one may live at a time. Install it before the terminal is taken over, so that a signal
+// during the take-over already gives the terminal back.
 class SignalHandlers {
 public:
     SignalHandlers();
@@ -37,9 +37,11 @@ public:
     SignalHandlers(const SignalHandlers&) = delete;
     SignalHandlers& operator=(const SignalHandlers&) = delete;
 
-    // Readable once a signal has come; take() empties it.
+    // Readable once a signal has come; emptyWake() empties it.
     int wakeDescriptor() const { return wakeRead_; }
+    void emptyWake();
 
+    // What came since the last take(), without a system call.
     SignalNews take();
 
     // Whether a termination request has come since the handlers were installed, taken or
@@ -52,7 +54,7 @@ public:
 
     // From now on the first termination request also points standard output at /dev/null.
     // A terminal that has stopped taking output would otherwise hold the program in a write
-    // of the terminal library for good; this way that write ends at once. The terminal
+    // of a frame for good; this way that write ends at once. The terminal
     // itself stays reachable through terminalOutput().
     static void detachOutputOnTermination();
     // Whether a termination request has pointed standard output at /dev/null.

@@ -1,6 +1,6 @@
 // One frame for the terminal: the cells of the shown PC page, the cursor, the border and
 // the bells rung so far. Plain data, so that the terminal code never meets the screen
-// model's headers (the terminal library's names would clash with them).
+// model's headers (the terminfo header's names would clash with them).
 #pragma once
 
 #include <array>

@@ -1,175 +1,72 @@
 #include "platform/terminal_renderer.h"
 
-#include <curses.h>
-#include <langinfo.h>
 #include <sys/ioctl.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <clocale>
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/frame_painter.h"
+#include "platform/terminal_caps.h"
 
 namespace platform {
 
 namespace {
 
-// How the terminal can show the PC's colours.
-enum class ColorDepth {
-    None,     // attributes only: bold for bright, reverse for a coloured background
-    Eight,    // bright foregrounds as bold dark ones, bright borders as dark ones
-    Sixteen,  // all sixteen
-};
+constexpr std::string_view Advice =
+    "; set TERM to the terminal's type, e.g. TERM=xterm-256color (TERM=linux on the Linux "
+    "console)";
 
-// PC colour order: black, blue, green, cyan, red, magenta, brown, light grey; +8 bright.
-constexpr short DarkColorOfPc[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-short terminalColor(int pcColor) {
-    return static_cast<short>(DarkColorOfPc[pcColor & 7] + (pcColor >= 8 ? 8 : 0));
-}
-
-// Sixteen colours: a pair for each foreground on each cell background, and one for each
-// bright border colour.
-constexpr int BrightBorderPairs = 1 + 16 * 8;
-constexpr int SixteenColorPairCount = BrightBorderPairs + 8;
-
-short sixteenColorPair(int foreground, int background) {
-    return static_cast<short>(1 + foreground + 16 * background);
-}
-
-// Eight colours: 64 pairs, where terminals often have exactly 64 and pair 0 is fixed;
-// pair 0 is made light grey on black, which frees one for the other 63.
-short eightColorPair(int foreground, int background) {
-    int index = (foreground & 7) + 8 * (background & 7);
-    if (index == 7) return 0;
-    return static_cast<short>(index < 7 ? index + 1 : index);
-}
-
-struct Look {
-    attr_t attributes = A_NORMAL;
-    short pair = 0;
-};
-
-Look cellLook(ColorDepth depth, const TerminalCell& cell) {
-    Look look;
-    if (cell.blink) look.attributes |= A_BLINK;
-    switch (depth) {
-        case ColorDepth::Sixteen:
-            look.pair = sixteenColorPair(cell.foreground, cell.background);
-            break;
-        case ColorDepth::Eight:
-            if (cell.foreground >= 8) look.attributes |= A_BOLD;
-            look.pair = eightColorPair(cell.foreground, cell.background);
-            break;
-        case ColorDepth::None:
-            if (cell.foreground >= 8) look.attributes |= A_BOLD;
-            if (cell.background != 0) look.attributes |= A_REVERSE;
-            break;
+// A terminal the console cannot draw on ends the program at once, with the value of TERM
+// and one that works, rather than leaving a blank or garbled screen behind.
+TerminalCaps drivableTerminalCaps() {
+    const char* type = std::getenv("TERM");
+    if (type == nullptr || *type == '\0') {
+        throw std::runtime_error("TERM is not set" + std::string(Advice));
     }
-    return look;
-}
-
-Look borderLook(ColorDepth depth, int border) {
-    switch (depth) {
-        case ColorDepth::Sixteen:
-            if (border >= 8) return {A_NORMAL, static_cast<short>(BrightBorderPairs + border - 8)};
-            return {A_NORMAL, sixteenColorPair(0, border)};
-        case ColorDepth::Eight: return {A_NORMAL, eightColorPair(0, border)};
-        case ColorDepth::None: return {border != 0 ? A_REVERSE : A_NORMAL, 0};
+    const std::string named = std::string("TERM=") + type;
+    TerminalCaps caps;
+    if (!loadTerminalCaps(type, caps)) {
+        throw std::runtime_error(named + " names no terminal known here (no terminfo entry)" +
+                                 std::string(Advice));
     }
-    return {};
-}
-
-ColorDepth setUpColors() {
-    if (!has_colors() || start_color() == ERR) return ColorDepth::None;
-    if (COLORS >= 16 && COLOR_PAIRS >= SixteenColorPairCount) {
-        for (int background = 0; background < 8; ++background) {
-            for (int foreground = 0; foreground < 16; ++foreground) {
-                init_pair(sixteenColorPair(foreground, background), terminalColor(foreground),
-                          terminalColor(background));
-            }
-        }
-        for (int border = 8; border < 16; ++border) {
-            init_pair(static_cast<short>(BrightBorderPairs + border - 8), terminalColor(border),
-                      terminalColor(border));
-        }
-        return ColorDepth::Sixteen;
+    // A generic or hard-copy type (dumb, unknown) cannot place the cursor.
+    if (caps.cursorAddress.empty() || caps.genericOrHardCopy) {
+        throw std::runtime_error(named + " cannot place the cursor, so the screen cannot be drawn" +
+                                 std::string(Advice));
     }
-    if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-        for (int background = 0; background < 8; ++background) {
-            for (int foreground = 0; foreground < 8; ++foreground) {
-                short pair = eightColorPair(foreground, background);
-                if (pair != 0)
-                    init_pair(pair, DarkColorOfPc[foreground], DarkColorOfPc[background]);
-            }
-        }
-        return ColorDepth::Eight;
-    }
-    return ColorDepth::None;
-}
-
-cchar_t glyphOf(wchar_t character, const Look& look) {
-    cchar_t glyph{};
-    wchar_t text[2] = {character, L'\0'};
-    setcchar(&glyph, text, look.attributes, look.pair, nullptr);
-    return glyph;
-}
-
-// Code page 437 needs a UTF-8 terminal. When the user's locale is not UTF-8 (often
-// just unset), UTF-8 is still the best guess for what the terminal shows.
-void chooseUtf8Locale() {
-    std::setlocale(LC_CTYPE, "");
-    if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+    return caps;
 }
 
 // Raw bytes for the key decoder: no line editing, echo or signals from keys, CR kept as
-// CR, no flow control, eight bits.
-void setKeyModes() {
-    termios modes{};
-    if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+// CR, no flow control, eight bits. Output goes as it is written: a line feed stays one.
+void setTerminalModes(const termios& original) {
+    termios modes = original;
     modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | INPCK |
                                             PARMRK | BRKINT);
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL | ONOCR | ONLRET);
     modes.c_cflag |= CS8;
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &modes);
 }
 
-// A terminal the console cannot draw on ends the program at once, with the value of TERM
-// and one that works, rather than leaving a blank or garbled screen behind.
-void requireDrivableTerminal() {
-    constexpr std::string_view Advice =
-        "; set TERM to the terminal's type, e.g. TERM=xterm-256color (TERM=linux on the Linux "
-        "console)";
-    const char* type = std::getenv("TERM");
-    if (type == nullptr || *type == '\0') {
-        throw std::runtime_error("TERM is not set" + std::string(Advice));
-    }
-    const std::string named = std::string("TERM=") + type;
-    int status = 0;
-    if (setupterm(type, STDOUT_FILENO, &status) != OK) {
-        throw std::runtime_error(named + " names no terminal known here (no terminfo entry)" +
-                                 std::string(Advice));
-    }
-    // A generic or hard-copy type (dumb, unknown) cannot place the cursor.
-    const char* cursorAddress = tigetstr("cup");
-    bool placesCursor = cursorAddress != nullptr &&
-                        cursorAddress != reinterpret_cast<char*>(-1) &&  // NOLINT
-                        tigetflag("gn") <= 0 && tigetflag("hc") <= 0;
-    del_curterm(cur_term);
-    if (!placesCursor) {
-        throw std::runtime_error(named + " cannot place the cursor, so the screen cannot be drawn" +
-                                 std::string(Advice));
+// Everything, in as many writes as the terminal needs; given up on an error (a terminal
+// that has gone). A signal that interrupts it is no error: a termination request points
+// the output at /dev/null, where the rest goes at once.
+void writeAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written < 0 && errno != EINTR) {
+            return;
+        }
     }
 }
 
@@ -211,153 +108,129 @@ std::vector<std::string> noticeLines(int width, int height) {
     return broken;
 }
 
-std::string capability(const char* name) {
-    char* text = tigetstr(name);
-    // The library's mark for "not a string capability" is the address -1.
-    if (text == nullptr || text == reinterpret_cast<char*>(-1)) return {};  // NOLINT
+}  // namespace
+
+struct TerminalRenderer::State {
+    explicit State(TerminalCaps caps) : painter(std::move(caps)) {}
+
+    FramePainter painter;
+    termios original{};
+    std::string restore;
+    std::string out;           // the bytes of the frame being made
+    bool running = false;      // the terminal is ours
+    bool written = false;      // anything has gone out
+    bool autowrapOff = false;  // switched off at the start, on again at the end
+    int rows = FrameRows;
+    int columns = FrameColumns;
+    std::uint64_t bells = 0;
+    int noticeRows = 0;  // the size the notice was drawn for; 0 when none is shown
+    int noticeColumns = 0;
+    bool noticeShown = false;  // from the notice's drawing to the next frame's
+
+    const TerminalCaps& caps() const { return painter.caps(); }
+};
+
+namespace {
+
+void takeSize(int& rows, int& columns) {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows = size.ws_row;
+        columns = size.ws_col;
+    }
+}
+
+// Attributes off, the whole screen as the scroll region, the cursor shown, the main
+// screen back (else the cursor to the last row), autowrap as it was.
+std::string restoreFor(const TerminalCaps& caps, int rows, bool autowrapOff) {
+    std::string text = caps.attributesOff + setScrollRegion(caps, 0, rows - 1);
+    if (autowrapOff) text += caps.autowrapOn;
+    text += caps.cursorNormal;
+    text += caps.exitFullScreen.empty() ? moveTo(caps, rows - 1, 0) : caps.exitFullScreen;
     return text;
 }
 
 }  // namespace
 
-struct TerminalRenderer::State {
-    SCREEN* terminal = nullptr;
-    termios original{};
-    std::string restore;
-    ColorDepth depth = ColorDepth::None;
-    TerminalFrame last;
-    bool lastValid = false;  // false: the next frame repaints every cell
-    int lastBorder = -1;
-    int cursorShown = -1;  // as last sent to curs_set
-    std::uint64_t bells = 0;
-    int noticeRows = 0;  // the size the notice was drawn for; 0 when none is shown
-    int noticeColumns = 0;
-    bool noticeShown = false;  // from the notice's drawing to the next frame's
-};
-
-TerminalRenderer::TerminalRenderer() : state_(std::make_unique<State>()) {
-    State& s = *state_;
+TerminalRenderer::TerminalRenderer() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         throw std::runtime_error("standard input and output must be a terminal");
     }
-    requireDrivableTerminal();
-    chooseUtf8Locale();
+    state_ = std::make_unique<State>(drivableTerminalCaps());
+    State& s = *state_;
     tcgetattr(STDIN_FILENO, &s.original);
-    s.terminal = newterm(nullptr, stdout, stdin);
-    if (s.terminal == nullptr) {
-        const char* type = std::getenv("TERM");
-        throw std::runtime_error(std::string("cannot drive this terminal (TERM=") +
-                                 (type ? type : "") + ")");
-    }
-    set_term(s.terminal);
-    raw();
-    noecho();
-    nonl();
-    // Keys are read straight from standard input; without this the library would hold
-    // back output whenever a key is waiting.
-    typeahead(-1);
-    setKeyModes();
-    def_prog_mode();
-    s.depth = setUpColors();
-    s.restore = capability("sgr0") + capability("cnorm") + capability("rmcup");
+    setTerminalModes(s.original);
+    s.running = true;
+    takeSize(s.rows, s.columns);
+    s.painter.resize(s.rows, s.columns);
+    // Where the last column would wrap at once, autowrap goes off while the screen is ours.
+    const TerminalCaps& caps = s.caps();
+    s.autowrapOff = caps.autoMargins && !caps.wrapGlitch && !caps.autowrapOff.empty();
+    s.out = caps.enterFullScreen;
+    if (s.autowrapOff) s.out += caps.autowrapOff;
+    s.restore = restoreFor(caps, s.rows, s.autowrapOff);
 }
 
 TerminalRenderer::~TerminalRenderer() {
     stop();
 }
 
-namespace {
-
-void paintBorder(ColorDepth depth, int border) {
-    cchar_t blank = glyphOf(L' ', borderLook(depth, border));
-    for (int row = 0; row < LINES; ++row) {
-        int from = row < FrameRows ? FrameColumns : 0;
-        if (from < COLS) mvwhline_set(stdscr, row, from, &blank, COLS - from);
-    }
-}
-
-void drawCell(ColorDepth depth, int index, const TerminalCell& cell) {
-    auto character = static_cast<wchar_t>(cp437ToUnicode(cell.character));
-    cchar_t glyph = glyphOf(character, cellLook(depth, cell));
-    mvwadd_wchnstr(stdscr, index / FrameColumns, index % FrameColumns, &glyph, 1);
-}
-
-void showCursor(int& shown, bool visible) {
-    int wanted = visible ? 1 : 0;
-    if (wanted != shown) {
-        curs_set(wanted);
-        shown = wanted;
-    }
-}
-
-}  // namespace
-
 void TerminalRenderer::draw(const TerminalFrame& frame) {
     State& s = *state_;
-    if (s.terminal == nullptr) return;
+    if (!s.running) return;
     if (frame.bellCount < s.bells) s.bells = frame.bellCount;  // the count started again
-    bool ring = frame.bellCount > s.bells;
+    const bool ring = frame.bellCount > s.bells;
     s.bells = frame.bellCount;
+    const TerminalCaps& caps = s.caps();
 
-    if (LINES < FrameRows || COLS < FrameColumns) {
-        if (s.noticeRows != LINES || s.noticeColumns != COLS) {
-            wattrset(stdscr, A_NORMAL);
-            werase(stdscr);
-            std::vector<std::string> notice = noticeLines(COLS, LINES);
-            for (int row = 0; row < LINES && row < static_cast<int>(notice.size()); ++row) {
-                mvwaddnstr(stdscr, row, 0, notice[static_cast<std::size_t>(row)].c_str(), COLS);
+    if (s.rows < FrameRows || s.columns < FrameColumns) {
+        if (s.noticeRows != s.rows || s.noticeColumns != s.columns) {
+            s.out += caps.attributesOff + setScrollRegion(caps, 0, s.rows - 1) + caps.clearScreen;
+            std::vector<std::string> notice = noticeLines(s.columns, s.rows);
+            for (int row = 0; row < s.rows && row < static_cast<int>(notice.size()); ++row) {
+                std::string& line = notice[static_cast<std::size_t>(row)];
+                // The last cell of the last row would scroll the notice away.
+                if (row == s.rows - 1 && caps.lastCellScrolls() &&
+                    static_cast<int>(line.size()) >= s.columns)
+                    line.resize(static_cast<std::size_t>(s.columns - 1));
+                s.out += moveTo(caps, row, 0) + line;
             }
-            showCursor(s.cursorShown, false);
-            wrefresh(stdscr);
-            s.noticeRows = LINES;
-            s.noticeColumns = COLS;
+            s.out += caps.cursorInvisible;
+            s.noticeRows = s.rows;
+            s.noticeColumns = s.columns;
             s.noticeShown = true;
+            s.painter.forget();
         }
-        s.lastValid = false;
-        if (ring) beep();
-        return;
-    }
-    if (s.noticeShown) {
-        werase(stdscr);
+    } else {
         s.noticeRows = s.noticeColumns = 0;
         s.noticeShown = false;
+        s.painter.paint(frame, s.out);
     }
-    for (int i = 0; i < FrameRows * FrameColumns; ++i) {
-        if (!s.lastValid || frame.cells[i] != s.last.cells[i]) drawCell(s.depth, i, frame.cells[i]);
-    }
-    if (!s.lastValid || frame.border != s.lastBorder) paintBorder(s.depth, frame.border);
-    wmove(stdscr, frame.cursorRow - 1, frame.cursorColumn - 1);
-    showCursor(s.cursorShown, frame.cursorVisible);
-    wrefresh(stdscr);
-    s.last = frame;
-    s.lastValid = true;
-    s.lastBorder = frame.border;
-    if (ring) beep();
+    if (ring) s.out += caps.ringBell;
+    if (s.out.empty()) return;
+    writeAll(s.out);
+    s.out.clear();
+    s.written = true;
 }
 
 void TerminalRenderer::resize() {
     State& s = *state_;
-    if (s.terminal == nullptr) return;
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        resizeterm(size.ws_row, size.ws_col);
-    }
+    if (!s.running) return;
+    takeSize(s.rows, s.columns);
     // Whatever the terminal kept of the old picture is not trusted.
-    clearok(curscr, TRUE);
-    s.lastValid = false;
+    s.painter.resize(s.rows, s.columns);
     s.noticeRows = s.noticeColumns = 0;
+    s.restore = restoreFor(s.caps(), s.rows, s.autowrapOff);
 }
 
 void TerminalRenderer::stop() {
     State& s = *state_;
-    if (s.terminal == nullptr) return;
-    wattrset(stdscr, A_NORMAL);
-    curs_set(1);
-    endwin();
-    delscreen(s.terminal);
-    s.terminal = nullptr;
+    if (!s.running) return;
+    s.running = false;
+    // A terminal never drawn on is left as it was.
+    if (s.written) writeAll(s.restore);
+    s.out.clear();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &s.original);
-    std::fflush(stdout);
 }
 
 bool TerminalRenderer::showingNotice() const {

@@ -1,14 +1,16 @@
-// Draws frames of the PC text screen in the terminal the program runs in, through
-// ncursesw. The 80 x 25 screen sits at the terminal's top-left corner; whatever lies
-// beyond it is painted in the border colour. Code page 437 is drawn as Unicode; PC
-// colours go to the terminal's 16 colours in PC order (with fewer than 16, the bright
-// forms are the dark ones in bold); blinking cells blink. A terminal smaller than
+// Draws frames of the PC text screen in the terminal the program runs in, driven through
+// its terminfo entry. The 80 x 25 screen sits at the terminal's top-left corner; whatever
+// lies beyond it is painted in the border colour. Code page 437 is drawn as Unicode
+// (UTF-8); PC colours go to the terminal's 16 colours in PC order (with fewer than 16, the
+// bright forms are the dark ones in bold); blinking cells blink. A terminal smaller than
 // 80 x 25 shows a notice of the size needed, and how to get it, until it is made large
 // enough; what is typed meanwhile is not the console's (see showingNotice).
 //
-// The renderer keeps what it drew last and sends only the changes, in one refresh per
-// frame. It owns the terminal from construction until stop() (or destruction): the
-// alternate screen, raw key input, colours and cursor are given back there.
+// Each frame goes out in one write of only what changed (see FramePainter): rows that
+// moved up are scrolled by the terminal, the pen is left as the last cell needed it. The
+// renderer owns the terminal from construction until stop() (or destruction): the
+// alternate screen, raw key input, the scroll region, attributes and cursor are given
+// back there.
 #pragma once
 
 #include <termios.h>
@@ -31,7 +33,7 @@ public:
     TerminalRenderer& operator=(const TerminalRenderer&) = delete;
 
     // Pushes one frame: the changed cells, the cursor and a bell for bells rung since
-    // the last frame. Does nothing once stopped.
+    // the last frame, in one write. Does nothing once stopped.
     void draw(const TerminalFrame& frame);
 
     // Takes the terminal's new size; the next draw repaints everything.
@@ -42,11 +44,12 @@ public:
     // were typed blind and are not to be acted on.
     bool showingNotice() const;
 
-    // Gives the terminal back: attributes, colours, cursor, key modes, main screen.
+    // Gives the terminal back: attributes, scroll region, cursor, main screen, key modes.
     // Safe to call more than once.
     void stop();
 
-    // What a crash handler writes to put the terminal back, and the modes it restores.
+    // What a crash handler writes to put the terminal back (it changes with the size),
+    // and the modes it restores.
     const std::string& restoreSequence() const;
     const termios& originalModes() const;
 

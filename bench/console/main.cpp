@@ -26,16 +26,18 @@ struct Options {
     bool peers = true;
     std::string only;  // the parts to measure, comma-separated; empty: all
     std::string capture;
+    int keyPauseMs = 0;  // 0: the plan's own
 };
 
 void usage(std::ostream& out) {
     out << "usage: korvex-console-bench [--repeat N] [--quick] [--no-peers] [--only PARTS]\n"
-           "                            [--capture DIR] [--console PROGRAM]\n"
+           "                            [--key-pause MS] [--capture DIR] [--console PROGRAM]\n"
            "                            [--markdown FILE | --no-markdown]\n"
            "  --repeat N      runs of each program, the median shown (3)\n"
            "  --quick         shorter periods and fewer tries, for a first look\n"
            "  --no-peers      the console alone\n"
            "  --only PARTS    some of idle,keys,flood,paced,enter,file (start-up always)\n"
+           "  --key-pause MS  the pause before each key of the key-to-wire figures (10)\n"
            "  --capture DIR   keep what each program drew in the flood and paced parts\n"
            "  --console P     the console's program (the one built beside this)\n"
            "  --markdown F    where the results go (BENCHMARKS.md in the project)\n";
@@ -56,6 +58,9 @@ bool parse(int argc, char** argv, Options& options) {
             options.peers = false;
         } else if (option == "--capture" && hasValue) {
             options.capture = argv[++i];
+        } else if (option == "--key-pause" && hasValue) {
+            options.keyPauseMs = std::atoi(argv[++i]);
+            if (options.keyPauseMs <= 0) return false;
         } else if (option == "--only" && hasValue) {
             options.only = argv[++i];
         } else if (option == "--console" && hasValue) {
@@ -91,6 +96,7 @@ bench::Plan planFor(const Options& options) {
         for (std::string part; std::getline(parts, part, ',');) plan.parts.insert(part);
     }
     if (!plan.includes("file")) plan.fileLines.clear();
+    if (options.keyPauseMs > 0) plan.keyGap = std::chrono::milliseconds(options.keyPauseMs);
     plan.captureDirectory = options.capture;
     return plan;
 }

@@ -1,15 +1,27 @@
-// The renderer's round trip: frames drawn through it into a pseudo-terminal, read back
-// through a terminal emulator, must show exactly the frame; a frame after it must send
-// only what changed.
+// The renderer's round trip: frames drawn through it, read back through a terminal
+// emulator, must show exactly the frame, and a frame after it must send only what
+// changed. Through a pseudo-terminal with the renderer itself (a resize included), and in
+// this process with the painter on terminal types that scroll in different ways or not at
+// all: scrolls of the work area and of other bands, the last cell of the screen, borders,
+// and the frames of terminal mode as replies arrive while the operator types.
 #include "platform/terminal_renderer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "app/keys.h"
+#include "app/system.h"
 #include "platform/cp437.h"
+#include "platform/frame_painter.h"
+#include "platform/terminal_caps.h"
+#include "terminal/terminal_mode.h"
 #include "tests/e2e/terminal_session.h"
+#include "tests/support/mode_session.h"
 
 namespace {
 
@@ -130,6 +142,370 @@ TEST(TerminalRenderer, ShowsEachFrameExactlyAndSendsOnlyWhatChanged) {
     EXPECT_EQ(session.waitForExit(), 0);
     EXPECT_FALSE(session.altScreen);
     EXPECT_TRUE(session.cursorVisible);
+}
+
+}  // namespace
+
+namespace {
+
+using platform::ColorDepth;
+using platform::FramePainter;
+using platform::Look;
+using platform::TerminalCaps;
+using platform::TerminalCell;
+
+// A terminal emulator in this process: what the painter sends goes straight in.
+class Emulator {
+public:
+    Emulator(int rows, int columns) : rows_(rows), columns_(columns) {
+        terminal_ = vterm_new(rows, columns);
+        vterm_set_utf8(terminal_, 1);
+        screen_ = vterm_obtain_screen(terminal_);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~Emulator() { vterm_free(terminal_); }
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+
+    void feed(const std::string& bytes) { vterm_input_write(terminal_, bytes.data(), bytes.size()); }
+    void resize(int rows, int columns) {
+        rows_ = rows;
+        columns_ = columns;
+        vterm_set_size(terminal_, rows, columns);
+    }
+    VTermScreenCell cell(int row, int column) const {  // from 1
+        VTermScreenCell c{};
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
+        return c;
+    }
+    VTermPos cursor() const {
+        VTermPos position{};
+        vterm_state_get_cursorpos(vterm_obtain_state(terminal_), &position);
+        return position;
+    }
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+
+private:
+    int rows_, columns_;
+    VTerm* terminal_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+};
+
+bool colorIs(const VTermColor& color, int want, bool foreground) {
+    if (want < 0)
+        return foreground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color);
+    return VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx == want;
+}
+
+bool looksAs(const VTermScreenCell& got, const Look& want) {
+    return colorIs(got.fg, want.foreground, true) && colorIs(got.bg, want.background, false) &&
+           (got.attrs.bold != 0) == ((want.attributes & platform::LookBold) != 0) &&
+           (got.attrs.blink != 0) == ((want.attributes & platform::LookBlink) != 0) &&
+           (got.attrs.reverse != 0) == ((want.attributes & platform::LookReverse) != 0);
+}
+
+// The first place where the emulator shows otherwise than the frame (cells, border,
+// visible cursor), or empty.
+std::string differenceFrom(const Emulator& shown, const TerminalFrame& frame, ColorDepth depth) {
+    for (int row = 1; row <= shown.rows(); ++row) {
+        for (int column = 1; column <= shown.columns(); ++column) {
+            const VTermScreenCell got = shown.cell(row, column);
+            const char32_t glyph = got.chars[0] == 0 ? U' ' : got.chars[0];
+            const std::string place = std::to_string(row) + "," + std::to_string(column);
+            if (row > FrameRows || column > FrameColumns) {
+                const Look border = platform::borderLook(depth, frame.border);
+                // A blank's foreground cannot be seen; its background and reverse can.
+                if (glyph != U' ' || !colorIs(got.bg, border.background, false) ||
+                    (got.attrs.reverse != 0) != ((border.attributes & platform::LookReverse) != 0))
+                    return "border at " + place;
+                continue;
+            }
+            const TerminalCell& want =
+                frame.cells[static_cast<std::size_t>((row - 1) * FrameColumns + column - 1)];
+            if (glyph != platform::cp437ToUnicode(want.character) ||
+                !looksAs(got, platform::cellLook(depth, want)))
+                return "cell " + place + " (code " + std::to_string(want.character) + ")";
+        }
+    }
+    if (frame.cursorVisible) {
+        const VTermPos cursor = shown.cursor();
+        if (cursor.row != frame.cursorRow - 1 || cursor.col != frame.cursorColumn - 1)
+            return "cursor at " + std::to_string(cursor.row + 1) + "," +
+                   std::to_string(cursor.col + 1);
+    }
+    return {};
+}
+
+// A picture of numbered rows: row content "line n" whose text, colours, bright and
+// blinking cells all follow from n, so that a row moved up is told from one redrawn.
+// Line 0 is a blank row in the work area's colours.
+struct Scene {
+    std::array<int, FrameRows> lines{};
+    int border = 1;
+    int cursorRow = 24, cursorColumn = 5;
+    bool cursorVisible = true;
+    std::vector<std::pair<int, TerminalCell>> edits;  // cell index, cell: over the rows
+    int nextLine = 1;
+
+    Scene() {
+        for (int& line : lines) line = nextLine++;
+    }
+
+    // The rows top..bottom (from 1) move up `count`; new lines come in at the bottom.
+    void scroll(int top, int bottom, int count) {
+        for (int row = top; row <= bottom; ++row) {
+            const int from = row + count;
+            lines[static_cast<std::size_t>(row - 1)] =
+                from <= bottom ? lines[static_cast<std::size_t>(from - 1)] : nextLine++;
+        }
+        edits.clear();
+    }
+
+    void edit(int row, int column, TerminalCell cell) {
+        edits.emplace_back((row - 1) * FrameColumns + column - 1, cell);
+    }
+
+    TerminalFrame frame() const {
+        TerminalFrame frame;
+        for (int row = 1; row <= FrameRows; ++row) {
+            const int line = lines[static_cast<std::size_t>(row - 1)];
+            TerminalCell* cells = frame.cells.data() + (row - 1) * FrameColumns;
+            const auto foreground = static_cast<std::uint8_t>(line == 0 ? 7 : line % 16);
+            const auto background = static_cast<std::uint8_t>(line == 0 ? 1 : line / 3 % 8);
+            for (int column = 0; column < FrameColumns; ++column)
+                cells[column] = {' ', foreground, background, false};
+            if (line == 0) continue;
+            const std::string text = "line " + std::to_string(line) + " of the picture";
+            for (std::size_t i = 0; i < text.size(); ++i)
+                cells[i + static_cast<std::size_t>(line % 7)].character =
+                    static_cast<std::uint8_t>(text[i]);
+            cells[50] = {0xB1, 7, background, false};  // the divider's glyph
+            cells[52 + line % 20] = {static_cast<std::uint8_t>(128 + line % 128), 15, 4,
+                                     line % 3 == 0};
+            cells[79] = {static_cast<std::uint8_t>('A' + line % 26), 14, 0, false};
+        }
+        for (const auto& [index, cell] : edits) frame.cells[static_cast<std::size_t>(index)] = cell;
+        frame.border = border;
+        frame.cursorRow = cursorRow;
+        frame.cursorColumn = cursorColumn;
+        frame.cursorVisible = cursorVisible;
+        return frame;
+    }
+};
+
+struct TerminalType {
+    const char* label;
+    const char* term;
+    std::function<void(TerminalCaps&)> change;  // a terminal the entry does not describe
+};
+
+TerminalCaps capsOf(const TerminalType& type) {
+    TerminalCaps caps;
+    EXPECT_TRUE(platform::loadTerminalCaps(type.term, caps)) << type.term;
+    if (type.change) type.change(caps);
+    return caps;
+}
+
+const std::vector<TerminalType>& terminalTypes() {
+    static const std::vector<TerminalType> types = {
+        {"xterm-256color: scroll region, back-colour erase, 16 colours", "xterm-256color", {}},
+        {"xterm: 8 colours, bright as bold", "xterm", {}},
+        {"ansi: no scroll region (lines deleted and inserted), no back-colour erase, the last "
+         "cell wraps at once",
+         "ansi", {}},
+        {"vt100: no colours", "vt100", {}},
+        {"no scroll region and no line insertion: rows redrawn", "xterm-256color",
+         [](TerminalCaps& caps) {
+             caps.scrollRegion.clear();
+             caps.insertLine.clear();
+             caps.insertLines.clear();
+         }},
+        {"no back-colour erase", "xterm-256color", [](TerminalCaps& caps) { caps.eraseInColor = false; }},
+        {"the last cell wraps at once and autowrap stays on", "xterm-256color",
+         [](TerminalCaps& caps) {
+             caps.wrapGlitch = false;
+             caps.autowrapOff.clear();
+         }},
+    };
+    return types;
+}
+
+struct Step {
+    const char* label;
+    std::function<void(Scene&)> change;
+};
+
+const std::vector<Step>& steps() {
+    static const std::vector<Step> list = {
+        {"first frame", [](Scene&) {}},
+        {"the work area up one row", [](Scene& s) { s.scroll(2, 24, 1); }},
+        {"the work area up three rows", [](Scene& s) { s.scroll(2, 24, 3); }},
+        {"rows 1-24 up one row (after a page change)", [](Scene& s) { s.scroll(1, 24, 1); }},
+        {"rows 5-12 up two rows", [](Scene& s) { s.scroll(5, 12, 2); }},
+        {"the work area up one row while the operator's row changes",
+         [](Scene& s) {
+             s.scroll(2, 24, 1);
+             s.edit(24, 5, {'X', 15, 1, false});
+             s.cursorColumn = 6;
+         }},
+        {"the work area up by all but one row", [](Scene& s) { s.scroll(2, 24, 22); }},
+        {"the screen's last cell and its neighbour",
+         [](Scene& s) {
+             s.edit(25, 80, {'Z', 12, 2, true});
+             s.edit(25, 79, {'Y', 3, 5, false});
+         }},
+        {"another border colour, the cursor hidden", [](Scene& s) {
+             s.border = 12;
+             s.cursorVisible = false;
+         }},
+        {"blank rows scrolled in", [](Scene& s) {
+             s.scroll(2, 24, 4);
+             for (int row = 21; row <= 24; ++row) s.lines[static_cast<std::size_t>(row - 1)] = 0;
+             s.cursorVisible = true;
+         }},
+    };
+    return list;
+}
+
+struct Size {
+    int rows, columns;
+};
+
+TEST(FramePainterRoundTrip, EveryTerminalTypeShowsEveryFrameExactly) {
+    for (const TerminalType& type : terminalTypes()) {
+        for (Size size : {Size{25, 80}, Size{27, 84}}) {
+            FramePainter painter(capsOf(type));
+            painter.resize(size.rows, size.columns);
+            Emulator shown(size.rows, size.columns);
+            Scene scene;
+            for (const Step& step : steps()) {
+                step.change(scene);
+                const TerminalFrame frame = scene.frame();
+                std::string bytes;
+                painter.paint(frame, bytes);
+                shown.feed(bytes);
+                EXPECT_EQ(differenceFrom(shown, frame, painter.caps().depth), "")
+                    << type.label << ", " << size.rows << " x " << size.columns << ": "
+                    << step.label;
+            }
+        }
+    }
+}
+
+// The terminal scrolls: one row of replies costs a scroll and that row, not the rows it
+// moved. A terminal with neither a scroll region nor line insertion redraws them.
+TEST(FramePainterRoundTrip, AScrolledWorkAreaCostsTheNewRowNotARepaint) {
+    struct Case {
+        std::size_t type;  // in terminalTypes()
+        bool scrolls;      // at most 200 bytes for the one-row scroll; else over 1000
+    };
+    for (Case c : {Case{0, true}, Case{2, true}, Case{4, false}}) {
+        const TerminalType& type = terminalTypes()[c.type];
+        FramePainter painter(capsOf(type));
+        Scene scene;
+        std::string bytes;
+        painter.paint(scene.frame(), bytes);
+        bytes.clear();
+        scene.scroll(2, 24, 1);
+        painter.paint(scene.frame(), bytes);
+        if (c.scrolls) {
+            EXPECT_LE(bytes.size(), 200u) << type.label;
+        } else {
+            EXPECT_GT(bytes.size(), 1000u) << type.label << ": rows redrawn";
+        }
+        bytes.clear();
+        painter.paint(scene.frame(), bytes);
+        EXPECT_EQ(bytes, "") << type.label << ": nothing changed, nothing is sent";
+    }
+}
+
+// Terminal mode as an operator meets it: replies of several lines, some longer than the
+// pane, arriving between the keys of an instruction and after it; the work area scrolls
+// under the operator's typing. Every frame the system presents must come out exactly.
+TEST(FramePainterRoundTrip, TheFramesOfTerminalModeWhileRepliesArriveAsTheOperatorTypes) {
+    for (Size size : {Size{25, 80}, Size{27, 84}}) {
+        support::ModeSession session;
+        support::FakePlatform& platform = session.platform;
+        session.system.terminal.terminalCursor = {20, 1};
+        FramePainter painter(capsOf(terminalTypes()[0]));
+        painter.resize(size.rows, size.columns);
+        Emulator shown(size.rows, size.columns);
+        int frames = 0;
+        std::string failures;
+        platform.onFrame = [&](const TerminalFrame& frame) {
+            std::string bytes;
+            painter.paint(frame, bytes);
+            shown.feed(bytes);
+            const std::string difference = differenceFrom(shown, frame, painter.caps().depth);
+            if (!difference.empty() && failures.empty())
+                failures = "frame " + std::to_string(frames) + ": " + difference;
+            ++frames;
+        };
+        const std::string longReply(70, 'R');
+        platform.controller.reply = [&](const std::string& instruction) {
+            return instruction + " DONE\r\n" + longReply + "\r\nOK\r\n";
+        };
+        platform.type("mo");
+        platform.then([&] { platform.controller.say("POSITION 1\r\nPOSITION 2\r\n"); });
+        platform.type("ve 1");
+        platform.then([&] { platform.controller.say(longReply + "\r\n" + longReply); });
+        platform.type("0\r");
+        for (int i = 0; i < 12; ++i) {
+            platform.then([&, i] { platform.controller.say("LINE " + std::to_string(i) + "\r\n"); });
+            platform.type(i % 2 == 0 ? "x" : "\r");
+        }
+        platform.press(app::KeyEscape);
+        EXPECT_TRUE(session.run(terminal::terminalMode));
+        EXPECT_GT(frames, 20);
+        EXPECT_EQ(failures, "") << size.rows << " x " << size.columns;
+    }
+}
+
+// The renderer itself after the terminal grew: the whole screen again, the new border too.
+int drawAcrossAResize() {
+    platform::TerminalRenderer renderer;
+    Scene scene;
+    renderer.draw(scene.frame());
+    char next = 0;
+    if (read(STDIN_FILENO, &next, 1) != 1) return 1;
+    renderer.resize();
+    scene.scroll(2, 24, 2);
+    renderer.draw(scene.frame());
+    if (read(STDIN_FILENO, &next, 1) != 1) return 1;
+    return 0;
+}
+
+TEST(TerminalRenderer, AfterAResizeShowsTheFrameAndTheBorderExactly) {
+    e2e::TerminalSession session(drawAcrossAResize, 25, 80);
+    Scene scene;
+    const auto exact = [&](const TerminalFrame& frame, int rows, int columns) {
+        for (int row = 1; row <= rows; ++row) {
+            for (int column = 1; column <= columns; ++column) {
+                const VTermScreenCell got = session.cell(row, column);
+                if (row > FrameRows || column > FrameColumns) {
+                    if (!colorIs(got.bg, platform::borderLook(ColorDepth::Sixteen, frame.border).background,
+                                 false))
+                        return false;
+                    continue;
+                }
+                const TerminalCell& want =
+                    frame.cells[static_cast<std::size_t>((row - 1) * FrameColumns + column - 1)];
+                const char32_t glyph = got.chars[0] == 0 ? U' ' : got.chars[0];
+                if (glyph != platform::cp437ToUnicode(want.character) ||
+                    !looksAs(got, platform::cellLook(ColorDepth::Sixteen, want)))
+                    return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(session.waitUntil([&] { return exact(scene.frame(), 25, 80); }));
+    session.resize(30, 90);
+    session.type("n");
+    scene.scroll(2, 24, 2);
+    EXPECT_TRUE(session.waitUntil([&] { return exact(scene.frame(), 30, 90); }));
+    session.type("n");
+    EXPECT_EQ(session.waitForExit(), 0);
 }
 
 }  // namespace

@@ -83,10 +83,20 @@ void FakePlatform::takeKeys(const KeySink& deliver) {
     }
 }
 
-void FakePlatform::present(const platform::TerminalFrame&) { ++frames; }
+void FakePlatform::present(const platform::TerminalFrame& frame) {
+    ++frames;
+    heldFrameDue_ = false;
+    shown.push_back({frame, controller.wire.size(), waits});
+    if (shown.size() > 32) shown.pop_front();
+    if (onFrame) onFrame(frame);
+}
 
-void FakePlatform::wait(const platform::SerialDevice*) {
+void FakePlatform::wait(const platform::SerialDevice*, bool frameHeld) {
     ++waits;
+    if (frameHeld) {
+        ++heldWaits;
+        heldFrameDue_ = true;
+    }
     if (!available_.empty()) return;
     if (controller.open && (!controller.outgoing.empty() ||
                             controller.faultOnNextReceive != platform::SerialFault::None ||

@@ -63,13 +63,27 @@ public:
     // When set, openSerial fails with it.
     platform::SerialFault openFault = platform::SerialFault::None;
     int waits = 0;                                // how often the program slept
+    int heldWaits = 0;                            // ... holding a frame back
     int frames = 0;                               // how often a frame was presented
+    // What the last frames showed (up to 32), how much of the wire had gone out before
+    // each, and after how many waits it went.
+    struct Shown {
+        platform::TerminalFrame frame;
+        std::size_t wireBefore = 0;
+        int waitsBefore = 0;
+    };
+    std::deque<Shown> shown;
+    // Called with every frame presented, when set.
+    std::function<void(const platform::TerminalFrame&)> onFrame;
+    // Time stands still but at waits: when set, every frame is due (a pause came before).
+    bool framesDue = false;
 
     // --- Platform -------------------------------------------------------------------
     void takeKeys(const KeySink& deliver) override;
     void present(const platform::TerminalFrame& frame) override;
-    bool frameDue() const override { return false; }
-    void wait(const platform::SerialDevice* serial) override;
+    // A frame held back at a wait is due after it, until the next frame.
+    bool frameDue() const override { return framesDue || heldFrameDue_; }
+    void wait(const platform::SerialDevice* serial, bool frameHeld) override;
     platform::SerialStatus openSerial(const platform::SerialSettings& settings,
                                       std::unique_ptr<platform::SerialDevice>& device) override;
     platform::LocalTime localTime() override { return clock; }
@@ -78,6 +92,7 @@ private:
     using Step = std::variant<std::string, std::function<void()>>;
     std::deque<Step> script_;
     std::deque<std::string> available_;
+    bool heldFrameDue_ = false;
 };
 
 // The 80 characters of a row of a page, as code page 437 bytes.

@@ -1,0 +1,124 @@
+// The bytes that bring a terminal from what it shows to the next frame. The painter keeps
+// what it believes the terminal shows (each cell, or unknown), the terminal's pen, cursor
+// and scroll region, and sends only the difference:
+// - rows that moved up together (the work area scrolling) are moved by the terminal
+//   itself, with its scroll region where it has one, else by deleting and inserting
+//   lines; only the rows that came in are then drawn;
+// - changed cells are drawn with the fewest moves and pen changes; attributes are
+//   switched off only when a cell needs one off, never at the end of a frame;
+// - the 80 x 25 screen sits at the terminal's top-left, everything beyond it in the
+//   border colour.
+// What an erase leaves is believed as a terminal emulator leaves it: blanks in the pen's
+// colours with back-colour erase, else in the terminal's own colours, no attributes.
+// No I/O: the renderer writes what paint() gives, in one write.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/terminal_caps.h"
+#include "platform/terminal_frame.h"
+
+namespace platform {
+
+inline constexpr std::uint8_t LookBold = 1;
+inline constexpr std::uint8_t LookBlink = 2;
+inline constexpr std::uint8_t LookReverse = 4;
+
+// How a cell looks on the terminal: colours in the terminal's numbering (-1: the
+// terminal's own) and attributes (LookBold, LookBlink, LookReverse).
+struct Look {
+    std::int16_t foreground = -1;
+    std::int16_t background = -1;
+    std::uint8_t attributes = 0;
+
+    bool operator==(const Look&) const = default;
+};
+
+// PC colours on the terminal, in PC order: black, blue, green, cyan, red, magenta, brown,
+// light grey, then the bright ones. With eight colours a bright foreground is the dark
+// one in bold, a bright border the dark one; without colours bold stands for bright and
+// reverse for a coloured background.
+Look cellLook(ColorDepth depth, const TerminalCell& cell);
+Look borderLook(ColorDepth depth, int border);
+
+class FramePainter {
+public:
+    explicit FramePainter(TerminalCaps caps);
+
+    // The terminal's size, at least 80 x 25. What it shows is then unknown: the next
+    // frame is drawn whole.
+    void resize(int rows, int columns);
+
+    // Something else has drawn on the terminal: the next frame is drawn whole.
+    void forget();
+
+    // Appends the bytes that make the terminal show `frame`: cells, border, cursor place
+    // and visibility.
+    void paint(const TerminalFrame& frame, std::string& out);
+
+    const TerminalCaps& caps() const { return caps_; }
+
+private:
+    struct Glyph {
+        char bytes[4];
+        std::uint8_t length;
+    };
+    struct Scroll {
+        int top = 0, bottom = 0, count = 0;
+        int gain = 0;  // cells that need no drawing after it
+    };
+
+    void startWhole(const TerminalFrame& frame, std::string& out);
+    void scrollMovedRows(const TerminalFrame& frame, std::string& out);
+    Scroll bestScroll(const TerminalFrame& frame) const;
+    void applyScroll(const Scroll& scroll, const TerminalFrame& frame, std::string& out);
+    void paintCells(const TerminalFrame& frame, std::string& out);
+    void paintLastTwoCells(int row, const TerminalFrame& frame, std::string& out);
+    bool canInsertCharacter() const;
+    void insertCharacter(const std::function<void()>& write, std::string& out);
+    void paintBorder(int border, std::string& out);
+    void showCursor(const TerminalFrame& frame, std::string& out);
+
+    void writeCell(int row, int column, const TerminalCell& cell, std::string& out);
+    void moveCursor(int row, int column, std::string& out);
+    bool rewriteBetween(int row, int from, int to, std::string& fill) const;
+    void setPen(const Look& look, const std::optional<TerminalCell>& source, std::string& out);
+    void cursorPassed(int column);
+
+    bool rowShown(const TerminalFrame& frame, int row) const;
+    bool rowShownAt(const TerminalFrame& frame, int row, int shownRow) const;
+    int cellsToDraw(const TerminalFrame& frame, int row, int shownRow) const;
+    void remember(std::size_t index, const TerminalCell& cell);
+    void forgetCell(std::size_t index);
+    void erased(int row);
+    std::optional<TerminalCell> erasedCell() const;
+    std::optional<Look> erasedLook() const;
+    int borderStart(int row) const;
+
+    TerminalCaps caps_;
+    std::array<Glyph, 256> glyphs_{};
+    int rows_ = FrameRows;
+    int columns_ = FrameColumns;
+    bool whole_ = true;  // the next frame is drawn whole
+
+    std::array<TerminalCell, FrameCells> shown_{};
+    std::array<bool, FrameCells> known_{};
+    std::array<int, FrameRows> unknownInRow_{};
+    std::vector<std::optional<Look>> borderShown_;  // each terminal row's part beyond the screen
+
+    std::optional<Look> pen_;
+    std::optional<TerminalCell> penSource_;  // the cell whose look the pen is
+    bool cursorKnown_ = false;
+    int cursorRow_ = 0, cursorColumn_ = 0;
+    bool regionKnown_ = false;
+    int regionTop_ = 0, regionBottom_ = 0;
+    std::optional<bool> cursorVisible_;
+};
+
+}  // namespace platform

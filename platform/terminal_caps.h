@@ -1,0 +1,88 @@
+// What a terminal can do, read once from its terminfo entry, and the bytes of each of its
+// controls. Plain data and pure functions of it: nothing here writes to the terminal, so
+// that the frame painter (platform/frame_painter) can be run on any type in a test.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// How the terminal can show the PC's colours.
+enum class ColorDepth {
+    None,     // attributes only: bold for bright, reverse for a coloured background
+    Eight,    // bright foregrounds as bold dark ones, bright borders as dark ones
+    Sixteen,  // all sixteen
+};
+
+// A terminal's controls as terminfo gives them; an empty text is one the terminal lacks.
+// Parameterised ones are formatted by the functions below.
+struct TerminalCaps {
+    std::string cursorAddress;       // cup: row, column (from 0)
+    std::string columnAddress;       // hpa: column
+    std::string cursorRight;         // cuf: count
+    std::string scrollRegion;        // csr: top, bottom
+    std::string scrollForward;       // ind: the region up one row, at its bottom row
+    std::string scrollForwardBy;     // indn: count
+    std::string insertLine;          // il1
+    std::string insertLines;         // il: count
+    std::string deleteLine;          // dl1
+    std::string deleteLines;         // dl: count
+    std::string insertCharacter;     // ich1
+    std::string insertCharacters;    // ich: count
+    std::string enterInsertMode;     // smir
+    std::string exitInsertMode;      // rmir
+    std::string eraseToLineEnd;      // el
+    std::string clearScreen;         // clear: all blank, cursor home
+    std::string attributesOff;       // sgr0
+    std::string bold;
+    std::string blink;
+    std::string reverse;
+    std::string foreground;          // setaf (terminal colour order) or setf (PC order)
+    std::string background;          // setab or setb
+    bool pcColorOrder = false;       // the colours are setf/setb's, numbered in PC order
+    std::string cursorInvisible;     // civis
+    std::string cursorNormal;        // cnorm
+    std::string enterFullScreen;     // smcup: the alternate screen
+    std::string exitFullScreen;      // rmcup
+    std::string ringBell;            // bel
+    std::string autowrapOff;         // rmam
+    std::string autowrapOn;          // smam
+    bool autoMargins = false;        // am: a character in the last column moves the cursor on
+    bool wrapGlitch = false;         // xenl: ... only once another character comes
+    bool eraseInColor = false;       // bce: erased cells take the current background
+    bool genericOrHardCopy = false;  // gn or hc: no screen to draw on
+    ColorDepth depth = ColorDepth::None;
+    // The colours' controls, made once: the sixteen foregrounds and backgrounds.
+    std::array<std::string, 16> foregrounds;
+    std::array<std::string, 16> backgrounds;
+
+    bool canScrollRegion() const { return !scrollRegion.empty() && !scrollForward.empty(); }
+    bool canInsertAndDeleteLines() const {
+        return (!insertLine.empty() || !insertLines.empty()) &&
+               (!deleteLine.empty() || !deleteLines.empty());
+    }
+    // Writing the last column of the screen's last row would scroll it.
+    bool lastCellScrolls() const { return autoMargins && !wrapGlitch && autowrapOff.empty(); }
+};
+
+// Reads the entry of the terminal type `type` (TERM). False when terminfo has none.
+bool loadTerminalCaps(const char* type, TerminalCaps& caps);
+
+// The formatted controls (empty when the terminal lacks them).
+std::string moveTo(const TerminalCaps& caps, int row, int column);
+std::string moveToColumn(const TerminalCaps& caps, int column);
+std::string moveRight(const TerminalCaps& caps, int count);
+std::string setScrollRegion(const TerminalCaps& caps, int top, int bottom);
+std::string scrollUp(const TerminalCaps& caps, int count);    // at the region's bottom row
+std::string insertLines(const TerminalCaps& caps, int count);
+std::string deleteLines(const TerminalCaps& caps, int count);
+std::string insertOneCharacter(const TerminalCaps& caps);     // empty: the terminal cannot
+const std::string& setForeground(const TerminalCaps& caps, int terminalColor);  // 0-15
+const std::string& setBackground(const TerminalCaps& caps, int terminalColor);
+
+// A control's text without its padding marks ($<5>): the terminals drawn today need none.
+std::string withoutPadding(std::string_view control);
+
+}  // namespace platform
