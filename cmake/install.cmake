@@ -18,7 +18,7 @@ RS-232 line. Comes with korvex-sim, a controller simulator on a pseudo-terminal.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 # The runtime libraries the two programs load, as dpkg-shlibdeps finds them: the C library
-# for korvex (ncursesw and the C++ runtime are linked into it when KORVEX_STATIC_RUNTIME is
+# for korvex (the terminfo library and the C++ runtime are linked into it when KORVEX_STATIC_RUNTIME is
 # on, else those too), the C and C++ runtimes for korvex-sim. Nothing the tests use is
 # linked into them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
