@@ -12,9 +12,9 @@
 namespace app {
 
 struct KeyboardState {
-    std::deque<Key> waiting;   // the one queue of keys taken from the platform, not yet read
+    std::deque<Key> waiting;  // the one queue of keys taken from the platform, not yet read
     bool switchRequested = false;
-    Key pendingSelection;      // "F" or "T": the menu key the main loop takes instead of reading one
+    Key pendingSelection;  // "F" or "T": the menu key the main loop takes instead of reading one
 };
 
 enum class EventState { Off, Stopped, On };
@@ -44,11 +44,11 @@ struct EventCore {
 struct ErrorState {
     bool armed = false;
     bool atWork = false;
-    int lastFileError = 0;    // the last file failure shown (52, 53, 62, 64, 75, 76)
-    int errorRow = 0;         // the cursor saved while the message is shown
+    int lastFileError = 0;  // the last file failure shown (52, 53, 62, 64, 75, 76)
+    int errorRow = 0;       // the cursor saved while the message is shown
     int errorColumn = 0;
     bool restartNeeded = false;
-    std::string activity;     // what was under way, named in an end-of-program message
+    std::string activity;  // what was under way, named in an end-of-program message
 };
 
 }  // namespace app

@@ -19,8 +19,12 @@ inline constexpr std::string_view ContinueText = ".. press any key to continue";
 
 bool isFileCode(int code) {
     switch (code) {
-        case FileNotOpen: case FileNotFound: case InputPastEnd: case IllegalFileName:
-        case PathFileAccess: case PathNotFound: return true;
+        case FileNotOpen:
+        case FileNotFound:
+        case InputPastEnd:
+        case IllegalFileName:
+        case PathFileAccess:
+        case PathNotFound: return true;
         default: return false;
     }
 }
@@ -42,8 +46,7 @@ struct CursorPlace {
 };
 
 CursorPlace cursorPlace(const System& system) {
-    return {screen::cursorState(system), system.console.scrollTop(),
-            system.console.scrollBottom()};
+    return {screen::cursorState(system), system.console.scrollTop(), system.console.scrollBottom()};
 }
 
 // closePrompt, then the cursor as the message found it.
@@ -61,7 +64,9 @@ void closeMessage(System& system, const CursorPlace& place) {
 FailureContext::FailureContext(System& system, std::string activity)
     : system_(system), previous_(std::exchange(system.errors.activity, std::move(activity))) {}
 
-FailureContext::~FailureContext() { system_.errors.activity = std::move(previous_); }
+FailureContext::~FailureContext() {
+    system_.errors.activity = std::move(previous_);
+}
 
 std::string errorMessage(int code) {
     switch (code) {

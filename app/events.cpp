@@ -111,8 +111,12 @@ void noteKeyRead(System& system) {
     system.events.sinceFrame.keys = true;
 }
 
-ReceiveHold::ReceiveHold(System& system) : system_(system) { ++system_.events.receiveHolds; }
+ReceiveHold::ReceiveHold(System& system) : system_(system) {
+    ++system_.events.receiveHolds;
+}
 
-ReceiveHold::~ReceiveHold() { --system_.events.receiveHolds; }
+ReceiveHold::~ReceiveHold() {
+    --system_.events.receiveHolds;
+}
 
 }  // namespace app

@@ -22,7 +22,7 @@ struct System {
     platform::Platform& platform;
 
     // app
-    int currentPage = 0;                 // the page of the active activity, 0 before the menu
+    int currentPage = 0;  // the page of the active activity, 0 before the menu
     screen::CursorPosition menuCursor;
     app::KeyboardState keyboard;
     app::EventCore events;

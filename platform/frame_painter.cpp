@@ -87,8 +87,9 @@ FramePainter::FramePainter(TerminalCaps caps) : caps_(std::move(caps)) {
         if (point < 0x80) {
             glyph = {{static_cast<char>(point)}, 1};
         } else if (point < 0x800) {
-            glyph = {{static_cast<char>(0xC0 | (point >> 6)), static_cast<char>(0x80 | (point & 0x3F))},
-                     2};
+            glyph = {
+                {static_cast<char>(0xC0 | (point >> 6)), static_cast<char>(0x80 | (point & 0x3F))},
+                2};
         } else {
             glyph = {{static_cast<char>(0xE0 | (point >> 12)),
                       static_cast<char>(0x80 | ((point >> 6) & 0x3F)),
@@ -257,7 +258,8 @@ void FramePainter::applyScroll(const Scroll& scroll, const TerminalFrame& frame,
                     shown_.begin() + static_cast<std::ptrdiff_t>(indexOf(row, 0)));
         std::copy_n(known_.begin() + static_cast<std::ptrdiff_t>(indexOf(from, 0)), FrameColumns,
                     known_.begin() + static_cast<std::ptrdiff_t>(indexOf(row, 0)));
-        unknownInRow_[static_cast<std::size_t>(row)] = unknownInRow_[static_cast<std::size_t>(from)];
+        unknownInRow_[static_cast<std::size_t>(row)] =
+            unknownInRow_[static_cast<std::size_t>(from)];
         borderShown_[static_cast<std::size_t>(row)] = borderShown_[static_cast<std::size_t>(from)];
     }
     for (int row = scroll.bottom - scroll.count + 1; row <= scroll.bottom; ++row) erased(row);
@@ -319,8 +321,8 @@ void FramePainter::insertCharacter(const std::function<void()>& write, std::stri
 
 void FramePainter::paintBorder(int border, std::string& out) {
     const Look want = borderLook(caps_.depth, border);
-    const bool byErasing = caps_.eraseInColor && !caps_.eraseToLineEnd.empty() &&
-                           want.attributes == 0;
+    const bool byErasing =
+        caps_.eraseInColor && !caps_.eraseToLineEnd.empty() && want.attributes == 0;
     for (int row = 0; row < rows_; ++row) {
         const int start = borderStart(row);
         std::optional<Look>& shown = borderShown_[static_cast<std::size_t>(row)];
@@ -379,7 +381,8 @@ void FramePainter::moveCursor(int row, int column, std::string& out) {
     if (cursorKnown_ && cursorRow_ == row) {
         if (column > cursorColumn_) {
             std::string fill;
-            if (rewriteBetween(row, cursorColumn_, column, fill)) keepShorter(best, std::move(fill));
+            if (rewriteBetween(row, cursorColumn_, column, fill))
+                keepShorter(best, std::move(fill));
             keepShorter(best, moveRight(caps_, column - cursorColumn_));
         }
         keepShorter(best, moveToColumn(caps_, column));

@@ -33,11 +33,11 @@ struct LocalTime {
 
 // The line settings of one open serial port.
 struct SerialSettings {
-    int portNumber = 2;           // 1 = "COM1:", 2 = "COM2:"
-    int baud = 1200;              // 300-9600
-    int ctsTimeoutMs = 30000;     // a send gives up when CTS stays off this long
-    int dsrTimeoutMs = 30000;     // likewise DSR
-    int openTimeoutMs = 65535;    // the open waits this long for DSR
+    int portNumber = 2;         // 1 = "COM1:", 2 = "COM2:"
+    int baud = 1200;            // 300-9600
+    int ctsTimeoutMs = 30000;   // a send gives up when CTS stays off this long
+    int dsrTimeoutMs = 30000;   // likewise DSR
+    int openTimeoutMs = 65535;  // the open waits this long for DSR
 };
 
 // What went wrong on a serial port.

@@ -32,13 +32,13 @@ struct PortFacts {
     bool exists = false;      // the device is there
     bool characterDevice = false;
     UartPresence uart = UartPresence::Unknown;
-    int accessError = 0;         // 0: this user may read and write it; else the check's errno
-    std::string owner;           // the device's owner by name (the number when it has none)
-    gid_t groupId = 0;           // the device's group
-    std::string group;           // its name (the number when it has none)
-    mode_t mode = 0;             // the device's permission bits
-    bool inGroupNow = false;     // this process has the device's group
-    bool listedInGroup = false;  // the group database gives the user that group
+    int accessError = 0;               // 0: this user may read and write it; else the check's errno
+    std::string owner;                 // the device's owner by name (the number when it has none)
+    gid_t groupId = 0;                 // the device's group
+    std::string group;                 // its name (the number when it has none)
+    mode_t mode = 0;                   // the device's permission bits
+    bool inGroupNow = false;           // this process has the device's group
+    bool listedInGroup = false;        // the group database gives the user that group
     std::optional<PortHolder> holder;  // another program that holds the device
 };
 

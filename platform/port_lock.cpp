@@ -86,7 +86,8 @@ Placing linkLockFile(const std::string& directory, const std::string& file) {
     if (fd < 0) return Placing::Failed;
     char text[16];
     int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(getpid()));
-    bool written = fchmod(fd, 0644) == 0 && write(fd, text, static_cast<std::size_t>(length)) == length;
+    bool written =
+        fchmod(fd, 0644) == 0 && write(fd, text, static_cast<std::size_t>(length)) == length;
     written = close(fd) == 0 && written;
     Placing placing = Placing::Failed;
     if (written) {
@@ -115,7 +116,8 @@ bool parseLockLine(const std::string& line, LockRecord& record) {
     if (type == "->") return false;
     if (type != "FLOCK" && type != "POSIX" && type != "OFDLCK") return false;
     if (!(fields >> mode >> access >> record.pid >> place)) return false;
-    return std::sscanf(place.c_str(), "%x:%x:%lu", &record.major, &record.minor, &record.inode) == 3;
+    return std::sscanf(place.c_str(), "%x:%x:%lu", &record.major, &record.minor, &record.inode) ==
+           3;
 }
 
 }  // namespace

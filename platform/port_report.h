@@ -1,7 +1,7 @@
 // The port report of `korvex --ports`: for each port a heading with the path the console
 // opens, then one labelled line per fact (where a link leads, the by-id name, the
-// device, this user's access, another program that holds it) and the verdict. A fact that needs explaining carries its
-// explanation on indented lines below it.
+// device, this user's access, another program that holds it) and the verdict. A fact that needs
+// explaining carries its explanation on indented lines below it.
 #pragma once
 
 #include <string>

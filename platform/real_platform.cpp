@@ -37,7 +37,8 @@ bool readableNow(int descriptor) {
 
 // Rounded up, so that poll() never wakes just short of a deadline and spins.
 int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-    auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto remaining =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return remaining.count() > 0 ? static_cast<int>(remaining.count()) : 0;
 }
 

@@ -65,11 +65,11 @@ private:
     KeyDecoder decoder_;
     Clock::time_point lastByte_{};
     Clock::time_point lastFrame_{};
-    Clock::time_point lastLook_{};  // when poll() last looked at the terminal and the self-pipe
+    Clock::time_point lastLook_{};   // when poll() last looked at the terminal and the self-pipe
     bool terminalReported_ = false;  // it found the terminal readable, not read since
     bool wakeReported_ = false;      // it found the self-pipe readable, not emptied since
     bool justWoke_ = false;          // no look at the keys since the last wait
-    int termination_ = 0;  // the signal that asked the program to end; 0 while none has
+    int termination_ = 0;            // the signal that asked the program to end; 0 while none has
     bool stopped_ = false;
 };
 

@@ -218,7 +218,8 @@ SerialStatus TermiosSerialDevice::awaitOutputBelow(int bytes, int timeoutMs) {
         int left = timeoutMs - elapsedMs(start);
         if (left <= 0) return fail(SerialFault::TimedOut, ETIMEDOUT);
         int sleepMs = std::clamp(lineTimeMs(queued - bytes, baud_), 1, std::min(left, 50));
-        if (pollUnlessTerminated(nullptr, 0, sleepMs) < 0) return fail(SerialFault::Abandoned, EINTR);
+        if (pollUnlessTerminated(nullptr, 0, sleepMs) < 0)
+            return fail(SerialFault::Abandoned, EINTR);
     }
 }
 
@@ -245,8 +246,7 @@ SerialStatus TermiosSerialDevice::writeAll(std::string_view bytes, int timeoutMs
     return {};
 }
 
-SerialStatus TermiosSerialDevice::send(std::string_view bytes, int ctsTimeoutMs,
-                                       int dsrTimeoutMs) {
+SerialStatus TermiosSerialDevice::send(std::string_view bytes, int ctsTimeoutMs, int dsrTimeoutMs) {
     if (gone_) return {SerialFault::DeviceGone, osError_};
     const int piece = pieceSize(baud_);
     const int stallMs = stallTimeoutMs(ctsTimeoutMs, dsrTimeoutMs);

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
@@ -40,9 +40,9 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 
 // The signals whose default action ends the program without a core dump; the real-time
 // signals, whose numbers are known only at run time, are added to them.
-constexpr int TerminationSignals[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1,  SIGUSR2,
-                                      SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR, SIGSTKFLT};
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
+constexpr int TerminationSignals[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                      SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT,
                                 SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
 
 sigset_t terminationSet;
@@ -171,7 +171,9 @@ SignalHandlers::~SignalHandlers() {
     closeIfOpen(wakeWrite);
 }
 
-bool SignalHandlers::terminationRequested() { return terminationCame.load(); }
+bool SignalHandlers::terminationRequested() {
+    return terminationCame.load();
+}
 
 void SignalHandlers::emptyWake() {
     char drain[64];
@@ -209,9 +211,13 @@ void SignalHandlers::detachOutputOnTermination() {
     if (terminationCame.load() && !detached.exchange(true)) dup2(nullOutput, STDOUT_FILENO);
 }
 
-bool SignalHandlers::outputDetached() { return detached.load(); }
+bool SignalHandlers::outputDetached() {
+    return detached.load();
+}
 
-int SignalHandlers::terminalOutput() { return terminalCopy; }
+int SignalHandlers::terminalOutput() {
+    return terminalCopy;
+}
 
 int pollUnlessTerminated(pollfd* entries, nfds_t count, int timeoutMs) {
     using Clock = std::chrono::steady_clock;

@@ -19,23 +19,23 @@ enum class ColorDepth {
 // A terminal's controls as terminfo gives them; an empty text is one the terminal lacks.
 // Parameterised ones are formatted by the functions below.
 struct TerminalCaps {
-    std::string cursorAddress;       // cup: row, column (from 0)
-    std::string columnAddress;       // hpa: column
-    std::string cursorRight;         // cuf: count
-    std::string scrollRegion;        // csr: top, bottom
-    std::string scrollForward;       // ind: the region up one row, at its bottom row
-    std::string scrollForwardBy;     // indn: count
-    std::string insertLine;          // il1
-    std::string insertLines;         // il: count
-    std::string deleteLine;          // dl1
-    std::string deleteLines;         // dl: count
-    std::string insertCharacter;     // ich1
-    std::string insertCharacters;    // ich: count
-    std::string enterInsertMode;     // smir
-    std::string exitInsertMode;      // rmir
-    std::string eraseToLineEnd;      // el
-    std::string clearScreen;         // clear: all blank, cursor home
-    std::string attributesOff;       // sgr0
+    std::string cursorAddress;     // cup: row, column (from 0)
+    std::string columnAddress;     // hpa: column
+    std::string cursorRight;       // cuf: count
+    std::string scrollRegion;      // csr: top, bottom
+    std::string scrollForward;     // ind: the region up one row, at its bottom row
+    std::string scrollForwardBy;   // indn: count
+    std::string insertLine;        // il1
+    std::string insertLines;       // il: count
+    std::string deleteLine;        // dl1
+    std::string deleteLines;       // dl: count
+    std::string insertCharacter;   // ich1
+    std::string insertCharacters;  // ich: count
+    std::string enterInsertMode;   // smir
+    std::string exitInsertMode;    // rmir
+    std::string eraseToLineEnd;    // el
+    std::string clearScreen;       // clear: all blank, cursor home
+    std::string attributesOff;     // sgr0
     std::string bold;
     std::string blink;
     std::string reverse;
@@ -75,10 +75,10 @@ std::string moveTo(const TerminalCaps& caps, int row, int column);
 std::string moveToColumn(const TerminalCaps& caps, int column);
 std::string moveRight(const TerminalCaps& caps, int count);
 std::string setScrollRegion(const TerminalCaps& caps, int top, int bottom);
-std::string scrollUp(const TerminalCaps& caps, int count);    // at the region's bottom row
+std::string scrollUp(const TerminalCaps& caps, int count);  // at the region's bottom row
 std::string insertLines(const TerminalCaps& caps, int count);
 std::string deleteLines(const TerminalCaps& caps, int count);
-std::string insertOneCharacter(const TerminalCaps& caps);     // empty: the terminal cannot
+std::string insertOneCharacter(const TerminalCaps& caps);  // empty: the terminal cannot
 const std::string& setForeground(const TerminalCaps& caps, int terminalColor);  // 0-15
 const std::string& setBackground(const TerminalCaps& caps, int terminalColor);
 

@@ -160,7 +160,8 @@ int Console::writeFromColumn(std::string_view text, int leftColumn) {
         std::size_t piece = 1;
         if (cursorColumn() >= leftColumn && !IsControl[static_cast<std::uint8_t>(text[next])]) {
             const Page& p = page();
-            piece = p.pendingWrap ? Columns : static_cast<std::size_t>(Columns - p.cursorColumn + 1);
+            piece =
+                p.pendingWrap ? Columns : static_cast<std::size_t>(Columns - p.cursorColumn + 1);
         }
         if (piece > 1) {
             next += putGlyphs(text.substr(next, piece), blankRow_[0]);

@@ -40,7 +40,9 @@ public:
     const ScreenCell& cell(int row, int column) const { return slot(row)[column - 1]; }
     ScreenCell& cell(int row, int column) { return slot(row)[column - 1]; }
     RowCells row(int row) const { return RowCells(slot(row)); }
-    std::span<ScreenCell, Columns> row(int row) { return std::span<ScreenCell, Columns>(slot(row)); }
+    std::span<ScreenCell, Columns> row(int row) {
+        return std::span<ScreenCell, Columns>(slot(row));
+    }
 
     // All cells, row by row.
     PageCells cells() const;

@@ -17,17 +17,25 @@ void report(System& system, int code) {
 
 }  // namespace
 
-void selectPage(System& system, int page) { report(system, system.console.selectPage(page)); }
+void selectPage(System& system, int page) {
+    report(system, system.console.selectPage(page));
+}
 
 void moveCursor(System& system, std::optional<int> row, std::optional<int> column) {
     report(system, system.console.moveCursor(row, column));
 }
 
-int cursorRow(const System& system) { return system.console.cursorRow(); }
+int cursorRow(const System& system) {
+    return system.console.cursorRow();
+}
 
-int cursorColumn(const System& system) { return system.console.cursorColumn(); }
+int cursorColumn(const System& system) {
+    return system.console.cursorColumn();
+}
 
-CursorState cursorState(const System& system) { return system.console.cursorState(); }
+CursorState cursorState(const System& system) {
+    return system.console.cursorState();
+}
 
 void restoreCursor(System& system, const CursorState& state) {
     report(system, system.console.restoreCursor(state));
@@ -54,10 +62,16 @@ void writeFromColumn(System& system, std::string_view text, int leftColumn) {
     report(system, system.console.writeFromColumn(text, leftColumn));
 }
 
-void clearScreen(System& system) { system.console.clearScreen(); }
+void clearScreen(System& system) {
+    system.console.clearScreen();
+}
 
-void beep(System& system) { system.console.beep(); }
+void beep(System& system) {
+    system.console.beep();
+}
 
-void showCursor(System& system, bool visible) { system.console.setCursorVisible(visible); }
+void showCursor(System& system, bool visible) {
+    system.console.setCursorVisible(visible);
+}
 
 }  // namespace screen

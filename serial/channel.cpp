@@ -5,8 +5,8 @@
 
 #include "app/error_codes.h"
 #include "app/errors.h"
-#include "app/fault_codes.h"
 #include "app/events.h"
+#include "app/fault_codes.h"
 #include "app/keyboard.h"
 #include "app/system.h"
 #include "serial/open_string.h"
@@ -14,7 +14,6 @@
 namespace serial {
 
 namespace {
-
 
 bool isOpen(const Channel& channel) {
     return channel.device != nullptr;
@@ -42,7 +41,8 @@ std::string takeQueued(Channel& channel, std::size_t count) {
 
 // The buffer grows once to its full size, never byte by byte.
 void reserveQueue(Channel& channel) {
-    if (channel.received.capacity() < ReceiveQueueReserve) channel.received.reserve(ReceiveQueueReserve);
+    if (channel.received.capacity() < ReceiveQueueReserve)
+        channel.received.reserve(ReceiveQueueReserve);
 }
 
 // A receive fault outweighs an overflow: it restarts the system.

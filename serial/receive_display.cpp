@@ -60,7 +60,8 @@ int replyPage(const System& system) {
 // the operator's row, always in the work area.
 screen::CursorPosition startingPlace(const System& system, int foregroundRow) {
     screen::CursorPosition place;
-    if (const int page = replyPage(system); page != 0) place = system.receive.receiveCursor[page - 1];
+    if (const int page = replyPage(system); page != 0)
+        place = system.receive.receiveCursor[page - 1];
     place.column = std::max(place.column, paneStart(system));
     place.row = std::max(place.row, foregroundRow);
     place.row = std::clamp(place.row, screen::workTop, screen::workBottom);

@@ -22,10 +22,10 @@ inline constexpr std::size_t ReceiveQueueReserve = ReceiveQueueCapacity + 16384;
 struct Channel {
     std::unique_ptr<platform::SerialDevice> device;
     platform::SerialSettings settings;
-    int portNumber = 0;            // the open port, 0 when closed
-    std::string received;          // bytes taken from the device; read from readOffset on
-    std::size_t readOffset = 0;    // the bytes of `received` before it have been read
-    int failure = 0;               // 57 a receive fault, else 69 an overflow; 0 when none
+    int portNumber = 0;          // the open port, 0 when closed
+    std::string received;        // bytes taken from the device; read from readOffset on
+    std::size_t readOffset = 0;  // the bytes of `received` before it have been read
+    int failure = 0;             // 57 a receive fault, else 69 an overflow; 0 when none
 };
 
 struct PortState {

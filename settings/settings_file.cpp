@@ -81,8 +81,8 @@ bool endsBefore(System& system, std::int64_t end) {
 }
 
 // Each read below returns whether it was short; the missing bytes count as 0.
-bool readBytes(System& system, const FileImage* image, std::int64_t offset,
-               std::span<char> bytes, bool& failed) {
+bool readBytes(System& system, const FileImage* image, std::int64_t offset, std::span<char> bytes,
+               bool& failed) {
     if (image != nullptr) {
         failed = false;
         return image->read(offset, bytes) < bytes.size();
@@ -205,8 +205,10 @@ void loadSettings(System& system) {
         if (readInteger(system, image, role + 1, fields.colors[role]))
             writeDefaultsWhileLoading(system, image);
     }
-    if (readText(system, image, PortRecord, fields.portName)) writeDefaultsWhileLoading(system, image);
-    if (readText(system, image, BaudRecord, fields.baudText)) writeDefaultsWhileLoading(system, image);
+    if (readText(system, image, PortRecord, fields.portName))
+        writeDefaultsWhileLoading(system, image);
+    if (readText(system, image, BaudRecord, fields.baudText))
+        writeDefaultsWhileLoading(system, image);
     if (readInteger(system, image, DividerRecord, fields.dividerColumn))
         writeDefaultsWhileLoading(system, image);
 }

@@ -29,8 +29,8 @@ enum ColorRole : int {
 
 struct Settings {
     std::array<std::int16_t, ColorRoleCount> colors{};
-    std::string portName;   // "COM1:" or "COM2:"
-    std::string baudText;   // "300" ... "9600"
+    std::string portName;  // "COM1:" or "COM2:"
+    std::string baudText;  // "300" ... "9600"
     std::int16_t dividerColumn = 0;
 };
 

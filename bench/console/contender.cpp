@@ -41,7 +41,11 @@ Contender console(const std::string& binary) {
 
 std::vector<Contender> installedPeers(std::vector<std::string>& missing) {
     const std::vector<Contender> known = {
-        {"picocom", {"picocom", "-b", "9600", "--noreset", "--quiet", "{PORT}"}, "ttyBENCH0", false, ""},
+        {"picocom",
+         {"picocom", "-b", "9600", "--noreset", "--quiet", "{PORT}"},
+         "ttyBENCH0",
+         false,
+         ""},
         {"tio", {"tio", "-b", "9600", "{PORT}"}, "ttyBENCH0", false, ""},
         {"plain-copy", {"socat", "-,rawer", "FILE:{PORT},rawer"}, "ttyBENCH0", false, ""},
     };

@@ -109,8 +109,8 @@ void measure(const bench::Contender& contender, const std::string& what, int run
     try {
         results.add(contender.label, figures());
     } catch (const std::exception& failure) {
-        std::string note = contender.label + ", " + what + ", run " + std::to_string(run) + ": " +
-                           failure.what();
+        std::string note =
+            contender.label + ", " + what + ", run " + std::to_string(run) + ": " + failure.what();
         std::cerr << "  did not finish: " << failure.what() << std::endl;
         report.failures.push_back(note);
     }

@@ -38,10 +38,12 @@ public:
         : session_(session), usage_(usageOf(session.pid())), output_(session.terminalBytes()) {}
 
     double cpuSeconds() const {
-        return static_cast<double>(usageOf(session_.pid()).cpuNanoseconds - usage_.cpuNanoseconds) / 1e9;
+        return static_cast<double>(usageOf(session_.pid()).cpuNanoseconds - usage_.cpuNanoseconds) /
+               1e9;
     }
     double wakeups() const {
-        return static_cast<double>(usageOf(session_.pid()).contextSwitches - usage_.contextSwitches);
+        return static_cast<double>(usageOf(session_.pid()).contextSwitches -
+                                   usage_.contextSwitches);
     }
     double outputBytes() const { return static_cast<double>(session_.terminalBytes() - output_); }
 
@@ -85,8 +87,9 @@ void reachReadyState(Session& session, const Contender& contender) {
 }
 
 void measureStartUp(const Session& session, Figures& figures) {
-    double firstOutput = session.firstOutput() ? milliseconds(*session.firstOutput() - session.started())
-                                               : NotMeasured;
+    double firstOutput = session.firstOutput()
+                             ? milliseconds(*session.firstOutput() - session.started())
+                             : NotMeasured;
     figures.push_back({"startup_first_output", firstOutput, "ms"});
 }
 
@@ -149,8 +152,10 @@ void measureFlood(Session& session, const Contender& contender, const Plan& plan
     showAndCapture(session, contender, plan, "flood");
     const double megabytes = static_cast<double>(text.size()) / 1e6;
     figures.push_back({"flood_cpu_per_mb", flood.cpuSeconds() / megabytes, "s/MB"});
-    figures.push_back({"flood_output_ratio", flood.outputBytes() / static_cast<double>(text.size()), "B/B"});
-    figures.push_back({"flood_screen_exact", screenExact(session, contender, lines) ? 1.0 : 0.0, "bool"});
+    figures.push_back(
+        {"flood_output_ratio", flood.outputBytes() / static_cast<double>(text.size()), "B/B"});
+    figures.push_back(
+        {"flood_screen_exact", screenExact(session, contender, lines) ? 1.0 : 0.0, "bool"});
 }
 
 // One byte a write at the line's pace; the share of the time the program was on CPU.
@@ -163,8 +168,9 @@ void measurePaced(Session& session, const Contender& contender, const Plan& plan
     Phase paced(session);
     const Clock::time_point start = Clock::now();
     for (std::size_t sent = 0; sent < text.size();) {
-        const auto due = start + std::chrono::duration_cast<Clock::duration>(
-                                     std::chrono::duration<double>(static_cast<double>(sent) / plan.pacedRate));
+        const auto due =
+            start + std::chrono::duration_cast<Clock::duration>(
+                        std::chrono::duration<double>(static_cast<double>(sent) / plan.pacedRate));
         if (Clock::now() < due) {
             session.service(due);
         } else if (session.port().send(std::string_view(text).substr(sent, 1)) == 1) {
@@ -177,8 +183,10 @@ void measurePaced(Session& session, const Contender& contender, const Plan& plan
     session.awaitSettled(500ms, 60s);
     showAndCapture(session, contender, plan, "paced");
     figures.push_back({"paced_cpu_share", paced.cpuSeconds() / seconds(sending) * 100, "%"});
-    figures.push_back({"paced_output_ratio", paced.outputBytes() / static_cast<double>(text.size()), "B/B"});
-    figures.push_back({"paced_screen_exact", screenExact(session, contender, lines) ? 1.0 : 0.0, "bool"});
+    figures.push_back(
+        {"paced_output_ratio", paced.outputBytes() / static_cast<double>(text.size()), "B/B"});
+    figures.push_back(
+        {"paced_screen_exact", screenExact(session, contender, lines) ? 1.0 : 0.0, "bool"});
 }
 
 // Keeps the line full of `chunk` until `done` holds or `patience` ran out.
@@ -195,17 +203,19 @@ bool floodUntil(Session& session, std::string_view chunk, const std::function<bo
 
 // Enter typed while the controller floods bytes that are slow to show, until its CR is
 // on the line. The flood runs a while first, so that a backlog waits.
-void measureEnterUnderFlood(Session& session, const Plan& plan, std::string_view kind,
-                            char byte, Figures& figures) {
+void measureEnterUnderFlood(Session& session, const Plan& plan, std::string_view kind, char byte,
+                            Figures& figures) {
     const std::string chunk(4096, byte);
     std::vector<double> samples;
     int failures = 0;
     for (int attempt = 0; attempt < plan.enterTries && failures == 0; ++attempt) {
-        floodUntil(session, chunk, [] { return false; }, 300ms);
+        floodUntil(
+            session, chunk, [] { return false; }, 300ms);
         session.wire.clear();
         const Clock::time_point typed = Clock::now();
         session.terminal().type("\r");
-        if (floodUntil(session, chunk, [&] { return wireHasCr(session); }, plan.enterPatience)) {
+        if (floodUntil(
+                session, chunk, [&] { return wireHasCr(session); }, plan.enterPatience)) {
             samples.push_back(milliseconds(session.lastWire() - typed));
         } else {
             ++failures;  // no more tries: each would take as long
@@ -249,7 +259,8 @@ Figures measureTerminalRun(const Contender& contender, const Plan& plan) {
         measureEnterUnderFlood(session, plan, "lf", '\n', figures);
         measureEnterUnderFlood(session, plan, "esc", '\x1b', figures);
     }
-    figures.push_back({"peak_rss", static_cast<double>(peakResidentKilobytes(session.pid())), "kB"});
+    figures.push_back(
+        {"peak_rss", static_cast<double>(peakResidentKilobytes(session.pid())), "kB"});
     return figures;
 }
 
@@ -285,7 +296,8 @@ Figures measureFileRun(const Contender& console, std::size_t lines) {
 
     const std::string prefix = "file_" + sizeName(lines) + "_";
     return {
-        {prefix + "lines_per_s", finished ? static_cast<double>(lines - 1) / seconds(sending) : NotMeasured, "lines/s"},
+        {prefix + "lines_per_s",
+         finished ? static_cast<double>(lines - 1) / seconds(sending) : NotMeasured, "lines/s"},
         {prefix + "cpu", run.cpuSeconds(), "s"},
         {prefix + "peak_rss", static_cast<double>(peakResidentKilobytes(session.pid())), "kB"},
         {prefix + "sent_exact", session.wire == expected ? 1.0 : 0.0, "bool"},

@@ -21,14 +21,14 @@ struct Figure {
 using Figures = std::vector<Figure>;
 
 struct Plan {
-    std::chrono::milliseconds idle{10'000};        // the idle period
-    int keyTries = 200;                            // keys typed for the latency
-    std::chrono::milliseconds keyGap{10};          // the pause before each
-    std::size_t floodBytes = 2'000'000;            // the flood, as fast as the line takes it
-    double pacedRate = 960;                        // bytes a second: 9600 baud, 8N1
-    std::chrono::milliseconds paced{10'000};       // how long the paced text lasts
-    std::size_t lineLength = 60;                   // printable characters a line, CR LF after
-    int enterTries = 10;                           // Enter under each kind of flood
+    std::chrono::milliseconds idle{10'000};           // the idle period
+    int keyTries = 200;                               // keys typed for the latency
+    std::chrono::milliseconds keyGap{10};             // the pause before each
+    std::size_t floodBytes = 2'000'000;               // the flood, as fast as the line takes it
+    double pacedRate = 960;                           // bytes a second: 9600 baud, 8N1
+    std::chrono::milliseconds paced{10'000};          // how long the paced text lasts
+    std::size_t lineLength = 60;                      // printable characters a line, CR LF after
+    int enterTries = 10;                              // Enter under each kind of flood
     std::chrono::milliseconds enterPatience{10'000};  // an Enter later than this is a failure
     std::vector<std::size_t> fileLines = {100'000, 1'000'000};
     // When set, what each program drew during the flood and the paced text is written
@@ -37,8 +37,8 @@ struct Plan {
     // The parts measured; start-up always is, as every run passes it.
     std::set<std::string> parts = AllParts;
 
-    static inline const std::set<std::string> AllParts = {"idle", "keys", "flood", "paced",
-                                                          "enter", "file"};
+    static inline const std::set<std::string> AllParts = {"idle",  "keys",  "flood",
+                                                          "paced", "enter", "file"};
     bool includes(const std::string& part) const { return parts.count(part) != 0; }
 };
 

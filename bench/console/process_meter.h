@@ -8,7 +8,7 @@
 namespace bench {
 
 struct Usage {
-    std::int64_t cpuNanoseconds = 0;  // on CPU, summed over the process's threads
+    std::int64_t cpuNanoseconds = 0;   // on CPU, summed over the process's threads
     std::int64_t contextSwitches = 0;  // voluntary and involuntary
 };
 

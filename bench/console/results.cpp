@@ -18,9 +18,13 @@ namespace {
 
 constexpr double NotMeasured = std::numeric_limits<double>::quiet_NaN();
 
-bool isCheck(const std::string& unit) { return unit == "bool"; }
+bool isCheck(const std::string& unit) {
+    return unit == "bool";
+}
 
-bool isFileFigure(const std::string& figure) { return figure.rfind("file_", 0) == 0; }
+bool isFileFigure(const std::string& figure) {
+    return figure.rfind("file_", 0) == 0;
+}
 
 std::string fileFigure(std::size_t lines, const std::string& what) {
     return "file_" + sizeName(lines) + "_" + what;
@@ -64,7 +68,8 @@ std::optional<bool> holds(const Results& results, const std::string& figure) {
 
 Goal relativeGoal(const std::string& figure, const std::string& text, const std::string& peer,
                   double factor, double offset = 0) {
-    return {figure, text, [=](const Results& r) { return relative(r, figure, peer, factor, offset); }};
+    return {figure, text,
+            [=](const Results& r) { return relative(r, figure, peer, factor, offset); }};
 }
 
 Goal boundGoal(const std::string& figure, const std::string& text, double bound) {
@@ -94,7 +99,8 @@ std::vector<Goal> goalsFor(const Plan& plan) {
         boundGoal("enter_under_lf_flood_max", "<= 50 ms (a deadline)", 50),
         boundGoal("enter_under_esc_flood_max", "<= 50 ms (a deadline)", 50),
     };
-    for (std::size_t lines : plan.fileLines) list.push_back(checkGoal(fileFigure(lines, "sent_exact")));
+    for (std::size_t lines : plan.fileLines)
+        list.push_back(checkGoal(fileFigure(lines, "sent_exact")));
     if (plan.fileLines.size() >= 2) {
         // Flat in the file's size: the largest file's peak against the smallest's.
         const std::string large = fileFigure(plan.fileLines.back(), "peak_rss");
@@ -153,14 +159,16 @@ std::string peerName(const Contender& peer) {
 
 void writeTerminalTable(std::ostream& out, const Results& results, const Report& report) {
     out << "| figure | unit | korvex |";
-    for (const Contender& peer : report.peers) out << " " << peer.label << " | korvex / " << peer.label << " |";
+    for (const Contender& peer : report.peers)
+        out << " " << peer.label << " | korvex / " << peer.label << " |";
     out << " goal | met |\n|---|---|---|";
     for (std::size_t i = 0; i < report.peers.size(); ++i) out << "---|---|";
     out << "---|---|\n";
     for (const std::string& figure : results.figures()) {
         if (isFileFigure(figure)) continue;
         double console = results.value("korvex", figure);
-        out << "| " << figure << " | " << results.unit(figure) << " | " << formatted(console) << " |";
+        out << "| " << figure << " | " << results.unit(figure) << " | " << formatted(console)
+            << " |";
         for (const Contender& peer : report.peers) {
             double other = results.value(peer.label, figure);
             out << " " << formatted(other) << " | "

@@ -47,7 +47,8 @@ Session::Session(const Contender& contender) : isConsole_(contender.isConsole) {
         if (chdir(directory.c_str()) != 0) return 126;
         setenv("HOME", directory.c_str(), 1);
         std::vector<char*> argv;
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         execvp(argv[0], argv.data());
         return 127;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace e2e { class TerminalSession; }
+namespace e2e {
+class TerminalSession;
+}
 
 namespace bench {
 
@@ -34,7 +36,6 @@ bool paneShowsTail(const e2e::TerminalSession& terminal, const Pane& pane,
                    const std::vector<std::string>& lines);
 
 // The text of a row between two columns (from 1), trailing blanks removed.
-std::string paneRow(const e2e::TerminalSession& terminal, int row, int firstColumn,
-                    int lastColumn);
+std::string paneRow(const e2e::TerminalSession& terminal, int row, int firstColumn, int lastColumn);
 
 }  // namespace bench

@@ -22,12 +22,12 @@ TEST(ErrorMessage, ByCode) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {5, "illegal function call"},   {24, "serial port time-out"},
-        {52, "file not open"},          {53, "file not found"},
-        {57, "device I/O error"},       {62, "input past end of file"},
-        {64, "illegal filename"},       {75, "path to filename not found"},
-        {76, "path not found"},         {69, "ERROR NUMBER  69"},
-        {59, "ERROR NUMBER  59"},       {255, "ERROR NUMBER  255"},
+        {5, "illegal function call"}, {24, "serial port time-out"},
+        {52, "file not open"},        {53, "file not found"},
+        {57, "device I/O error"},     {62, "input past end of file"},
+        {64, "illegal filename"},     {75, "path to filename not found"},
+        {76, "path not found"},       {69, "ERROR NUMBER  69"},
+        {59, "ERROR NUMBER  59"},     {255, "ERROR NUMBER  255"},
     };
     for (const Case& c : cases) EXPECT_EQ(app::errorMessage(c.code), c.message);
 }
@@ -62,13 +62,15 @@ TEST_F(ErrorHandlerTest, ShowsTheMessageOnRow25NotesFileCodesAndGoesOn) {
 }
 
 TEST_F(ErrorHandlerTest, MessageIsInPromptColoursFromColumn1) {
-    platform.then([&] {
-        const screen::ScreenCell& first = system.console.cell(3, 25, 1);
-        EXPECT_EQ(first.character, 'E');
-        EXPECT_EQ(first.foreground, 0);  // PromptLineText
-        EXPECT_EQ(first.background, 7);  // PromptLineBackground
-        shown = row25();
-    }).press("\r");
+    platform
+        .then([&] {
+            const screen::ScreenCell& first = system.console.cell(3, 25, 1);
+            EXPECT_EQ(first.character, 'E');
+            EXPECT_EQ(first.foreground, 0);  // PromptLineText
+            EXPECT_EQ(first.background, 7);  // PromptLineBackground
+            shown = row25();
+        })
+        .press("\r");
     app::reportError(system, 69);
     EXPECT_EQ(shown, "ERROR NUMBER  69.. press any key to continue");
     EXPECT_EQ(system.errors.lastFileError, 0);
@@ -97,7 +99,8 @@ TEST_F(ErrorHandlerTest, RestartsAfterCode57OrAQuitAnswer) {
         int code;
         std::string answer;
     };
-    for (const Case& c : std::vector<Case>{{57, "\r"}, {53, "\x1b"}, {24, std::string(app::KeyQuit)}}) {
+    for (const Case& c :
+         std::vector<Case>{{57, "\r"}, {53, "\x1b"}, {24, std::string(app::KeyQuit)}}) {
         platform.press(c.answer);
         EXPECT_THROW(app::reportError(system, c.code), app::Restart) << c.code;
         EXPECT_FALSE(system.errors.atWork);
@@ -134,7 +137,9 @@ TEST_F(ErrorHandlerTest, PutsTheCursorBackExactly) {
              screen::moveCursor(s, 24, 80);
              screen::writeText(s, "x");
          },
-         {24, 80, true}, screen::workTop, screen::workBottom},
+         {24, 80, true},
+         screen::workTop,
+         screen::workBottom},
         {"a pending wrap on the prompt line",
          [](System& s) {
              int row = 0;
@@ -143,15 +148,22 @@ TEST_F(ErrorHandlerTest, PutsTheCursorBackExactly) {
              screen::moveCursor(s, 25, 80);
              screen::writeText(s, "x");
          },
-         {25, 1, false}, screen::workTop, screen::workBottom},
+         {25, 1, false},
+         screen::workTop,
+         screen::workBottom},
         {"row 1 right after a change of page",
          [](System& s) {
              screen::selectPage(s, screen::TerminalPage);
              screen::moveCursor(s, 1, 1);
          },
-         {1, 1, false}, 1, 24},
-        {"row 1 right after the console's reset", [](System& s) { s.console.reset(); },
-         {1, 1, false}, 1, 24},
+         {1, 1, false},
+         1,
+         24},
+        {"row 1 right after the console's reset",
+         [](System& s) { s.console.reset(); },
+         {1, 1, false},
+         1,
+         24},
     };
     for (const CursorCase& c : cases) {
         support::showWorkPage(system, screen::MenuPage);

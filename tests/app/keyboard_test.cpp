@@ -1,7 +1,8 @@
 // readKey's upper-casing, Esc and switch rules; the hot keys and their dispatch.
+#include "app/keyboard.h"
+
 #include <gtest/gtest.h>
 
-#include "app/keyboard.h"
 #include "app/keys.h"
 #include "app/system.h"
 #include "tests/support/fake_platform.h"
@@ -22,8 +23,12 @@ TEST_F(KeyboardTest, ReadKeyUpperCasesLettersOnlyAndTurnsEscIntoQuit) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"a", "A"},          {"z", "Z"},          {"T", "T"},
-        {"1", "1"},          {"{", "{"},          {"\x84", "\x84"},  // code page 437 letter
+        {"a", "A"},
+        {"z", "Z"},
+        {"T", "T"},
+        {"1", "1"},
+        {"{", "{"},
+        {"\x84", "\x84"},  // code page 437 letter
         {"\x1b", std::string(app::KeyQuit)},
         {std::string(app::KeyQuit), std::string(app::KeyQuit)},
         {std::string("\0a", 2), std::string("\0a", 2)},  // extended keys are never changed
@@ -72,8 +77,8 @@ TEST_F(KeyboardTest, SwitchKeyActsOnTheModePagesOnly) {
         bool requested;
         std::string selection;
     };
-    for (const Case& c : std::vector<Case>{{0, false, ""}, {1, true, "F"}, {2, true, "T"},
-                                           {3, false, ""}}) {
+    for (const Case& c :
+         std::vector<Case>{{0, false, ""}, {1, true, "F"}, {2, true, "T"}, {3, false, ""}}) {
         system.keyboard = {};
         system.currentPage = c.page;
         app::onSwitchKey(system);

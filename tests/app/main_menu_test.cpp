@@ -44,9 +44,9 @@ protected:
 
 TEST_F(MainMenuTest, StartsUpOntoTheMenuAndQuitsAfterConfirmation) {
     answerStartUp();
-    platform.press("\x1b").then([&] {
-        EXPECT_EQ(menuRow(25), " press <Esc> again to confirm exit");
-    }).press("\x1b");
+    platform.press("\x1b")
+        .then([&] { EXPECT_EQ(menuRow(25), " press <Esc> again to confirm exit"); })
+        .press("\x1b");
     ASSERT_TRUE(run());
     EXPECT_EQ(status, 0);
     EXPECT_EQ(platform.controller.wire, "\r\rD=03/07/94\rT=14:05.09\r");
@@ -62,7 +62,8 @@ TEST_F(MainMenuTest, MenuShowsItsBarAndKeepsTheStartUpLines) {
         EXPECT_EQ(system.console.cell(3, 2, 51).character, 177) << "divider";
         bool waitShown = false;
         for (int row = 2; row <= 24; ++row)
-            if (menuRow(row).find(" press any key to continue ..") != std::string::npos) waitShown = true;
+            if (menuRow(row).find(" press any key to continue ..") != std::string::npos)
+                waitShown = true;
         EXPECT_TRUE(waitShown);
     });
     EXPECT_FALSE(run());
@@ -246,7 +247,8 @@ TEST_F(MainMenuTest, HelpKeyDuringARestartsSetUpLeavesThePageAsItIs) {
     });
     platform.type("\r\r\r\r").then(keepPage).press(app::KeyF1).then([&] {
         expectPageKept("the start-up wait");
-        EXPECT_EQ(menuRow(system.console.cursorRow()).rfind(" press any key to continue ..", 0), 0u);
+        EXPECT_EQ(menuRow(system.console.cursorRow()).rfind(" press any key to continue ..", 0),
+                  0u);
     });
     platform.type(" ").then([&] { EXPECT_EQ(system.currentPage, screen::MenuPage); });
     EXPECT_FALSE(run());

@@ -1,11 +1,11 @@
 // The benchmark's figures over several runs: the median of a measure, the worst run of a
 // check, and what was not measured.
+#include "bench/console/results.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "bench/console/results.h"
 
 namespace {
 

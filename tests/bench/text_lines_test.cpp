@@ -1,5 +1,7 @@
 // The benchmark's screen check: a picture drawn by a child in a pseudo-terminal, read back
 // through the terminal emulator, held against the lines a flood sent.
+#include "bench/console/text_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/console/text_lines.h"
 #include "tests/e2e/terminal_session.h"
 
 namespace {
@@ -26,12 +27,14 @@ struct Piece {
 std::string drawn(const std::vector<Piece>& pieces) {
     std::string bytes;
     for (const Piece& piece : pieces)
-        bytes += "\x1b[" + std::to_string(piece.row) + ";" + std::to_string(piece.column) + "H" + piece.text;
+        bytes += "\x1b[" + std::to_string(piece.row) + ";" + std::to_string(piece.column) + "H" +
+                 piece.text;
     return bytes;
 }
 
 // The lines from `first` on, each wrapped at the pane's width, from the pane's top row.
-std::vector<Piece> wrapped(const std::vector<std::string>& lines, std::size_t first, const Pane& pane) {
+std::vector<Piece> wrapped(const std::vector<std::string>& lines, std::size_t first,
+                           const Pane& pane) {
     const std::size_t width = static_cast<std::size_t>(pane.lastColumn - pane.firstColumn + 1);
     std::vector<Piece> pieces;
     int row = pane.topRow;
@@ -95,7 +98,8 @@ TEST(PaneShowsTail, HoldsOnlyForTheLastLinesInOrderWhereTheyBelong) {
         {"whole screen, the last lines", lastOnScreen, WholeScreen, lines, true},
         {"whole screen, two rows swapped", drawn(swapped), WholeScreen, lines, false},
         {"whole screen, the last line missing", lastOnScreen, WholeScreen, oneMore, false},
-        {"pane, wrapped, the operator's side beside it", drawn(withOperator), ReplyPane, lines, true},
+        {"pane, wrapped, the operator's side beside it", drawn(withOperator), ReplyPane, lines,
+         true},
         {"pane, one piece a column off", drawn(shifted), ReplyPane, lines, false},
         {"pane, blank", "", ReplyPane, lines, false},
     };

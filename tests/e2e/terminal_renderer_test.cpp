@@ -167,7 +167,9 @@ public:
     Emulator(const Emulator&) = delete;
     Emulator& operator=(const Emulator&) = delete;
 
-    void feed(const std::string& bytes) { vterm_input_write(terminal_, bytes.data(), bytes.size()); }
+    void feed(const std::string& bytes) {
+        vterm_input_write(terminal_, bytes.data(), bytes.size());
+    }
     void resize(int rows, int columns) {
         rows_ = rows;
         columns_ = columns;
@@ -313,7 +315,8 @@ const std::vector<TerminalType>& terminalTypes() {
         {"xterm: 8 colours, bright as bold", "xterm", {}},
         {"ansi: no scroll region (lines deleted and inserted), no back-colour erase, the last "
          "cell wraps at once",
-         "ansi", {}},
+         "ansi",
+         {}},
         {"vt100: no colours", "vt100", {}},
         {"no scroll region and no line insertion: rows redrawn", "xterm-256color",
          [](TerminalCaps& caps) {
@@ -321,7 +324,8 @@ const std::vector<TerminalType>& terminalTypes() {
              caps.insertLine.clear();
              caps.insertLines.clear();
          }},
-        {"no back-colour erase", "xterm-256color", [](TerminalCaps& caps) { caps.eraseInColor = false; }},
+        {"no back-colour erase", "xterm-256color",
+         [](TerminalCaps& caps) { caps.eraseInColor = false; }},
         {"the last cell wraps at once and autowrap stays on", "xterm-256color",
          [](TerminalCaps& caps) {
              caps.wrapGlitch = false;
@@ -355,11 +359,13 @@ const std::vector<Step>& steps() {
              s.edit(25, 80, {'Z', 12, 2, true});
              s.edit(25, 79, {'Y', 3, 5, false});
          }},
-        {"another border colour, the cursor hidden", [](Scene& s) {
+        {"another border colour, the cursor hidden",
+         [](Scene& s) {
              s.border = 12;
              s.cursorVisible = false;
          }},
-        {"blank rows scrolled in", [](Scene& s) {
+        {"blank rows scrolled in",
+         [](Scene& s) {
              s.scroll(2, 24, 4);
              for (int row = 21; row <= 24; ++row) s.lines[static_cast<std::size_t>(row - 1)] = 0;
              s.cursorVisible = true;
@@ -452,7 +458,8 @@ TEST(FramePainterRoundTrip, TheFramesOfTerminalModeWhileRepliesArriveAsTheOperat
         platform.then([&] { platform.controller.say(longReply + "\r\n" + longReply); });
         platform.type("0\r");
         for (int i = 0; i < 12; ++i) {
-            platform.then([&, i] { platform.controller.say("LINE " + std::to_string(i) + "\r\n"); });
+            platform.then(
+                [&, i] { platform.controller.say("LINE " + std::to_string(i) + "\r\n"); });
             platform.type(i % 2 == 0 ? "x" : "\r");
         }
         platform.press(app::KeyEscape);
@@ -484,7 +491,8 @@ TEST(TerminalRenderer, AfterAResizeShowsTheFrameAndTheBorderExactly) {
             for (int column = 1; column <= columns; ++column) {
                 const VTermScreenCell got = session.cell(row, column);
                 if (row > FrameRows || column > FrameColumns) {
-                    if (!colorIs(got.bg, platform::borderLook(ColorDepth::Sixteen, frame.border).background,
+                    if (!colorIs(got.bg,
+                                 platform::borderLook(ColorDepth::Sixteen, frame.border).background,
                                  false))
                         return false;
                     continue;

@@ -399,7 +399,7 @@ struct SwitchCase {
     std::vector<std::string> keys;  // F6 follows, unless it comes during a run
     std::string switchWhenSent;     // F6 pressed as the controller receives this line
     std::string wire;
-    std::uint64_t messages;         // error messages on the way, each with its bell
+    std::uint64_t messages;  // error messages on the way, each with its bell
 };
 
 // F6 wherever file mode asks or runs: file mode is left for the switch at once, with no

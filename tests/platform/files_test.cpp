@@ -113,17 +113,18 @@ TEST(FileErrors, EachErrnoGivesTheCodeOfItsStep) {
         int transferCode;  // reading or writing
     };
     const std::vector<Case> cases = {
-        {ENOENT, 53, 53},       {ENOTDIR, 76, 76}, {ELOOP, 76, 76},   {EACCES, 75, 75},
-        {EPERM, 75, 75},        {EISDIR, 75, 75},  {EBADF, 75, 75},   {EROFS, 70, 70},
-        {ETXTBSY, 70, 70},      {EBUSY, 70, 70},   {ENAMETOOLONG, 64, 64},
-        {EINVAL, 64, 64},       {EILSEQ, 64, 64},  {ENOSPC, 61, 61},  {EDQUOT, 61, 61},
-        {EFBIG, 61, 61},        {EMFILE, 67, 67},  {ENFILE, 67, 67},  {EIO, 57, 57},
-        {ENXIO, 75, 57},        {EAGAIN, 75, 57},
+        {ENOENT, 53, 53},  {ENOTDIR, 76, 76}, {ELOOP, 76, 76},        {EACCES, 75, 75},
+        {EPERM, 75, 75},   {EISDIR, 75, 75},  {EBADF, 75, 75},        {EROFS, 70, 70},
+        {ETXTBSY, 70, 70}, {EBUSY, 70, 70},   {ENAMETOOLONG, 64, 64}, {EINVAL, 64, 64},
+        {EILSEQ, 64, 64},  {ENOSPC, 61, 61},  {EDQUOT, 61, 61},       {EFBIG, 61, 61},
+        {EMFILE, 67, 67},  {ENFILE, 67, 67},  {EIO, 57, 57},          {ENXIO, 75, 57},
+        {EAGAIN, 75, 57},
     };
     for (const Case& c : cases) {
         for (FileStep step : {FileStep::Open, FileStep::Read, FileStep::Write}) {
             const FileStatus status{platform::faultFor(c.osError, step), c.osError};
-            EXPECT_EQ(app::errorCodeOf(status), step == FileStep::Open ? c.openCode : c.transferCode)
+            EXPECT_EQ(app::errorCodeOf(status),
+                      step == FileStep::Open ? c.openCode : c.transferCode)
                 << "errno " << c.osError << " step " << static_cast<int>(step);
         }
     }

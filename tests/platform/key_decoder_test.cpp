@@ -142,13 +142,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Shift-F1, Ctrl-F6, Alt-F10",
              Esc + "[1;2P" + Esc + "[17;5~" + Esc + "[21;3~",
              {ext(84), ext(99), ext(113)}},
-        Case{"Shift-Up is Up", Esc + "[1;2A", {ext(72)}},
-        Case{"Shift-Tab", Esc + "[Z", {ext(15)}},
-        Case{"keypad 5, xterm and Linux console", Esc + "[E" + Esc + "OE" + Esc + "[G",
+        Case{"Shift-Up is Up", Esc + "[1;2A", {ext(72)}}, Case{"Shift-Tab", Esc + "[Z", {ext(15)}},
+        Case{"keypad 5, xterm and Linux console",
+             Esc + "[E" + Esc + "OE" + Esc + "[G",
              {ext(76), ext(76), ext(76)}},
         Case{"Ctrl and keypad 5", Esc + "[1;5E", {ext(143)}},
         // Alt and a printable character, as terminals send it.
-        Case{"Alt-1 to Alt-0", Esc + "1" + Esc + "2" + Esc + "9" + Esc + "0",
+        Case{"Alt-1 to Alt-0",
+             Esc + "1" + Esc + "2" + Esc + "9" + Esc + "0",
              {ext(120), ext(121), ext(128), ext(129)}},
         Case{"Alt-minus, Alt-equals", Esc + "-" + Esc + "=", {ext(130), ext(131)}},
         // A complete sequence of a key the PC lacks is dropped whole; what follows is a key.
@@ -158,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ESC O and no known key", Esc + "Ox" + Esc + "O1", {}},
         Case{"ESC [ [ and no console key", Esc + "[[Z", {}},
         Case{"Alt and punctuation", Esc + "!" + Esc + " " + Esc + "~" + "c", {"c"}},
-        Case{"a runaway sequence", Esc + "[" + std::string(20, '1') + "~",
+        Case{"a runaway sequence",
+             Esc + "[" + std::string(20, '1') + "~",
              {"1", "1", "1", "1", "1", "1", "~"}},
         // Cut short: by a pause, or by a byte that cannot go on with it.
         Case{"ESC [ cut short by the pause", Esc + "[1", {}},

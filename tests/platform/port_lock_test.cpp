@@ -136,8 +136,7 @@ TEST(PortLockTest, EachKindOfHolderIsSeenAndRefusesThePortAStaleOneIsTakenOver) 
         int refusal;                           // acquire's errno; 0: the port is taken
     };
     const std::vector<Case> cases = {
-        {"nobody", [](const Scene&, std::unique_ptr<OtherProgram>&) { return 0; },
-         std::nullopt, 0},
+        {"nobody", [](const Scene&, std::unique_ptr<OtherProgram>&) { return 0; }, std::nullopt, 0},
         {"another program's flock",
          [](const Scene& scene, std::unique_ptr<OtherProgram>& other) {
              other = std::make_unique<OtherProgram>(&scene.line);

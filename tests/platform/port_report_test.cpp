@@ -124,7 +124,8 @@ TEST(PortReport, DescribesWhereThePortLeadsAndWhatIsThere) {
                                       "  held by: nobody\n"
                                       "  usable:  no\n"});
     PortFacts heldByLockFile = working();
-    heldByLockFile.holder = platform::PortHolder{platform::PortHolder::Lock::LockFile, 4242, "picocom"};
+    heldByLockFile.holder =
+        platform::PortHolder{platform::PortHolder::Lock::LockFile, 4242, "picocom"};
     cases.push_back({"a port another program holds by its lock file", heldByLockFile,
                      DefaultHeading + "  device:  present\n"
                                       "  access:  this user may read and write it\n"
@@ -186,8 +187,9 @@ TEST(PortReport, SaysWhyAccessIsDeniedAndWhatToDo) {
             "  device:  present\n"
             "  access:  denied (Permission denied)\n";
         for (const std::string& line : c.explanation) expected += "           " + line + "\n";
-        expected += "  held by: nobody\n"
-                    "  usable:  no\n";
+        expected +=
+            "  held by: nobody\n"
+            "  usable:  no\n";
         EXPECT_EQ(joined(platform::describePort(c.facts)), expected) << c.situation;
     }
 }

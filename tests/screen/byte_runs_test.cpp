@@ -36,7 +36,8 @@ TEST(ByteRuns, ShortAndEmptyTexts) {
     EXPECT_EQ((screen::leadingRunWithin<32, 126>("abc")), 3u);
     EXPECT_EQ((screen::leadingRunWithin<32, 126>("ab\rc")), 2u);
     // Two bad bytes in one word: the first counts.
-    EXPECT_EQ((screen::leadingRunWithin<32, 126>(std::string("abc\x7f\x01xyz") + "0123456789")), 3u);
+    EXPECT_EQ((screen::leadingRunWithin<32, 126>(std::string("abc\x7f\x01xyz") + "0123456789")),
+              3u);
 }
 
 }  // namespace

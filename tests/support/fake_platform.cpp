@@ -26,7 +26,8 @@ public:
         for (char byte : bytes) {
             controller_.wire.push_back(byte);
             if (byte == '\r') {
-                if (controller_.reply) controller_.outgoing += controller_.reply(controller_.partial_);
+                if (controller_.reply)
+                    controller_.outgoing += controller_.reply(controller_.partial_);
                 controller_.partial_.clear();
             } else {
                 controller_.partial_.push_back(byte);

@@ -24,16 +24,16 @@ struct ScriptEnded {};
 
 // The controller at the other end of the line. It outlives every open of the port.
 struct SimulatedController {
-    std::string wire;        // every byte the system sent, in order
-    std::string outgoing;    // bytes sent by the controller, not yet taken by the system
+    std::string wire;      // every byte the system sent, in order
+    std::string outgoing;  // bytes sent by the controller, not yet taken by the system
     // Called for each CR-ended instruction (without its CR); its result is sent back.
     std::function<std::string(const std::string& instruction)> reply;
     // e.g. LineCondition: the next receive reports it
     platform::SerialFault faultOnNextReceive = platform::SerialFault::None;
     // e.g. TimedOut: every send fails with it
     platform::SerialFault sendFault = platform::SerialFault::None;
-    bool hungUp = false;         // receive reports DeviceGone for good
-    std::string flood;           // sent again at every receive while floodReceives > 0
+    bool hungUp = false;  // receive reports DeviceGone for good
+    std::string flood;    // sent again at every receive while floodReceives > 0
     int floodReceives = 0;
     bool open = false;
 
@@ -62,9 +62,9 @@ public:
     std::vector<platform::SerialSettings> opens;  // every successful openSerial
     // When set, openSerial fails with it.
     platform::SerialFault openFault = platform::SerialFault::None;
-    int waits = 0;                                // how often the program slept
-    int heldWaits = 0;                            // ... holding a frame back
-    int frames = 0;                               // how often a frame was presented
+    int waits = 0;      // how often the program slept
+    int heldWaits = 0;  // ... holding a frame back
+    int frames = 0;     // how often a frame was presented
     // What the last frames showed (up to 32), how much of the wire had gone out before
     // each, and after how many waits it went.
     struct Shown {
