@@ -93,6 +93,26 @@ void measureStartUp(const Session& session, Figures& figures) {
     figures.push_back({"startup_first_output", firstOutput, "ms"});
 }
 
+// The same start-up for a program that writes one byte and ends: what the fork, the exec
+// and the pseudo-terminal cost on this machine before any program does its own work. The
+// least of a few tries, as the first start of a run pays for caches the later ones find.
+void measureExecFloor(Figures& figures) {
+    const Contender floor{"exec-floor", {"printf", "x"}, "ttyBENCH0", false, ""};
+    double least = NotMeasured;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Session session(floor);
+        try {
+            session.serviceUntil([&] { return session.firstOutput().has_value(); }, 10s);
+        } catch (const ProgramEnded&) {
+            // printf ends at once: its byte was read before the end was seen, or never came.
+        }
+        if (!session.firstOutput()) continue;
+        const double took = milliseconds(*session.firstOutput() - session.started());
+        if (!std::isfinite(least) || took < least) least = took;
+    }
+    figures.push_back({"startup_exec_floor", least, "ms"});
+}
+
 void measureIdle(Session& session, const Plan& plan, Figures& figures) {
     Phase idle(session);
     session.serviceFor(plan.idle);
@@ -247,6 +267,7 @@ std::string sizeName(std::size_t lines) {
 
 Figures measureTerminalRun(const Contender& contender, const Plan& plan) {
     Figures figures;
+    measureExecFloor(figures);
     Session session(contender);
     reachReadyState(session, contender);
     measureStartUp(session, figures);

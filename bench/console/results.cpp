@@ -298,6 +298,8 @@ void writeMarkdown(std::ostream& out, const Results& results, const Report& repo
     }
     out << "\n## What the figures are\n\n"
         << "- `startup_first_output`: from the fork until the first byte on the terminal.\n"
+        << "- `startup_exec_floor`: the same for `printf x`, measured just before each program: "
+           "the fork, the exec and the pseudo-terminal alone, below which no program starts.\n"
         << "- `idle_*`: CPU time, context switches and terminal bytes over "
         << report.plan.idle.count() / 1000 << " s with nothing happening.\n"
         << "- `key_latency_*`: Enter typed after a pause of " << report.plan.keyGap.count()
