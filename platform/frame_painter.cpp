@@ -28,7 +28,7 @@ constexpr int MaximumSeeds = 48;
 constexpr int RewriteLimit = 8;
 
 std::size_t indexOf(int row, int column) {
-    return static_cast<std::size_t>(row * FrameColumns + column);
+    return static_cast<std::size_t>(row) * FrameColumns + static_cast<std::size_t>(column);
 }
 
 const TerminalCell* rowOf(const std::array<TerminalCell, FrameCells>& cells, int row) {

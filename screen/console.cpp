@@ -241,8 +241,8 @@ void Console::control(std::uint8_t code) {
 std::size_t Console::putGlyphs(std::string_view text, const ScreenCell& ink) {
     Page& p = page();
     if (p.pendingWrap) lineEnd();
-    const std::size_t room = static_cast<std::size_t>(Columns - p.cursorColumn + 1);
-    const std::size_t most = std::min(room, text.size());
+    const int room = Columns - p.cursorColumn + 1;
+    const std::size_t most = std::min(static_cast<std::size_t>(room), text.size());
     // Every code from 32 up is a glyph; below it, most are too.
     std::size_t count = 0;
     while (count < most) {

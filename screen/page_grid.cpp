@@ -12,14 +12,15 @@ PageGrid::PageGrid() {
 PageCells PageGrid::cells() const {
     PageCells cells;
     for (int r = 1; r <= Rows; ++r)
-        std::copy(slot(r).begin(), slot(r).end(), cells.begin() + (r - 1) * Columns);
+        std::copy(slot(r).begin(), slot(r).end(),
+                  cells.begin() + (r - 1) * std::ptrdiff_t{Columns});
     return cells;
 }
 
 void PageGrid::setCells(const PageCells& cells) {
     std::iota(order_.begin(), order_.end(), std::uint8_t{0});
     for (int r = 1; r <= Rows; ++r) {
-        const auto first = cells.begin() + (r - 1) * Columns;
+        const auto first = cells.begin() + (r - 1) * std::ptrdiff_t{Columns};
         std::copy(first, first + Columns, slot(r).begin());
     }
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing. "run": what the console needs to be built
 # and run. "test" (the default): that, and what the tests, the benchmarks, the package
-# check and the fuzz targets need besides.
+# check, the style checks and the fuzz targets need besides.
 set -euo pipefail
 
 run_packages=(g++ cmake make pkg-config libncurses-dev)
-test_packages=(libgtest-dev libbenchmark-dev libvterm-dev dpkg-dev file clang libclang-rt-dev)
+test_packages=(libgtest-dev libbenchmark-dev libvterm-dev dpkg-dev file clang libclang-rt-dev
+  clang-format clang-tidy)
 
 case "${1:-test}" in
   run) packages=("${run_packages[@]}") ;;

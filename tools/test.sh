@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks the directions of the includes; sets up, builds and runs every test: once as
-# built for use, once under AddressSanitizer and UndefinedBehaviorSanitizer; checks the
-# Debian package; and runs each fuzz target for a bounded time.
+# Checks the directions of the includes; sets up and checks the style (clang-format,
+# clang-tidy); builds and runs every test: once as built for use, once under
+# AddressSanitizer and UndefinedBehaviorSanitizer; checks the Debian package; and runs each
+# fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +11,7 @@ tools/install-deps.sh test
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_TESTS=ON >/dev/null
+tools/check-style.sh build
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 tools/package-check.sh build

@@ -15,7 +15,7 @@ bool onPath(const std::string& program) {
     std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
     std::string directory;
     while (std::getline(directories, directory, ':')) {
-        if (!directory.empty() && access((directory + "/" + program).c_str(), X_OK) == 0)
+        if (!directory.empty() && access((directory + '/').append(program).c_str(), X_OK) == 0)
             return true;
     }
     return false;

@@ -47,6 +47,7 @@ Session::Session(const Contender& contender) : isConsole_(contender.isConsole) {
         if (chdir(directory.c_str()) != 0) return 126;
         setenv("HOME", directory.c_str(), 1);
         std::vector<char*> argv;
+        argv.reserve(arguments.size() + 1);
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);

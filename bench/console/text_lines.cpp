@@ -56,7 +56,8 @@ std::string paneRow(const e2e::TerminalSession& terminal, int row, int firstColu
 
 bool paneShowsTail(const e2e::TerminalSession& terminal, const Pane& pane,
                    const std::vector<std::string>& lines) {
-    const std::size_t width = static_cast<std::size_t>(pane.lastColumn - pane.firstColumn + 1);
+    const int columns = pane.lastColumn - pane.firstColumn + 1;
+    const auto width = static_cast<std::size_t>(columns);
     int row = pane.bottomRow;
     while (row >= pane.topRow && paneRow(terminal, row, pane.firstColumn, pane.lastColumn).empty())
         --row;
