@@ -161,6 +161,9 @@ SignalHandlers::SignalHandlers() {
 
 SignalHandlers::~SignalHandlers() {
     for (int signal = 1; signal < NSIG; ++signal) restorePrevious(signal);
+    // A request these handlers took dies with them: no later wait ends on it.
+    pendingTermination.store(0);
+    terminationCame.store(false);
     setCrashRestore({}, nullptr);
     detachArmed.store(false);
     if (detached.exchange(false) && terminalCopy >= 0) dup2(terminalCopy, STDOUT_FILENO);
