@@ -40,6 +40,15 @@ bool sameRow(const TerminalCell* a, const TerminalCell* b) {
     return std::memcmp(a, b, sizeof(TerminalCell) * FrameColumns) == 0;
 }
 
+// The pen for a control that blanks cells (a clear, a scroll, lines deleted or inserted):
+// the cell's colours and no attributes. Terminals differ in whether such blanks take the
+// pen's reverse, bold or blinking; without them every terminal blanks alike.
+Look blankingLook(ColorDepth depth, const TerminalCell& cell) {
+    Look look = cellLook(depth, cell);
+    look.attributes = 0;
+    return look;
+}
+
 void keepShorter(std::string& best, std::string candidate) {
     if (!candidate.empty() && candidate.size() < best.size()) best = std::move(candidate);
 }
@@ -144,7 +153,7 @@ void FramePainter::startWhole(const TerminalFrame& frame, std::string& out) {
     }
     if (caps_.clearScreen.empty()) return;  // every cell is drawn: all are unknown
     const TerminalCell& typical = frame.cells[indexOf(1, 0)];
-    setPen(cellLook(caps_.depth, typical), typical, out);
+    setPen(blankingLook(caps_.depth, typical), typical, out);
     out += caps_.clearScreen;
     cursorKnown_ = true;
     cursorRow_ = cursorColumn_ = 0;
@@ -231,7 +240,7 @@ void FramePainter::applyScroll(const Scroll& scroll, const TerminalFrame& frame,
             cursorKnown_ = false;
         }
         moveCursor(scroll.bottom, 0, out);
-        setPen(cellLook(caps_.depth, incoming), incoming, out);
+        setPen(blankingLook(caps_.depth, incoming), incoming, out);
         out += scrollUp(caps_, scroll.count);
         cursorKnown_ = false;
         // Without the wrap glitch a character in the last column of the region's bottom
@@ -245,7 +254,7 @@ void FramePainter::applyScroll(const Scroll& scroll, const TerminalFrame& frame,
         // Deleting at the top and inserting above the bottom leaves the rows below as
         // they were.
         moveCursor(scroll.top, 0, out);
-        setPen(cellLook(caps_.depth, incoming), incoming, out);
+        setPen(blankingLook(caps_.depth, incoming), incoming, out);
         out += deleteLines(caps_, scroll.count);
         cursorKnown_ = false;
         moveCursor(scroll.bottom - scroll.count + 1, 0, out);

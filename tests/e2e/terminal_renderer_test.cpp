@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -394,6 +396,89 @@ TEST(FramePainterRoundTrip, EveryTerminalTypeShowsEveryFrameExactly) {
                 EXPECT_EQ(differenceFrom(shown, frame, painter.caps().depth), "")
                     << type.label << ", " << size.rows << " x " << size.columns << ": "
                     << step.label;
+            }
+        }
+    }
+}
+
+// Frames the fixed steps do not think of: from a few seeds, bands of rows moved up or down
+// by a few, runs of cells rewritten (text, block glyphs, colours, blinking, the last
+// column), rows blanked, the border and the cursor changed, and now and then a frame
+// that repeats the last. Every frame must come out exactly on every terminal type.
+TerminalFrame randomNext(TerminalFrame frame, std::mt19937& random) {
+    auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    auto randomCell = [&] {
+        return TerminalCell{static_cast<std::uint8_t>(pick(0, 255)),
+                            static_cast<std::uint8_t>(pick(0, 15)),
+                            static_cast<std::uint8_t>(pick(0, 7)), pick(0, 5) == 0};
+    };
+    auto at = [&](int row, int column) -> TerminalCell& {
+        return frame.cells[static_cast<std::size_t>((row - 1) * FrameColumns + column - 1)];
+    };
+    switch (pick(0, 5)) {
+        case 0:
+        case 1: {  // a band moved, mostly the work area up
+            const bool workArea = pick(0, 2) > 0;
+            const int top = workArea ? 2 : pick(1, FrameRows - 1);
+            const int bottom = workArea ? 24 : pick(top + 1, FrameRows);
+            const int count = std::min(pick(1, 3), bottom - top);
+            const bool up = pick(0, 3) > 0;
+            std::array<TerminalCell, FrameColumns> blank;
+            blank.fill(TerminalCell{' ', 7, static_cast<std::uint8_t>(pick(0, 7)), false});
+            for (int step = 0; step < count; ++step) {
+                for (int row = up ? top : bottom; up ? row < bottom : row > top; row += up ? 1 : -1)
+                    for (int column = 1; column <= FrameColumns; ++column)
+                        at(row, column) = at(up ? row + 1 : row - 1, column);
+                for (int column = 1; column <= FrameColumns; ++column)
+                    at(up ? bottom : top, column) = blank[static_cast<std::size_t>(column - 1)];
+            }
+            break;
+        }
+        case 2:  // a blank row
+            for (int column = 1, row = pick(1, FrameRows); column <= FrameColumns; ++column)
+                at(row, column) = {' ', 7, 1, false};
+            break;
+        default: {  // a run of cells, sometimes up to the last column
+            const int row = pick(1, FrameRows);
+            const int first = pick(1, FrameColumns);
+            const int last = pick(0, 3) == 0 ? FrameColumns : pick(first, FrameColumns);
+            const TerminalCell ink = randomCell();
+            for (int column = first; column <= last; ++column) {
+                at(row, column) = pick(0, 3) == 0 ? randomCell() : ink;
+                at(row, column).character = static_cast<std::uint8_t>(pick(32, 126));
+            }
+            break;
+        }
+    }
+    if (pick(0, 9) == 0) frame.border = pick(0, 15);
+    if (pick(0, 2) == 0) {
+        frame.cursorRow = pick(1, FrameRows);
+        frame.cursorColumn = pick(1, FrameColumns);
+        frame.cursorVisible = pick(0, 4) > 0;
+    }
+    return frame;
+}
+
+TEST(FramePainterRoundTrip, RandomFramesComeOutExactlyOnEveryTerminalType) {
+    for (const TerminalType& type : terminalTypes()) {
+        for (unsigned seed = 1; seed <= 8; ++seed) {
+            // The PC screen alone, and with room for the border.
+            const Size size = seed % 2 == 0 ? Size{FrameRows, FrameColumns} : Size{Rows, Columns};
+            std::mt19937 random(seed);
+            FramePainter painter(capsOf(type));
+            painter.resize(size.rows, size.columns);
+            Emulator shown(size.rows, size.columns);
+            TerminalFrame frame = sampler();
+            for (int step = 0; step < 150; ++step) {
+                if (step > 0 && random() % 8 != 0) frame = randomNext(frame, random);
+                std::string bytes;
+                painter.paint(frame, bytes);
+                shown.feed(bytes);
+                const std::string difference = differenceFrom(shown, frame, painter.caps().depth);
+                EXPECT_EQ(difference, "") << type.label << ", seed " << seed << ", step " << step;
+                if (!difference.empty()) break;  // what follows would differ because of it
             }
         }
     }
