@@ -9,7 +9,9 @@
 // - the 80 x 25 screen sits at the terminal's top-left, everything beyond it in the
 //   border colour.
 // What an erase leaves is believed as a terminal emulator leaves it: blanks in the pen's
-// colours with back-colour erase, else in the terminal's own colours, no attributes.
+// colours with back-colour erase, else in the terminal's own colours, no attributes; a
+// control that blanks cells goes with a pen of colours alone, since terminals differ in
+// whether blanks take the pen's attributes.
 // No I/O: the renderer writes what paint() gives, in one write.
 #pragma once
 
