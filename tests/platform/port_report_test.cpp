@@ -56,6 +56,12 @@ TEST(PortReport, DescribesWhereThePortLeadsAndWhatIsThere) {
         "COM1: opens /dev/ttyS0 (there is no COM1 in this directory)\n";
     const std::string LinkHeading = "COM1: opens COM1 in this directory\n";
     const std::string ByIdName = "/dev/serial/by-id/usb-Maker_Adapter_A1-if00-port0";
+    // What a device this user may use and nobody holds shows after its heading and link.
+    const std::string UsableDevice =
+        "  device:  present\n"
+        "  access:  this user may read and write it\n"
+        "  held by: nobody\n"
+        "  usable:  yes\n";
 
     struct Case {
         const char* situation;
@@ -63,11 +69,7 @@ TEST(PortReport, DescribesWhereThePortLeadsAndWhatIsThere) {
         std::string text;
     };
     std::vector<Case> cases;
-    cases.push_back({"a built-in port that works", working(),
-                     DefaultHeading + "  device:  present\n"
-                                      "  access:  this user may read and write it\n"
-                                      "  held by: nobody\n"
-                                      "  usable:  yes\n"});
+    cases.push_back({"a built-in port that works", working(), DefaultHeading + UsableDevice});
     PortFacts missing = working();
     missing.device.clear();
     missing.exists = missing.characterDevice = false;
@@ -85,24 +87,15 @@ TEST(PortReport, DescribesWhereThePortLeadsAndWhatIsThere) {
     PortFacts byIdLink = linked(ByIdName, "/dev/ttyUSB0");
     byIdLink.byIdName = ByIdName;
     cases.push_back({"a link to the adapter's by-id name", byIdLink,
-                     LinkHeading + "  link:    leads to " + ByIdName +
-                         ", which is /dev/ttyUSB0\n"
-                         "  device:  present\n"
-                         "  access:  this user may read and write it\n"
-                         "  held by: nobody\n"
-                         "  usable:  yes\n"});
+                     LinkHeading + "  link:    leads to " + ByIdName + ", which is /dev/ttyUSB0\n" +
+                         UsableDevice});
     PortFacts directLink = linked("/dev/ttyUSB0", "/dev/ttyUSB0");
     directLink.byIdName = ByIdName;
     cases.push_back({"a link to the adapter's changing name", directLink,
                      LinkHeading +
                          "  link:    leads to /dev/ttyUSB0\n"
                          "  by-id:   " +
-                         ByIdName +
-                         " (stays with the adapter)\n"
-                         "  device:  present\n"
-                         "  access:  this user may read and write it\n"
-                         "  held by: nobody\n"
-                         "  usable:  yes\n"});
+                         ByIdName + " (stays with the adapter)\n" + UsableDevice});
     PortFacts dangling = linked("/dev/ttyUSB3", "");
     dangling.exists = dangling.characterDevice = false;
     cases.push_back({"a link to an adapter that is unplugged", dangling,
