@@ -148,13 +148,6 @@ void writeColors(System& system) {
     }
 }
 
-void writeEachDefault(System& system) {
-    writeColors(system);
-    writeText(system, PortRecord, system.settings.portName);
-    writeText(system, BaudRecord, system.settings.baudText);
-    writeInteger(system, DividerRecord, system.settings.dividerColumn);
-}
-
 // The defaults' value bytes laid over the image and written as one piece from the start
 // of the file: the bytes between the values go back as they were, so the file ends up as
 // the writes record by record leave it. False, with nothing known of the file, when the
@@ -174,13 +167,13 @@ bool writeDefaultsAtOnce(System& system, FileImage& image) {
 }
 
 // The defaults written while the file is loaded. When the write in one piece fails, the
-// defaults go again record by record, each failure reported, and the load reads the file
-// itself from then on.
+// defaults go again record by record (writeDefaultSettings), each failure reported, and
+// the load reads the file itself from then on.
 void writeDefaultsWhileLoading(System& system, FileImage*& image) {
     system.settings = defaultSettings();
     if (image != nullptr && writeDefaultsAtOnce(system, *image)) return;
     image = nullptr;
-    writeEachDefault(system);
+    writeDefaultSettings(system);
 }
 
 // The file's first bytes in one read; false when the read failed.
@@ -215,7 +208,10 @@ void loadSettings(System& system) {
 
 void writeDefaultSettings(System& system) {
     system.settings = defaultSettings();
-    writeEachDefault(system);
+    writeColors(system);
+    writeText(system, PortRecord, system.settings.portName);
+    writeText(system, BaudRecord, system.settings.baudText);
+    writeInteger(system, DividerRecord, system.settings.dividerColumn);
 }
 
 void applyColors(System& system) {

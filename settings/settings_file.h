@@ -12,6 +12,7 @@ inline constexpr int RecordCount = 14;
 // Opens (or creates) the file, reads the 14 records and writes the defaults when one is
 // missing. The file stays open.
 void loadSettings(System& system);
+// The defaults into memory and into the file, record by record.
 void writeDefaultSettings(System& system);
 void applyColors(System& system);
 // Records 1-11, then 14.
