@@ -1,7 +1,7 @@
-// The instruction file reader on large files: lines of a typical length, one very long
-// line, and a file full of NULs. The reader streams through a fixed buffer, so the
-// memory it holds is the same whatever the file's size; the "peak_rss_kb" counter shows
-// the process's peak, which stays near the size of the longest line.
+// The instruction file reader on large files: lines of a typical length with DOS and with
+// Linux line ends, one very long line, and a file full of NULs. The reader streams through a fixed
+// buffer, so the memory it holds is the same whatever the file's size; the "peak_rss_kb" counter
+// shows the process's peak, which stays near the size of the longest line.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -50,9 +50,15 @@ void ShortLines(benchmark::State& state) {
 }
 BENCHMARK(ShortLines)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond);
 
+void ShortLinuxLines(benchmark::State& state) {
+    std::size_t size = static_cast<std::size_t>(state.range(0)) << 20;
+    readAll(state, writeFile("korvex-bench-linux.txt", "MOVE X=1000 Y=-250 F=40\n", size));
+}
+BENCHMARK(ShortLinuxLines)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond);
+
 void OneLongLine(benchmark::State& state) {
     std::size_t size = static_cast<std::size_t>(state.range(0)) << 20;
-    readAll(state, writeFile("korvex-bench-long.txt", "ABCDEFGH\n", size));
+    readAll(state, writeFile("korvex-bench-long.txt", "ABCDEFGH", size));
 }
 BENCHMARK(OneLongLine)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 

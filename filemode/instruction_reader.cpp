@@ -30,6 +30,7 @@ void InstructionReader::close() {
     file_.close();
     position_ = 0;
     filled_ = 0;
+    lineEnds_ = LineEnds::NotSeen;
     ended_ = false;
     failure_ = 0;
 }
@@ -57,25 +58,45 @@ int InstructionReader::readLine(std::string& line) {
         if (position_ == filled_) continue;
         char c = buffer_[position_++];
         if (c == CarriageReturn) {
-            if (peekByte() == LineFeed) takeByte();
-            lineEnded = true;
+            if (lineEnds_ == LineEnds::NotSeen) lineEnds_ = LineEnds::CarriageReturn;
+            lineEnded = endsLineAtCarriageReturn(text);
+        } else if (c == LineFeed) {
+            if (lineEnds_ == LineEnds::NotSeen) lineEnds_ = LineEnds::LineFeed;
+            lineEnded = endsLineAtLineFeed(text);
         } else if (c == EndOfFileMark) {
             endFile();
             lineEnded = true;
-        } else if (c == LineFeed) {
-            // A line feed without a carriage return before it stays in the line, and so
-            // does a carriage return right after it.
-            text += LineFeed;
-            if (peekByte() == CarriageReturn) {
-                takeByte();
-                text += CarriageReturn;
-            }
         }
         // A NUL is dropped.
     }
     if (!lineEnded && failure_ != 0) return takeFailure();
     line = std::move(text);
     return 0;
+}
+
+// A CR just taken: in a file of CR line ends it ends the line, an LF right after it
+// included; in a file of LF line ends it does so only right before an LF, and otherwise
+// stays in the line.
+bool InstructionReader::endsLineAtCarriageReturn(std::string& text) {
+    const bool lineFeedNext = peekByte() == LineFeed;
+    if (lineFeedNext) takeByte();
+    if (lineEnds_ == LineEnds::LineFeed && !lineFeedNext) {
+        text += CarriageReturn;
+        return false;
+    }
+    return true;
+}
+
+// An LF just taken with no CR right before it: in a file of LF line ends it ends the
+// line; in a file of CR line ends it stays in the line, and so does a CR right after it.
+bool InstructionReader::endsLineAtLineFeed(std::string& text) {
+    if (lineEnds_ == LineEnds::LineFeed) return true;
+    text += LineFeed;
+    if (peekByte() == CarriageReturn) {
+        takeByte();
+        text += CarriageReturn;
+    }
+    return false;
 }
 
 int InstructionReader::peekByte() {

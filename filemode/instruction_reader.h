@@ -1,5 +1,8 @@
-// Reads an instruction file line by line, streaming through a buffer of its own: a line
-// ends at CR (an LF right after it belongs to the line end), a lone LF stays in the line,
+// Reads an instruction file line by line, streaming through a buffer of its own. The
+// file's first line end tells how its lines end. When it is a CR, as in a DOS file, a line
+// ends at CR (an LF right after it belongs to the line end) and a lone LF stays in the
+// line. When it is an LF with no CR before it, as in a Linux file, a line ends at LF (a CR
+// right before it belongs to the line end) and a lone CR stays in the line. Everywhere
 // NUL is dropped, Ctrl-Z ends the file, the last line needs no line end.
 #pragma once
 
@@ -36,10 +39,17 @@ private:
     void endFile();
     int takeFailure();
 
+    // How the file's lines end, known from its first line end on.
+    enum class LineEnds { NotSeen, CarriageReturn, LineFeed };
+
+    bool endsLineAtCarriageReturn(std::string& text);
+    bool endsLineAtLineFeed(std::string& text);
+
     platform::FileHandle file_;
     std::array<char, 8192> buffer_{};
     std::size_t position_ = 0;
     std::size_t filled_ = 0;
+    LineEnds lineEnds_ = LineEnds::NotSeen;
     bool ended_ = false;  // end of the file or Ctrl-Z seen
     int failure_ = 0;     // the code of a failed read, until readLine returns it
 };

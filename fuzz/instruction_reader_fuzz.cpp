@@ -6,10 +6,11 @@
 // begins with up to 8,192 ordinary bytes, so that the rest of the input straddles the
 // end of the reader's buffer.
 //
-// Checked: no line holds NUL or Ctrl-Z, and a CR stays in a line only right after an LF;
-// the bytes of the lines, the line ends, the NULs and Ctrl-Z with all after it account
-// for every byte of the file; the lines are those of the format, read from the whole file
-// at once; and once at the end the reader stays there.
+// Checked: no line holds NUL or Ctrl-Z; in a file whose first line end is a CR, a CR
+// stays in a line only right after an LF, and in one whose first line end is a lone LF
+// no line holds an LF; the bytes of the lines, the line ends, the NULs and Ctrl-Z with
+// all after it account for every byte of the file; the lines are those of the format,
+// read from the whole file at once; and once at the end the reader stays there.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -54,6 +55,7 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
 // The lines of a whole file by the format, and what besides them the file holds.
 struct Reading {
     Lines lines;
+    bool lineFeedEnds = false;  // the first line end is an LF without a CR before it
     std::size_t lineEndBytes = 0;
     std::size_t nuls = 0;
     std::size_t fromEndMark = 0;  // Ctrl-Z and everything after it
@@ -71,11 +73,23 @@ Reading readWhole(std::string_view file) {
             text += c;
         }
     }
+    const std::size_t firstEnd = text.find_first_of("\r\n");
+    reading.lineFeedEnds = firstEnd != std::string::npos && text[firstEnd] == LineFeed;
     std::string line;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const bool crNext = i + 1 < text.size() && text[i + 1] == CarriageReturn;
         const bool lfNext = i + 1 < text.size() && text[i + 1] == LineFeed;
-        if (text[i] == CarriageReturn) {
+        if (reading.lineFeedEnds) {
+            // LF ends a line, CR LF too; a lone CR stays in the line.
+            if (text[i] == LineFeed || (text[i] == CarriageReturn && lfNext)) {
+                reading.lines.push_back(line);
+                line.clear();
+                reading.lineEndBytes += text[i] == LineFeed ? 1 : 2;
+                if (text[i] == CarriageReturn) ++i;
+            } else {
+                line += text[i];
+            }
+        } else if (text[i] == CarriageReturn) {
             reading.lines.push_back(line);
             line.clear();
             reading.lineEndBytes += lfNext ? 2 : 1;
@@ -91,11 +105,13 @@ Reading readWhole(std::string_view file) {
     return reading;
 }
 
-void checkLineBytes(const std::string& line) {
+void checkLineBytes(const std::string& line, bool lineFeedEnds) {
     for (std::size_t i = 0; i < line.size(); ++i) {
         require(line[i] != Nul, "no line holds a NUL");
         require(line[i] != EndOfFileMark, "no line holds Ctrl-Z");
-        if (line[i] == CarriageReturn) {
+        if (lineFeedEnds) {
+            require(line[i] != LineFeed, "in a file of LF line ends no line holds an LF");
+        } else if (line[i] == CarriageReturn) {
             require(i > 0 && line[i - 1] == LineFeed, "a CR stays in a line only after an LF");
         }
     }
@@ -153,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkStaysAtEnd(byLine);
     std::size_t lineBytes = 0;
     for (const std::string& line : lines) {
-        checkLineBytes(line);
+        checkLineBytes(line, expected.lineFeedEnds);
         lineBytes += line.size();
     }
     require(lineBytes + expected.lineEndBytes + expected.nuls + expected.fromEndMark == file.size(),

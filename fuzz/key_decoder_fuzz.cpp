@@ -1,16 +1,20 @@
-// The key decoder fed arbitrary terminal bytes with pauses between them.
+// The key decoder fed arbitrary terminal bytes with pauses and terminal replies between
+// them.
 //
-// The input is the byte stream, with 0xFF as an escape: 0xFF 0xFF feeds one 0xFF, and
-// 0xFF n is a pause of n ms (below or above the Esc time-out). After the input a pause
-// of the full time-out lets every held byte out.
+// The input is the byte stream, with 0xFF as an escape: 0xFF 0xFF feeds one 0xFF, 0xFF
+// 0xFE k feeds terminal reply k (of the table below, k taken modulo its length), and any
+// other 0xFF n is a pause of n ms (below or above the Esc time-out). After the input a
+// pause of the full time-out lets every held byte out.
 //
 // Checked: every key is one character or NUL and a scan code; a byte that cannot begin
 // a sequence, fed while nothing is held, is one key at once; a short pause changes
-// nothing and a full one leaves nothing held; no key comes out of nothing. Escape
-// sequences may be dropped whole, but never what lies outside them: every NUL comes out
-// as the PC's extended 3 and every other control byte as a key of its own; an ESC is
-// always held at first, and comes out as Esc when a full pause or a control byte follows
-// it; no more Esc keys come out than ESC bytes went in.
+// nothing and a full one leaves nothing held; no key comes out of nothing. A complete
+// terminal reply, of whatever length, fed while nothing is held gives no key and leaves
+// nothing held. Escape sequences may be dropped whole, but no control byte is held or
+// lost: one that follows no ESC comes out as its own key (a BEL may end a string), one
+// right after an ESC is Alt and that key, as the PC has it or nothing, never Esc. Esc
+// comes out only on a full pause, never from a byte: ESC bytes typed in a burst pair up
+// as Alt-Esc, one left over is Esc.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,15 +27,37 @@ namespace {
 
 using fuzz::require;
 using platform::KeyDecoder;
+using Keys = std::vector<std::string>;
 
 constexpr std::uint8_t Escape = 0xFF;
+constexpr std::uint8_t ReplyMark = 0xFE;
 constexpr std::uint8_t Esc = 0x1B;
-// A terminal's longest key sequence is far shorter: the decoder must let go by then.
-constexpr int LongestHold = 64;
-const std::string NulKey{'\0', '\3'};
+constexpr std::uint8_t Bell = 0x07;
+const std::string EscKey = "\x1b";
+const std::string AltEscKey{'\0', '\1'};
+
+// What terminals send unasked or in answer to a query: no key of the PC's.
+const std::vector<std::string>& replies() {
+    static const std::vector<std::string> table = {
+        "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",  // device attributes
+        "\x1b[>41;330;0c",                         // secondary device attributes
+        "\x1b[12;40R",                             // cursor report
+        "\x1b[I",                                  // focus in
+        "\x1b[O",                                  // focus out
+        "\x1b[200~",                               // bracketed paste begins
+        "\x1b[?2004;1$y",                          // mode report
+        "\x1b]11;rgb:ffff/ffff/dddd\x1b\\",        // colour report, ST
+        "\x1b]10;rgb:0000/0000/0000\a",            // colour report, BEL
+        "\x1bP1$r0m\x1b\\",                        // status string
+        "\x1b_Gi=1;OK\x1b\\",                      // application program command
+        "\x1b]52;c;" + std::string(5000, 'Q') + "\a",
+        "\x1b[" + std::string(5000, '1') + "m",
+    };
+    return table;
+}
 
 bool isControl(std::uint8_t byte) {
-    return (byte >= 1 && byte < 32 && byte != Esc) || byte == 0x7F;
+    return (byte < 32 && byte != Esc) || byte == 0x7F;
 }
 
 bool isUtf8Lead(std::uint8_t byte) {
@@ -40,102 +66,122 @@ bool isUtf8Lead(std::uint8_t byte) {
 
 // What a byte is on its own, as the decoder's header gives it.
 std::string plainKey(std::uint8_t byte) {
-    if (byte == 0) return NulKey;
+    if (byte == 0) return std::string{'\0', '\3'};
     if (byte == 0x7F) return "\b";
     return std::string(1, static_cast<char>(byte));
 }
 
-struct Counts {
-    std::size_t escFed = 0;
-    std::size_t nulFed = 0;
-    std::size_t controlFed = 0;
-    std::size_t escKeys = 0;
-    std::size_t nulKeys = 0;
-    std::size_t controlKeys = 0;
-    std::size_t keys = 0;
-    std::size_t fed = 0;
-};
+// Alt and a control key, as the decoder's header gives it: the PC's key, or none.
+Keys altKeys(std::uint8_t byte) {
+    if (byte == 0x08 || byte == 0x7F) return {std::string{'\0', '\x0e'}};
+    if (byte == 0x0D) return {std::string{'\0', '\x1c'}};
+    if (byte == 0x09) return {std::string{'\0', '\xa5'}};
+    return {};
+}
 
 struct Run {
     KeyDecoder decoder;
-    std::vector<std::string> delivered;  // since the last look
+    Keys delivered;  // since the last look
     const KeyDecoder::KeySink collect = [this](std::string key) {
         delivered.push_back(std::move(key));
     };
-    Counts counts;
-    // Feeds in a row that let nothing go (no key, bytes still held) since the last ESC,
-    // which always begins a sequence of its own.
-    int quietFeeds = 0;
-    bool escJustFed = false;  // the last thing that happened was feeding an ESC
+    std::size_t fed = 0;
+    std::size_t keys = 0;
+    // The ESC bytes fed in a row, with no other byte and no full pause between them, and
+    // whether nothing was held before the first of them.
+    int escRun = 0;
+    bool escRunFromNothing = false;
 };
 
-void checkKey(const std::string& key, Counts& counts) {
+void checkKey(const std::string& key) {
     require(key.size() == 1 || key.size() == 2, "a key is one or two characters");
     if (key.size() == 2) {
         require(key[0] == '\0' && key[1] != '\0', "an extended key is NUL and a scan code");
-        if (key == NulKey) ++counts.nulKeys;
     } else {
         auto code = static_cast<std::uint8_t>(key[0]);
         require(code != 0 && code != 0x7F, "NUL and DEL never come out as themselves");
-        if (code == Esc) ++counts.escKeys;
-        if (isControl(code)) ++counts.controlKeys;
     }
-    ++counts.keys;
 }
 
-// Takes every key delivered since the last look; returns them in order, each as its text.
-std::string takeKeys(Run& run, std::size_t& taken, std::string& first) {
-    std::string keys;
-    taken = 0;
-    for (const std::string& key : run.delivered) {
-        checkKey(key, run.counts);
-        if (taken == 0) first = key;
-        keys += key;
-        ++taken;
-    }
-    run.delivered.clear();
+// The keys delivered since the last look, checked.
+Keys takeKeys(Run& run) {
+    Keys keys;
+    keys.swap(run.delivered);
+    for (const std::string& key : keys) checkKey(key);
+    run.keys += keys.size();
     return keys;
+}
+
+void checkEsc(Run& run, bool wasHolding, const Keys& keys) {
+    if (run.escRun == 0) run.escRunFromNothing = !wasHolding;
+    ++run.escRun;
+    require(run.decoder.holding(), "an ESC is held until it is known");
+    if (!run.escRunFromNothing) return;
+    // ESC ESC waits for a key's sequence; a third ESC makes it Alt-Esc.
+    const bool pairEnds = run.escRun > 1 && run.escRun % 2 == 1;
+    require(keys == (pairEnds ? Keys{AltEscKey} : Keys{}), "ESC bytes in a burst pair up");
+}
+
+void checkControl(const Run& run, std::uint8_t byte, bool wasHolding, const Keys& keys) {
+    require(!run.decoder.holding(), "a control byte is never held");
+    if (run.escRun > 0) {
+        const Keys alt = altKeys(byte);
+        const Keys afterAltEsc = {AltEscKey, plainKey(byte)};
+        if (run.escRunFromNothing) {
+            const bool lone = run.escRun % 2 == 1;
+            require(keys == (lone ? alt : afterAltEsc), "Alt and a control key as the PC has it");
+        } else {
+            require(keys.empty() || keys == alt || keys == afterAltEsc,
+                    "Alt and a control key as the PC has it");
+        }
+        return;
+    }
+    if (byte == Bell && wasHolding && keys.empty()) return;  // the end of a string
+    require(!keys.empty() && keys.back() == plainKey(byte), "a control byte is a key of its own");
 }
 
 void feedByte(Run& run, std::uint8_t byte) {
     const bool wasHolding = run.decoder.holding();
     run.decoder.feed(byte, run.collect);
-    Counts& counts = run.counts;
-    ++counts.fed;
-    if (byte == Esc) ++counts.escFed;
-    if (byte == 0) ++counts.nulFed;
-    if (isControl(byte)) ++counts.controlFed;
-    std::size_t taken = 0;
-    std::string first;
-    const std::string keys = takeKeys(run, taken, first);
+    ++run.fed;
+    const Keys keys = takeKeys(run);
+    for (const std::string& key : keys) require(key != EscKey, "Esc comes only from a pause");
     if (!wasHolding && byte != Esc && !isUtf8Lead(byte)) {
-        require(taken == 1 && keys == plainKey(byte) && !run.decoder.holding(),
+        require(keys == Keys{plainKey(byte)} && !run.decoder.holding(),
                 "a byte that begins no sequence is its own key at once");
     }
-    if (byte == Esc) require(run.decoder.holding(), "an ESC is held until it is known");
-    if (run.escJustFed && (isControl(byte) || byte == 0 || byte == Esc)) {
-        require(taken >= 1 && first == "\x1b", "an ESC before a control byte is Esc");
+    if (byte == Esc) {
+        checkEsc(run, wasHolding, keys);
+        return;
     }
-    run.escJustFed = byte == Esc;
-    const bool quiet = byte != Esc && taken == 0 && run.decoder.holding();
-    run.quietFeeds = quiet ? run.quietFeeds + 1 : 0;
-    require(run.quietFeeds < LongestHold, "held bytes are let go within a sequence's length");
+    if (isControl(byte)) checkControl(run, byte, wasHolding, keys);
+    run.escRun = 0;
+}
+
+void feedReply(Run& run, const std::string& reply) {
+    const bool wasHolding = run.decoder.holding();
+    const std::size_t keysBefore = run.keys;
+    for (char byte : reply) feedByte(run, static_cast<std::uint8_t>(byte));
+    if (wasHolding) return;  // it went on from what was held: anything may come of it
+    require(run.keys == keysBefore && !run.decoder.holding(),
+            "a complete terminal reply is dropped whole");
 }
 
 void pause(Run& run, int elapsedMs) {
     const bool wasHolding = run.decoder.holding();
     run.decoder.timeout(elapsedMs, run.collect);
-    std::size_t taken = 0;
-    std::string first;
-    const std::string keys = takeKeys(run, taken, first);
+    const Keys keys = takeKeys(run);
     if (elapsedMs < KeyDecoder::EscapeTimeoutMs) {
-        require(taken == 0 && run.decoder.holding() == wasHolding, "a short pause changes nothing");
+        require(keys.empty() && run.decoder.holding() == wasHolding,
+                "a short pause changes nothing");
         return;
     }
     require(!run.decoder.holding(), "a full pause lets every held byte out");
-    if (run.escJustFed) require(keys == "\x1b", "a lone ESC is Esc after a full pause");
-    run.escJustFed = false;
-    run.quietFeeds = 0;
+    if (run.escRun > 0 && run.escRunFromNothing) {
+        const std::string& last = run.escRun % 2 == 1 ? EscKey : AltEscKey;
+        require(keys == Keys{last}, "a lone ESC is Esc after a full pause, ESC ESC Alt-Esc");
+    }
+    run.escRun = 0;
 }
 
 }  // namespace
@@ -149,16 +195,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::uint8_t next = data[++i];
             if (next == Escape) {
                 feedByte(run, Escape);
+            } else if (next == ReplyMark) {
+                const std::size_t k = i + 1 < size ? data[++i] : 0;
+                feedReply(run, replies()[k % replies().size()]);
             } else {
                 pause(run, next);
             }
         }
     }
     pause(run, KeyDecoder::EscapeTimeoutMs);
-    const Counts& counts = run.counts;
-    require(counts.nulFed == counts.nulKeys, "every NUL comes out as the extended key 3");
-    require(counts.controlFed == counts.controlKeys, "every control byte is a key of its own");
-    require(counts.escKeys <= counts.escFed, "no Esc comes out of nothing");
-    require(counts.keys <= counts.fed, "no key comes out of nothing");
+    require(run.keys <= run.fed, "no key comes out of nothing");
     return 0;
 }

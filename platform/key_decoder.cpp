@@ -9,9 +9,11 @@ namespace platform {
 
 namespace {
 
-constexpr char Esc = '\x1b';
-// Longer escape sequences than this are no key of any terminal.
-constexpr std::size_t MaxSequenceLength = 16;
+constexpr std::uint8_t Esc = 0x1B;
+constexpr std::uint8_t Bell = 0x07;
+// No key's control sequence has more parameter bytes than this ("24;16"); a longer one
+// is followed to its end but not kept.
+constexpr std::size_t MaxKeptParameters = 16;
 
 std::string extendedKey(std::uint8_t scanCode) {
     return std::string{'\0', static_cast<char>(scanCode)};
@@ -84,6 +86,23 @@ constexpr LetteredKey LinuxConsoleKeys[] = {
     {'A', F1}, {'B', F2}, {'C', F3}, {'D', F4}, {'E', F5},
 };
 
+// Alt and a control key: ESC and the key's byte (ESC ESC for Alt-Esc, when no key's
+// sequence follows). The PC's codes of the keys its keyboard has; Alt with any other
+// control byte is dropped.
+struct AltControlKey {
+    std::uint8_t byte;
+    std::uint8_t scanCode;
+};
+// clang-format off
+constexpr AltControlKey AltControlKeys[] = {
+    {0x08, 14},   // Alt-Backspace, as BS
+    {0x7F, 14},   // Alt-Backspace, as DEL (most terminals' Backspace)
+    {0x09, 165},  // Alt-Tab
+    {0x0D, 28},   // Alt-Enter
+    {Esc, 1},     // Alt-Esc
+};
+// clang-format on
+
 // Alt and a letter: the scan code of the letter's key, by keyboard row.
 std::optional<std::uint8_t> letterScanCode(char letter) {
     constexpr std::string_view Rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
@@ -106,9 +125,18 @@ std::optional<std::uint8_t> altScanCode(char character) {
     return letterScanCode(character);
 }
 
-// xterm's modifier parameter is 1 + (Shift 1 | Alt 2 | Ctrl 4 | Meta 8).
-std::string keyWithModifier(const ScanCodes& codes, int modifier) {
-    int held = modifier - 1;
+std::optional<std::uint8_t> altControlScanCode(std::uint8_t byte) {
+    for (const AltControlKey& key : AltControlKeys) {
+        if (key.byte == byte) return key.scanCode;
+    }
+    return std::nullopt;
+}
+
+// xterm's modifier parameter is 1 + (Shift 1 | Alt 2 | Ctrl 4 | Meta 8); `alt` adds Alt,
+// as an ESC before the sequence does.
+constexpr int AltHeld = 2;
+std::string keyWithModifier(const ScanCodes& codes, int modifier, bool alt) {
+    int held = (modifier - 1) | (alt ? AltHeld : 0);
     std::uint8_t code = 0;
     if (held & 4) {
         code = codes.ctrl;
@@ -161,45 +189,24 @@ std::optional<Parameters> parseParameters(std::string_view text) {
     return result;
 }
 
-// What the bytes held so far amount to.
-enum class Outcome {
-    Partial,   // may still become a key: hold on
-    Key,       // a key
-    Bytes,     // every byte is a key of its own
-    NoMatch,   // cannot become a key: the first byte stands for itself
-    Unknown,   // a complete escape sequence of a key the PC lacks: dropped whole
-    CutShort,  // an escape sequence broken off by its last byte, which is decoded afresh
-};
-
-struct Match {
-    Outcome outcome;
-    std::string key;
-};
-
-Match keyMatch(std::optional<std::string> key) {
-    if (!key) return {Outcome::Unknown, {}};
-    return {Outcome::Key, std::move(*key)};
-}
-
-Match scanCodeMatch(std::optional<std::uint8_t> code) {
-    if (!code) return {Outcome::Unknown, {}};
-    return {Outcome::Key, extendedKey(*code)};
-}
-
-bool isPrintable(unsigned char byte) {
+bool isPrintable(std::uint8_t byte) {
     return byte >= 0x20 && byte <= 0x7E;
 }
 
+bool isControl(std::uint8_t byte) {
+    return byte < 0x20 || byte == 0x7F;
+}
+
 // Parameter and intermediate bytes of a control sequence, and its final byte.
-bool isParameterByte(unsigned char byte) {
+bool isParameterByte(std::uint8_t byte) {
     return byte >= 0x20 && byte <= 0x3F;
 }
-bool isFinalByte(unsigned char byte) {
+bool isFinalByte(std::uint8_t byte) {
     return byte >= 0x40 && byte <= 0x7E;
 }
 
-// ESC [ parameters final.
-std::optional<std::string> controlSequenceKey(std::string_view parameters, char final) {
+// ESC [ parameters final, with Alt held or not.
+std::optional<std::string> controlSequenceKey(std::string_view parameters, char final, bool alt) {
     std::optional<Parameters> params = parseParameters(parameters);
     if (!params) return std::nullopt;
     std::optional<ScanCodes> codes;
@@ -209,57 +216,24 @@ std::optional<std::string> controlSequenceKey(std::string_view parameters, char 
         codes = findLettered(LetteredKeys, final);
     }
     if (!codes) return std::nullopt;
-    return keyWithModifier(*codes, params->modifier);
+    return keyWithModifier(*codes, params->modifier, alt);
 }
 
-std::optional<std::uint8_t> plainCode(std::optional<ScanCodes> codes) {
-    if (!codes) return std::nullopt;
-    return codes->plain;
-}
-
-Match matchControlSequence(std::string_view body) {  // what follows ESC [
-    if (body.empty()) return {Outcome::Partial, {}};
-    auto last = static_cast<unsigned char>(body.back());
-    if (body[0] == '[') {  // ESC [ [ and one character
-        if (body.size() == 1) return {Outcome::Partial, {}};
-        if (!isPrintable(last)) return {Outcome::CutShort, {}};
-        return scanCodeMatch(plainCode(findLettered(LinuxConsoleKeys, body[1])));
-    }
-    if (isParameterByte(last)) {
-        // No terminal's key is this long: a runaway is dropped as far as it is held.
-        return {body.size() + 2 < MaxSequenceLength ? Outcome::Partial : Outcome::Unknown, {}};
-    }
-    if (isFinalByte(last)) {
-        return keyMatch(controlSequenceKey(body.substr(0, body.size() - 1), body.back()));
-    }
-    return {Outcome::CutShort, {}};
-}
-
-Match matchEscape(std::string_view held) {
-    if (held.size() == 1) return {Outcome::Partial, {}};
-    auto second = static_cast<unsigned char>(held[1]);
-    if (second == '[') return matchControlSequence(held.substr(2));
-    if (second == 'O') {  // ESC O and one character
-        if (held.size() == 2) return {Outcome::Partial, {}};
-        if (!isPrintable(static_cast<unsigned char>(held[2]))) return {Outcome::CutShort, {}};
-        return scanCodeMatch(plainCode(findLettered(LetteredKeys, held[2])));
-    }
-    // Before a control byte, another ESC or a byte above 127, ESC is a key of its own.
-    if (!isPrintable(second)) return {Outcome::NoMatch, {}};
-    return scanCodeMatch(altScanCode(held[1]));
-}
-
-bool isContinuation(unsigned char byte) {
+bool isContinuation(std::uint8_t byte) {
     return byte >= 0x80 && byte <= 0xBF;
 }
 
-bool isUtf8Lead(unsigned char byte) {
+bool isUtf8Lead(std::uint8_t byte) {
     return byte >= 0xC2 && byte <= 0xF4;
+}
+
+std::size_t utf8Length(std::uint8_t lead) {
+    return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
 
 // The second byte's narrower range that rules out overlong forms, surrogates and code
 // points beyond U+10FFFF.
-bool secondByteFits(unsigned char lead, unsigned char second) {
+bool secondByteFits(std::uint8_t lead, std::uint8_t second) {
     switch (lead) {
         case 0xE0: return second >= 0xA0;
         case 0xED: return second <= 0x9F;
@@ -269,93 +243,207 @@ bool secondByteFits(unsigned char lead, unsigned char second) {
     }
 }
 
-Match matchUtf8(std::string_view held) {
-    auto lead = static_cast<unsigned char>(held[0]);
-    std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    for (std::size_t i = 1; i < held.size(); ++i) {
-        auto byte = static_cast<unsigned char>(held[i]);
-        if (!isContinuation(byte) || (i == 1 && !secondByteFits(lead, byte))) {
-            return {Outcome::NoMatch, {}};
-        }
-    }
-    if (held.size() < length) return {Outcome::Partial, {}};
+// The code page 437 code of a whole UTF-8 character, if it has one above 127 (twins
+// below 128 are control keys' glyphs or ASCII, which come as single bytes).
+std::optional<std::uint8_t> cp437CodeOf(std::string_view character) {
+    const auto lead = static_cast<std::uint8_t>(character[0]);
+    const std::size_t length = character.size();
     char32_t codePoint = lead & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) {
-        codePoint = (codePoint << 6) | (static_cast<unsigned char>(held[i]) & 0x3F);
+        codePoint = (codePoint << 6) | (static_cast<std::uint8_t>(character[i]) & 0x3F);
     }
     std::optional<std::uint8_t> code = unicodeToCp437(codePoint);
-    // Twins below 128 are control keys' glyphs or ASCII, which come as single bytes.
-    if (!code || *code < 128) return {Outcome::Bytes, {}};
-    return {Outcome::Key, std::string(1, static_cast<char>(*code))};
+    if (!code || *code < 128) return std::nullopt;
+    return code;
 }
 
 // The key a byte is on its own.
-std::string plainKey(unsigned char byte) {
+std::string plainKey(std::uint8_t byte) {
     if (byte == 0) return extendedKey(3);        // Ctrl-@ as the PC gives it
     if (byte == 0x7F) return std::string("\b");  // the Backspace key of most terminals
     return std::string(1, static_cast<char>(byte));
 }
 
-Match matchHeld(std::string_view held) {
-    auto first = static_cast<unsigned char>(held[0]);
-    if (first == Esc) return matchEscape(held);
-    if (isUtf8Lead(first)) return matchUtf8(held);
-    return {Outcome::Key, plainKey(first)};
+void deliverScanCode(std::optional<std::uint8_t> code, const KeyDecoder::KeySink& deliver) {
+    if (code) deliver(extendedKey(*code));
 }
 
 }  // namespace
 
 void KeyDecoder::feed(std::uint8_t byte, const KeySink& deliver) {
-    held_.push_back(static_cast<char>(byte));
-    resolve(deliver);
+    switch (state_) {
+        case State::Ground: startWith(byte, deliver); return;
+        case State::Escape: afterEscape(byte, deliver); return;
+        case State::AltEscape: afterAltEscape(byte, deliver); return;
+        case State::ControlSequence: inControlSequence(byte, deliver); return;
+        case State::ConsoleKey:
+        case State::ThreeByteKey: lastByteOfKey(byte, deliver); return;
+        case State::StringOrAlt:  // a byte follows: a string after all
+            held_.clear();
+            state_ = State::String;
+            inString(byte, deliver);
+            return;
+        case State::String: inString(byte, deliver); return;
+        case State::StringEscape: afterStringEscape(byte, deliver); return;
+        case State::Utf8: inUtf8(byte, deliver); return;
+    }
 }
 
 void KeyDecoder::timeout(int elapsedMs, const KeySink& deliver) {
-    if (elapsedMs < EscapeTimeoutMs) return;
-    while (!held_.empty()) {
-        if (held_ == "\x1b") {
-            deliver(std::string(1, Esc));
-            held_.clear();
-        } else if (held_ == "\x1bO") {  // Alt-O, not the start of a key after all
-            deliver(extendedKey(*letterScanCode('o')));
-            held_.clear();
-        } else if (held_[0] == Esc) {
-            held_.clear();  // a sequence cut short by the pause: no key of the PC's
+    if (elapsedMs < EscapeTimeoutMs || state_ == State::Ground) return;
+    switch (state_) {
+        case State::Escape: deliver(std::string(1, static_cast<char>(Esc))); break;
+        case State::AltEscape: deliverScanCode(altControlScanCode(Esc), deliver); break;
+        case State::ThreeByteKey:  // Alt-O, not the start of a key after all
+            if (!alt_) deliverScanCode(letterScanCode('O'), deliver);
+            break;
+        case State::StringOrAlt: deliverScanCode(letterScanCode(held_[0]), deliver); break;
+        case State::Utf8:  // cut short: its bytes, unless Alt was held with it
+            if (!alt_) deliverHeldBytes(deliver);
+            break;
+        default: break;  // a sequence cut short by the pause: no key of the PC's
+    }
+    finish();
+}
+
+void KeyDecoder::startWith(std::uint8_t byte, const KeySink& deliver) {
+    if (byte == Esc) {
+        state_ = State::Escape;
+    } else if (isUtf8Lead(byte)) {
+        held_.push_back(static_cast<char>(byte));
+        state_ = State::Utf8;
+    } else {
+        deliver(plainKey(byte));
+    }
+}
+
+// ESC and one byte: the start of a longer sequence, or Alt and a key.
+void KeyDecoder::afterEscape(std::uint8_t byte, const KeySink& deliver) {
+    switch (byte) {
+        case '[': state_ = State::ControlSequence; return;
+        case 'O': state_ = State::ThreeByteKey; return;
+        case 'P':
+        case 'X':
+            held_.push_back(static_cast<char>(byte));
+            state_ = State::StringOrAlt;
+            return;
+        case ']':
+        case '^':
+        case '_': state_ = State::String; return;
+        case Esc: state_ = State::AltEscape; return;
+        default: break;
+    }
+    finish();
+    if (isUtf8Lead(byte)) {  // Alt and a character the PC has no Alt key for
+        alt_ = true;
+        held_.push_back(static_cast<char>(byte));
+        state_ = State::Utf8;
+    } else if (isPrintable(byte)) {
+        deliverScanCode(altScanCode(static_cast<char>(byte)), deliver);
+    } else if (isControl(byte)) {
+        deliverScanCode(altControlScanCode(byte), deliver);
+    }
+    // Any other byte above 127 after ESC: Alt and no key of the PC's, dropped.
+}
+
+// ESC ESC and one byte: Alt and a key's sequence, or Alt-Esc and a key of its own.
+void KeyDecoder::afterAltEscape(std::uint8_t byte, const KeySink& deliver) {
+    if (byte == '[' || byte == 'O') {
+        alt_ = true;
+        state_ = byte == '[' ? State::ControlSequence : State::ThreeByteKey;
+        return;
+    }
+    deliverScanCode(altControlScanCode(Esc), deliver);
+    finish();
+    feed(byte, deliver);
+}
+
+void KeyDecoder::inControlSequence(std::uint8_t byte, const KeySink& deliver) {
+    if (byte == '[' && held_.empty() && !overlong_) {  // ESC [ [
+        state_ = State::ConsoleKey;
+    } else if (isParameterByte(byte)) {
+        if (held_.size() < MaxKeptParameters) {
+            held_.push_back(static_cast<char>(byte));
         } else {
-            deliverFirstHeldByte(deliver);  // UTF-8 cut short: its bytes
+            overlong_ = true;
+        }
+    } else if (isFinalByte(byte)) {
+        std::optional<std::string> key;
+        if (!overlong_) key = controlSequenceKey(held_, static_cast<char>(byte), alt_);
+        if (key) deliver(std::move(*key));
+        finish();
+    } else {
+        cutShort(byte, deliver);
+    }
+}
+
+// The one character after ESC O or ESC [ [.
+void KeyDecoder::lastByteOfKey(std::uint8_t byte, const KeySink& deliver) {
+    if (!isPrintable(byte)) {
+        cutShort(byte, deliver);
+        return;
+    }
+    const bool console = state_ == State::ConsoleKey;
+    std::optional<ScanCodes> codes = console
+                                         ? findLettered(LinuxConsoleKeys, static_cast<char>(byte))
+                                         : findLettered(LetteredKeys, static_cast<char>(byte));
+    if (codes) deliver(keyWithModifier(*codes, 1, alt_));
+    finish();
+}
+
+// A string's text is any printable byte or byte above 127; BEL or ST ends it.
+void KeyDecoder::inString(std::uint8_t byte, const KeySink& deliver) {
+    if (byte == Bell) {
+        finish();
+    } else if (byte == Esc) {
+        state_ = State::StringEscape;
+    } else if (isControl(byte)) {
+        cutShort(byte, deliver);
+    }
+}
+
+void KeyDecoder::afterStringEscape(std::uint8_t byte, const KeySink& deliver) {
+    finish();
+    if (byte == '\\') return;  // ST: the string is complete
+    state_ = State::Escape;
+    afterEscape(byte, deliver);
+}
+
+void KeyDecoder::inUtf8(std::uint8_t byte, const KeySink& deliver) {
+    const auto lead = static_cast<std::uint8_t>(held_[0]);
+    if (!isContinuation(byte) || (held_.size() == 1 && !secondByteFits(lead, byte))) {
+        if (!alt_) deliverHeldBytes(deliver);  // malformed: the bytes so far are keys
+        cutShort(byte, deliver);
+        return;
+    }
+    held_.push_back(static_cast<char>(byte));
+    if (held_.size() < utf8Length(lead)) return;
+    if (!alt_) {
+        std::optional<std::uint8_t> code = cp437CodeOf(held_);
+        if (code) {
+            deliver(std::string(1, static_cast<char>(*code)));
+        } else {
+            deliverHeldBytes(deliver);
         }
     }
+    finish();
 }
 
-void KeyDecoder::resolve(const KeySink& deliver) {
-    Match match = matchHeld(held_);
-    switch (match.outcome) {
-        case Outcome::Partial: return;
-        case Outcome::Key:
-            deliver(std::move(match.key));
-            held_.clear();
-            return;
-        case Outcome::Bytes:
-            for (char byte : held_) deliver(plainKey(static_cast<unsigned char>(byte)));
-            held_.clear();
-            return;
-        case Outcome::NoMatch: deliverFirstHeldByte(deliver); return;
-        case Outcome::Unknown: held_.clear(); return;
-        case Outcome::CutShort: dropHeldBeforeLastByte(deliver); return;
-    }
+// The sequence held is dropped; the byte that broke it off is decoded afresh.
+void KeyDecoder::cutShort(std::uint8_t byte, const KeySink& deliver) {
+    finish();
+    feed(byte, deliver);
 }
 
-void KeyDecoder::deliverFirstHeldByte(const KeySink& deliver) {
-    std::string rest = held_.substr(1);
-    deliver(plainKey(static_cast<unsigned char>(held_[0])));
+void KeyDecoder::deliverHeldBytes(const KeySink& deliver) {
+    for (char byte : held_) deliver(plainKey(static_cast<std::uint8_t>(byte)));
+}
+
+void KeyDecoder::finish() {
+    state_ = State::Ground;
+    alt_ = false;
+    overlong_ = false;
     held_.clear();
-    for (char byte : rest) feed(static_cast<std::uint8_t>(byte), deliver);
-}
-
-void KeyDecoder::dropHeldBeforeLastByte(const KeySink& deliver) {
-    const char last = held_.back();
-    held_.clear();
-    feed(static_cast<std::uint8_t>(last), deliver);
 }
 
 }  // namespace platform

@@ -1,33 +1,38 @@
 // Turns the bytes a terminal sends for its keys into the PC's key texts: one code page
 // 437 character for an ordinary key, or code 0 and the PC scan code for an extended key.
 //
-// Principle of operation: bytes are fed one at a time. A byte that may begin a longer
-// sequence (ESC, a UTF-8 lead byte) is held together with what follows until the held
-// bytes form a key, can no longer form one, or the caller reports that no byte came
-// for EscapeTimeoutMs. Each key is handed to the caller's sink as soon as it is known;
-// the decoder keeps no keys, only the bytes it holds. It has no clock and no descriptor
-// of its own: the caller says how long it has waited, and asks whether it should wait
-// at all.
+// Principle of operation: bytes are fed one at a time into a small state machine. A byte
+// that may begin a longer sequence (ESC, a UTF-8 lead byte) starts one, and the sequence
+// is followed byte by byte until it forms a key, can no longer form one, ends, or the
+// caller reports that no byte came for EscapeTimeoutMs. Each key is handed to the
+// caller's sink as soon as it is known; the decoder keeps no keys, and of a sequence only
+// the few bytes a key can have, whatever its length. It has no clock and no descriptor of
+// its own: the caller says how long it has waited, and asks whether it should wait at all.
 //
 // What comes out:
 // - CR gives Enter (13), LF gives Ctrl-Enter (10), DEL and BS both give Backspace (8),
 //   NUL (Ctrl-@) gives the PC's extended key 3; every other single byte is itself.
-// - ESC alone, when nothing follows within EscapeTimeoutMs, gives Esc (27). So does an
-//   ESC followed by a control byte, another ESC or a byte above 127; that byte is then
-//   decoded afresh (ESC ESC is Esc twice).
-// - ESC and a printable character is Alt and that key, as terminals send it: a letter of
-//   either case gives Alt and the letter (code 0, the letter's scan code), a digit Alt-1
-//   to Alt-0 (120-129), "-" and "=" Alt-minus and Alt-equals (130, 131). ESC O waits a
-//   moment longer, since it also begins the keys below; on its own it is Alt-O.
+// - ESC alone, when nothing follows within EscapeTimeoutMs, gives Esc (27).
+// - ESC and the next byte within that time are Alt and that key, as terminals send it,
+//   never Esc: a letter of either case gives Alt and the letter (code 0, the letter's
+//   scan code), a digit Alt-1 to Alt-0 (120-129), "-" and "=" Alt-minus and Alt-equals
+//   (130, 131); Backspace (DEL or BS) Alt-Backspace (14), CR Alt-Enter (28), Tab Alt-Tab
+//   (165), ESC alone Alt-Esc (1). Alt with a key the PC keyboard lacks (other control
+//   bytes, punctuation, a character above 127) is dropped whole. ESC O, ESC P and ESC X
+//   wait a moment longer, since they also begin longer sequences; on their own they are
+//   Alt-O, Alt-P and Alt-X.
 // - The function, cursor and editing keys, Shift-Tab and the keypad's 5 come from their
 //   xterm, VT and Linux-console sequences (the table in key_decoder.cpp). With an xterm
-//   modifier parameter (ESC [ 1 ; 5 A, ESC [ 1 5 ; 2 ~) they give the PC's Shift, Ctrl
-//   or Alt form of the key where the PC has one, else the plain key.
-// - A complete escape sequence is always one key: one that the PC keyboard lacks (ESC [
-//   and any parameters and final byte, ESC O and any character, ESC and any other
-//   printable character) is dropped whole, never delivered as Esc and loose bytes that
-//   would act as keys of their own. A sequence cut short, by a pause or by a byte that
-//   cannot go on with it, is dropped too; that byte is decoded afresh.
+//   modifier parameter (ESC [ 1 ; 5 A, ESC [ 1 5 ; 2 ~) or after a further ESC, as rxvt
+//   sends Alt with them (ESC ESC [ A), they give the PC's Shift, Ctrl or Alt form of the
+//   key where the PC has one, else the plain key.
+// - A complete escape sequence is one unit whatever its length, never Esc and loose bytes
+//   that would act as keys of their own: a control sequence (ESC [) runs to its final
+//   byte, a string (OSC ESC ], DCS ESC P, SOS ESC X, PM ESC ^, APC ESC _) to its ST (ESC
+//   \) or BEL. What is no key of the PC's (terminal replies such as device attributes,
+//   cursor and colour reports, focus in and out, bracketed-paste marks) is dropped whole.
+//   A sequence cut short, by a pause or by a byte that cannot be in it, is dropped too;
+//   that byte is decoded afresh (an ESC inside a string that is not ST begins anew).
 // - A UTF-8 character whose glyph is in code page 437 (codes 128-255) gives that code
 //   (e with acute accent gives 130); any other character, and malformed UTF-8, comes
 //   out as its bytes, one key each.
@@ -41,7 +46,7 @@ namespace platform {
 
 class KeyDecoder {
 public:
-    // The pause after which held bytes stand for themselves (ESC alone is Esc).
+    // The pause after which a held sequence ends (ESC alone is Esc).
     static constexpr int EscapeTimeoutMs = 50;
 
     // Where the decoded keys go, in order.
@@ -51,19 +56,45 @@ public:
     void feed(std::uint8_t byte, const KeySink& deliver);
 
     // Reports that elapsedMs have passed since the last byte was fed. From
-    // EscapeTimeoutMs on, nothing is held any more: a lone ESC is Esc, ESC O is Alt-O,
-    // any other escape sequence cut short is dropped, UTF-8 cut short is its bytes.
+    // EscapeTimeoutMs on, nothing is held any more: a lone ESC is Esc, ESC ESC Alt-Esc,
+    // ESC O, ESC P and ESC X Alt and the letter, any other escape sequence cut short is
+    // dropped, UTF-8 cut short is its bytes.
     void timeout(int elapsedMs, const KeySink& deliver);
 
-    // True while bytes are held: the caller should call timeout() once
+    // True while a sequence is held: the caller should call timeout() once
     // EscapeTimeoutMs have passed since the last byte, and not sleep longer than that.
-    bool holding() const { return !held_.empty(); }
+    bool holding() const { return state_ != State::Ground; }
 
 private:
-    void resolve(const KeySink& deliver);
-    void deliverFirstHeldByte(const KeySink& deliver);
-    void dropHeldBeforeLastByte(const KeySink& deliver);
+    enum class State {
+        Ground,           // nothing held
+        Escape,           // ESC
+        AltEscape,        // ESC ESC: Alt-Esc, or Alt and a key's sequence
+        ControlSequence,  // ESC [ and its parameter and intermediate bytes so far
+        ConsoleKey,       // ESC [ [: one of the Linux console's F1-F5 follows
+        ThreeByteKey,     // ESC O: an application-mode key follows
+        StringOrAlt,      // ESC P or ESC X: a string, or on its own Alt and the letter
+        String,           // inside an OSC, DCS, SOS, PM or APC string
+        StringEscape,     // ESC inside a string: ST, or the start of something new
+        Utf8,             // the first bytes of a UTF-8 character
+    };
 
+    void startWith(std::uint8_t byte, const KeySink& deliver);
+    void afterEscape(std::uint8_t byte, const KeySink& deliver);
+    void afterAltEscape(std::uint8_t byte, const KeySink& deliver);
+    void inControlSequence(std::uint8_t byte, const KeySink& deliver);
+    void lastByteOfKey(std::uint8_t byte, const KeySink& deliver);
+    void inString(std::uint8_t byte, const KeySink& deliver);
+    void afterStringEscape(std::uint8_t byte, const KeySink& deliver);
+    void inUtf8(std::uint8_t byte, const KeySink& deliver);
+    void cutShort(std::uint8_t byte, const KeySink& deliver);
+    void deliverHeldBytes(const KeySink& deliver);
+    void finish();
+
+    State state_ = State::Ground;
+    bool alt_ = false;       // Alt is held: ESC before a sequence or a UTF-8 character
+    bool overlong_ = false;  // more parameters than any key has
+    // A control sequence's parameters, a UTF-8 character's bytes, ESC P's or ESC X's letter.
     std::string held_;
 };
 

@@ -138,7 +138,7 @@ TEST_F(KorvexInATerminal, ABrokenPipeSignalIsIgnored) {
     ASSERT_TRUE(session.waitForText(PortQuestion)) << session.screenText();
     session.signal(SIGPIPE);
     ASSERT_NO_FATAL_FAILURE(passStartUp(session));
-    session.type("\x1b\x1b");
+    ASSERT_NO_FATAL_FAILURE(e2e::quitFromTheMenu(session));
     EXPECT_EQ(session.waitForExit(), 0);
     expectTerminalGivenBack(session);
 }

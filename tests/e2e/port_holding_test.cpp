@@ -68,7 +68,7 @@ TEST_F(KorvexOnItsPort, ASecondConsoleIsRefusedUntilTheFirstLetsGoThenTriesAgain
     ASSERT_NO_FATAL_FAILURE(passTheRefusal(second, HeldMessage));
     const std::size_t sentByTheFirst = controller.received().size();
 
-    first.type("\x1b\x1b");
+    ASSERT_NO_FATAL_FAILURE(e2e::quitFromTheMenu(first));
     EXPECT_EQ(first.waitForExit(), 0);
     EXPECT_FALSE(platform::findPortHolder("COM2").has_value()) << "let go on the way out";
 
@@ -111,7 +111,7 @@ TEST_P(KorvexOnItsOwnTerminal, IsRefusedAndTheTerminalKeepsWorking) {
         25, 80);
     ASSERT_NO_FATAL_FAILURE(confirmThePortDialog(session));
     ASSERT_NO_FATAL_FAILURE(passTheRefusal(session, OwnTerminalMessage));
-    session.type("\x1b\x1b");
+    ASSERT_NO_FATAL_FAILURE(e2e::quitFromTheMenu(session));
     EXPECT_EQ(session.waitForExit(), 0);
     expectTerminalGivenBack(session);
 }

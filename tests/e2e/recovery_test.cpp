@@ -108,3 +108,35 @@ TEST_F(KorvexRecovering, EscapeSequencesAreOneKeyEachAndNeverLeaveTheMode) {
 }
 
 }  // namespace
+
+// What a terminal sends besides keys, and Alt with a control key, as xterm and rxvt send
+// them: none of it leaves terminal mode, and only the PC's Alt keys reach the wire.
+TEST_F(KorvexRecovering, TerminalRepliesAndAltWithControlKeysStayInTerminalMode) {
+    e2e::ControllerLine controller("COM2");
+    TerminalSession session(KORVEX_BINARY, 25, 80);
+    ASSERT_NO_FATAL_FAILURE(passStartUp(session));
+    session.type("t");
+    ASSERT_TRUE(session.waitUntil([&] { return rowStartsWith(session, 1, "    <Alt>Repeat"); }))
+        << session.screenText();
+    const std::size_t before = controller.received().size();
+    const std::string esc = "\x1b";
+    // Device attributes, a colour report, focus in; Alt-Backspace (DEL and BS),
+    // Alt-Enter, Alt-Tab, rxvt's Alt-Up; then "b", which on the menu would open the
+    // baud dialog.
+    session.type("a" + esc + "[?64;1;2;6;9;15;16;17;18;21;22;28c" + esc + "]11;rgb:ffff/ffff/dddd" +
+                 esc + "\\" + esc + "[I");
+    session.type(esc + "\x7f" + esc + "\b" + esc + "\r" + esc + "\t" + esc + esc + "[A" + "b\r");
+    const std::string sent = std::string("A") + '\0' + '\x0e' + '\0' + '\x0e' + '\0' + '\x1c' +
+                             '\0' + '\xa5' + '\0' + '\x98' + "B\r";
+    ASSERT_TRUE(session.waitUntil([&] {
+        return controller.received().size() >= before + sent.size();
+    })) << session.screenText();
+    EXPECT_EQ(controller.received().substr(before), sent);
+    EXPECT_TRUE(rowStartsWith(session, 1, "    <Alt>Repeat")) << "still in terminal mode";
+    EXPECT_EQ(session.screenText().find("28c"), std::string::npos) << session.screenText();
+
+    // A lone Esc is still the way out.
+    session.type(esc);
+    EXPECT_TRUE(session.waitUntil([&] { return rowStartsWith(session, 1, "    Terminal"); }))
+        << session.screenText();
+}

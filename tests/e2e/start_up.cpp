@@ -27,4 +27,10 @@ void passStartUp(TerminalSession& session) {
         << session.screenText();
 }
 
+void quitFromTheMenu(TerminalSession& session) {
+    session.type("\x1b");
+    ASSERT_TRUE(session.waitForText(" press <Esc> again to confirm exit")) << session.screenText();
+    session.type("\x1b");
+}
+
 }  // namespace e2e

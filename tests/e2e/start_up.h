@@ -21,4 +21,8 @@ void confirmThePortDialog(TerminalSession& session);
 // That, and the start-up wait, up to the menu bar.
 void passStartUp(TerminalSession& session);
 
+// From the main menu, Esc and Esc again at the quit prompt, typed as by hand: the prompt
+// is awaited between them, since ESC ESC in one burst is Alt-Esc.
+void quitFromTheMenu(TerminalSession& session);
+
 }  // namespace e2e

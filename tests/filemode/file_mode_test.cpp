@@ -189,6 +189,20 @@ TEST_F(FileModeTest, GoSendsEveryShownLineAndStopsAtTheEndWithTheLastOneUnsent) 
     EXPECT_FALSE(visit());
 }
 
+// A file from a Linux editor: each LF ends a line, and each line goes out with its CR.
+TEST_F(FileModeTest, GoSendsTheLinesOfALinuxTextFileOneByOne) {
+    directory.write("LINUX.TXT", "speed 5\nmove 10\nwait 500\n");
+    typeOpen("LINUX.TXT");
+    platform.type("g").then([&] {
+        EXPECT_EQ(wire(), "speed 5\rmove 10\r");
+        EXPECT_EQ(left(2), " 1  speed 5");
+        EXPECT_EQ(left(23), " 2  move 10");
+        EXPECT_EQ(left(24), " 3  wait 500");
+    });
+    platform.type("\r").then([&] { EXPECT_EQ(wire(), "speed 5\rmove 10\rwait 500\r"); });
+    EXPECT_FALSE(visit());
+}
+
 TEST_F(FileModeTest, GoOnTheLastLineSendsNothingAndTheCursorStaysOnThePromptLine) {
     openLines(1);
     platform.type("G").then([&] {

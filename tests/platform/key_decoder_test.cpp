@@ -99,7 +99,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"letters and digits", "aZ9 ", {"a", "Z", "9", " "}},
         Case{"Ctrl-@ is the PC's extended 3", std::string(1, '\0'), {ext(3)}},
         Case{"Esc alone after the pause", Esc, {Esc}},
-        Case{"two Esc presses", Esc + Esc, {Esc, Esc}},
         // Alt and a letter, either case, every row.
         Case{"Alt-Q", Esc + "q", {std::string(app::KeyQuit)}},
         Case{"Alt-R", Esc + "R", {std::string(app::KeyRepeat)}},
@@ -152,6 +151,41 @@ INSTANTIATE_TEST_SUITE_P(
              Esc + "1" + Esc + "2" + Esc + "9" + Esc + "0",
              {ext(120), ext(121), ext(128), ext(129)}},
         Case{"Alt-minus, Alt-equals", Esc + "-" + Esc + "=", {ext(130), ext(131)}},
+        Case{"Alt-P and Alt-X, either case",
+             Esc + "p" + Esc + "x" + Esc + "P",
+             {ext(25), ext(45), ext(25)}},
+        Case{"Alt-X after the pause", Esc + "X", {ext(45)}},
+        // Alt and a control key: the PC's key where it has one, never Esc.
+        Case{"Alt-Backspace as DEL and as BS", Esc + "\x7f" + Esc + "\b", {ext(14), ext(14)}},
+        Case{"Alt-Enter", Esc + "\r", {ext(28)}}, Case{"Alt-Tab", Esc + "\t", {ext(165)}},
+        Case{"Alt-Esc", Esc + Esc, {ext(1)}},
+        Case{"Alt-Esc, then Esc", Esc + Esc + Esc, {ext(1), Esc}},
+        Case{"Alt-Esc, then a key", Esc + Esc + "k", {ext(1), "k"}},
+        Case{"Alt and a key the PC lacks",
+             Esc + "\x01" + Esc + "\n" + Esc + std::string(1, '\0') + "i",
+             {"i"}},
+        // Alt with the cursor block, as xterm and as rxvt send it: one table.
+        Case{"Alt-arrows, xterm",
+             Esc + "[1;3A" + Esc + "[1;3B" + Esc + "[1;3D" + Esc + "[1;3C",
+             {ext(152), ext(160), ext(155), ext(157)}},
+        Case{"Alt-arrows, rxvt",
+             Esc + Esc + "[A" + Esc + Esc + "[B" + Esc + Esc + "[D" + Esc + Esc + "[C",
+             {ext(152), ext(160), ext(155), ext(157)}},
+        Case{"Alt-arrows, rxvt application mode",
+             Esc + Esc + "OA" + Esc + Esc + "OB" + Esc + Esc + "OD" + Esc + Esc + "OC",
+             {ext(152), ext(160), ext(155), ext(157)}},
+        Case{"Alt-Home End PgUp PgDn Ins Del, xterm",
+             Esc + "[1;3H" + Esc + "[1;3F" + Esc + "[5;3~" + Esc + "[6;3~" + Esc + "[2;3~" + Esc +
+                 "[3;3~",
+             {ext(151), ext(159), ext(153), ext(161), ext(162), ext(163)}},
+        Case{"Alt-Home End PgUp PgDn Ins Del, rxvt",
+             Esc + Esc + "[7~" + Esc + Esc + "[8~" + Esc + Esc + "[5~" + Esc + Esc + "[6~" + Esc +
+                 Esc + "[2~" + Esc + Esc + "[3~",
+             {ext(151), ext(159), ext(153), ext(161), ext(162), ext(163)}},
+        Case{"Alt-F1, rxvt and Linux console",
+             Esc + Esc + "[11~" + Esc + Esc + "[[A",
+             {ext(104), ext(104)}},
+        Case{"Alt and a sequence of no key", Esc + Esc + "[I" + "j", {"j"}},
         // A complete sequence of a key the PC lacks is dropped whole; what follows is a key.
         Case{"unknown function key", Esc + "[99~" + "a", {"a"}},
         Case{"unknown final byte", Esc + "[1;2y" + "b", {"b"}},
@@ -159,17 +193,39 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ESC O and no known key", Esc + "Ox" + Esc + "O1", {}},
         Case{"ESC [ [ and no console key", Esc + "[[Z", {}},
         Case{"Alt and punctuation", Esc + "!" + Esc + " " + Esc + "~" + "c", {"c"}},
-        Case{"a runaway sequence",
-             Esc + "[" + std::string(20, '1') + "~",
-             {"1", "1", "1", "1", "1", "1", "~"}},
+        Case{"Alt and a character above 127", Esc + "\xc3\xa9" + Esc + "\x80" + "d", {"d"}},
+        // Terminal replies and other sequences of any length are one unit each, dropped.
+        Case{"xterm's device attributes", Esc + "[?64;1;2;6;9;15;16;17;18;21;22;28c" + "a", {"a"}},
+        Case{"secondary device attributes", Esc + "[>41;330;0c", {}},
+        Case{"cursor report", Esc + "[12;40R", {}},
+        Case{"focus in and out", Esc + "[I" + Esc + "[O", {}},
+        Case{"bracketed paste marks", Esc + "[200~" + "mo" + Esc + "[201~", {"m", "o"}},
+        Case{"a control sequence longer than 4 KiB",
+             Esc + "[" + std::string(5000, '1') + ";5A" + "b",
+             {"b"}},
+        Case{"colour report ended by ST", Esc + "]11;rgb:ffff/ffff/dddd" + Esc + "\\" + "e", {"e"}},
+        Case{"colour report ended by BEL", Esc + "]10;rgb:0000/0000/0000\a" + "f", {"f"}},
+        Case{"a string longer than 4 KiB",
+             Esc + "]52;c;" + std::string(6000, 'Q') + "\a" + "g",
+             {"g"}},
+        Case{"DCS, SOS, PM and APC strings",
+             Esc + "P1$r0m" + Esc + "\\" + Esc + "Xsos" + Esc + "\\" + Esc + "^pm\a" + Esc +
+                 "_Gi=1;OK" + Esc + "\\",
+             {}},
+        Case{"an empty string", Esc + "P" + Esc + "\\" + "h", {"h"}},
+        Case{"a string with UTF-8 text", Esc + "]l\xc3\xa9t\xc3\xa9" + Esc + "\\", {}},
+        Case{"an ESC in a string begins anew", Esc + "]11;x" + Esc + "[A", {ext(72)}},
+        Case{"a string cut short by Enter", Esc + "]11;x\r", {std::string(app::KeyEnter)}},
+        Case{"a long control sequence cut short by Tab",
+             Esc + "[" + std::string(3000, '2') + "\t",
+             {"\t"}},
         // Cut short: by a pause, or by a byte that cannot go on with it.
         Case{"ESC [ cut short by the pause", Esc + "[1", {}},
         Case{"ESC [ alone after the pause", Esc + "[", {}},
         Case{"ESC [ cut short by another ESC", Esc + "[1" + Esc + "[A", {ext(72)}},
         Case{"ESC [ cut short by Enter", Esc + "[1\r", {std::string(app::KeyEnter)}},
         Case{"ESC O cut short by Backspace", Esc + "O\x7f", {std::string(app::KeyBackspace)}},
-        Case{"Esc before Enter stays Esc", Esc + "\r", {Esc, std::string(app::KeyEnter)}},
-        Case{"Esc before e acute stays Esc", Esc + "\xc3\xa9", {Esc, key('\x82')}},
+        Case{"a string cut short by the pause", Esc + "]11;rgb:ff", {}},
         // UTF-8: code page 437 twins become their codes; others stay bytes.
         Case{"e acute", "\xc3\xa9", {key('\x82')}},
         Case{"box corner and shade", "\xe2\x94\x8c\xe2\x96\x91", {key('\xda'), key('\xb0')}},
@@ -195,6 +251,48 @@ TEST(KeyDecoder, EscWaitsForThePauseBeforeItIsEsc) {
     decoding.pause(KeyDecoder::EscapeTimeoutMs);
     EXPECT_EQ(decoding.keys, Keys{"\x1b"});
     EXPECT_FALSE(decoding.decoder.holding());
+}
+
+// Alt and a key come from the terminal in one burst; typed by hand, a pause lies between.
+TEST(KeyDecoder, EscAndAKeyWithinThePauseAreAltAndThatKey) {
+    Decoding decoding;
+    decoding.feed("\x1b");
+    decoding.pause(KeyDecoder::EscapeTimeoutMs - 1);
+    decoding.feed("\x7f");
+    EXPECT_EQ(printable(decoding.keys), printable({ext(14)}));
+
+    decoding.keys.clear();
+    for (const char* typed : {"\x1b", "\x7f", "\x1b", "\x1b"}) {
+        decoding.feed(typed);
+        decoding.pause(KeyDecoder::EscapeTimeoutMs);
+    }
+    EXPECT_EQ(printable(decoding.keys), printable({"\x1b", "\b", "\x1b", "\x1b"}));
+}
+
+TEST(KeyDecoder, ReplySplitAcrossReadsIsDroppedWhole) {
+    Decoding decoding;
+    for (const char* part : {"\x1b[?64;1;2;6;9;15", ";16;17;18;21;22;28", "c"}) {
+        decoding.feed(part);
+        decoding.pause(10);
+    }
+    EXPECT_FALSE(decoding.decoder.holding());
+    decoding.feed("\x1b]11;rgb:0000/");
+    decoding.pause(10);
+    decoding.feed("0000/0000\x1b");
+    decoding.pause(10);
+    decoding.feed("\\x");
+    EXPECT_EQ(decoding.keys, Keys{"x"});
+}
+
+// A sequence that never ends holds the keys after it no longer than the pause.
+TEST(KeyDecoder, SequenceCutShortByThePauseLeavesTheNextBytesKeys) {
+    Decoding decoding;
+    decoding.feed("\x1b]11;rgb:ffff/ff");
+    EXPECT_TRUE(decoding.decoder.holding());
+    decoding.pause(KeyDecoder::EscapeTimeoutMs);
+    EXPECT_FALSE(decoding.decoder.holding());
+    decoding.feed("ab");
+    EXPECT_EQ(decoding.keys, (Keys{"a", "b"}));
 }
 
 TEST(KeyDecoder, SequenceSplitAcrossReadsIsStillOneKey) {
