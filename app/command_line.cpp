@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/device_survey.h"
 #include "platform/port_facts.h"
 #include "platform/port_report.h"
 
@@ -28,8 +29,8 @@ COM2:. The settings are kept in KORVEX.DAT in the current directory.
   --help      show this text and exit
   --version   show the version and exit
   --ports     show what COM1: and COM2: stand for on this machine, whether this user
-              may open them and whether another program holds them; exit status 1
-              when neither can be used
+              may open them and whether another program holds them, then every
+              serial device present; exit status 1 when neither can be used
 
 COM1: is the file COM1 in the current directory when there is one (a link to a serial
 device), else /dev/ttyS0; COM2: likewise COM2, else /dev/ttyS1. More in korvex(1).
@@ -75,7 +76,8 @@ int answerCommandLine(const CommandLine& commandLine, std::FILE* out, std::FILE*
             return finish(out, err, 0);
         case CommandLineRequest::ReportPorts: {
             platform::PortsReport report =
-                platform::reportPorts({platform::gatherPortFacts(1), platform::gatherPortFacts(2)});
+                platform::reportPorts({platform::gatherPortFacts(1), platform::gatherPortFacts(2)},
+                                      platform::surveySerialDevices());
             std::fputs(report.text.c_str(), out);
             return finish(out, err, report.exitStatus);
         }

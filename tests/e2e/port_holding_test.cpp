@@ -17,6 +17,13 @@ namespace {
 
 using e2e::TerminalSession;
 
+// The first holder another process sees on the device the path leads to.
+std::optional<platform::PortHolder> holderOf(const std::string& path) {
+    platform::PortUsers users = platform::findPortUsers(path);
+    if (users.holders.empty()) return std::nullopt;
+    return users.holders.front();
+}
+
 constexpr int PromptRow = 25;
 constexpr std::string_view HeldMessage = "ERROR NUMBER  70.. press any key to continue";
 constexpr std::string_view OwnTerminalMessage = "ERROR NUMBER  55.. press any key to continue";
@@ -52,14 +59,15 @@ TEST_F(KorvexOnItsPort, ASecondConsoleIsRefusedUntilTheFirstLetsGoThenTriesAgain
     e2e::ControllerLine controller("COM2");
     TerminalSession first(KORVEX_BINARY, 25, 80);
     ASSERT_NO_FATAL_FAILURE(passStartUp(first));
-    std::optional<platform::PortHolder> holder = platform::findPortHolder("COM2");
+    std::optional<platform::PortHolder> holder = holderOf("COM2");
     ASSERT_TRUE(holder.has_value()) << "the first console's hold is seen";
     EXPECT_EQ(holder->pid, first.pid());
     EXPECT_EQ(holder->program, "korvex");
     {
         TerminalSession ports(KORVEX_BINARY, e2e::Launch{{"--ports"}, {}}, 25, 80);
         ports.waitForExit();
-        const std::string named = "held by: korvex (process " + std::to_string(first.pid()) + ")";
+        const std::string named =
+            "held by: korvex (process " + std::to_string(first.pid()) + "), by its lock file\r\n";
         EXPECT_NE(ports.output.find(named), std::string::npos) << ports.output;
     }
 
@@ -70,7 +78,7 @@ TEST_F(KorvexOnItsPort, ASecondConsoleIsRefusedUntilTheFirstLetsGoThenTriesAgain
 
     first.type("\x1b\x1b");
     EXPECT_EQ(first.waitForExit(), 0);
-    EXPECT_FALSE(platform::findPortHolder("COM2").has_value()) << "let go on the way out";
+    EXPECT_FALSE(holderOf("COM2").has_value()) << "let go on the way out";
 
     second.type("b");
     ASSERT_NO_FATAL_FAILURE(confirmThePortDialog(second));
@@ -78,13 +86,13 @@ TEST_F(KorvexOnItsPort, ASecondConsoleIsRefusedUntilTheFirstLetsGoThenTriesAgain
         return controller.received().substr(sentByTheFirst) == "\r\r";
     })) << "the second console's wake-up on the line";
     EXPECT_NE(second.row(PromptRow), HeldMessage) << second.screenText();
-    holder = platform::findPortHolder("COM2");
+    holder = holderOf("COM2");
     ASSERT_TRUE(holder.has_value());
     EXPECT_EQ(holder->pid, second.pid());
 
     second.signal(SIGTERM);
     EXPECT_EQ(second.waitForExit(), 128 + SIGTERM);
-    EXPECT_FALSE(platform::findPortHolder("COM2").has_value()) << "let go on the way out";
+    EXPECT_FALSE(holderOf("COM2").has_value()) << "let go on the way out";
 }
 
 struct OwnTerminal {
