@@ -27,7 +27,8 @@ enum class UartPresence {
 
 // What the path comes to in the end.
 enum class PortKind {
-    Missing,      // nothing there, or a link that leads nowhere (lookError says how)
+    Missing,      // nothing there, a link that leads nowhere, /dev/tty without a controlling
+                  // terminal (lookError says which: ENOENT, ENOTDIR, ENXIO)
     LinkLoop,     // links that lead round in a loop
     Unreachable,  // it cannot be looked at, e.g. a directory on the way this user may not enter
     Directory,

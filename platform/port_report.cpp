@@ -59,6 +59,7 @@ std::string deviceText(const PortFacts& facts) {
     switch (facts.kind) {
         case PortKind::Missing:
             if (facts.lookError == ENOENT || facts.lookError == ENOTDIR) return "missing";
+            if (facts.lookError == ENXIO) return "missing: it stands for a controlling terminal";
             return std::string("missing (") + std::strerror(facts.lookError) + ")";
         case PortKind::LinkLoop: return "missing: the links lead round in a loop";
         case PortKind::Unreachable:

@@ -40,6 +40,10 @@ PortVerdict judgeFile(const PortFacts& facts) {
             if (facts.lookError == ENOENT || facts.lookError == ENOTDIR) {
                 return missing(PortProblem::Missing, facts.lookError, "it does not exist");
             }
+            if (facts.lookError == ENXIO) {
+                return missing(PortProblem::Missing, ENXIO,
+                               "this program has no controlling terminal");
+            }
             return missing(PortProblem::Missing, facts.lookError,
                            withError("it is not there", facts.lookError));
         case PortKind::LinkLoop:

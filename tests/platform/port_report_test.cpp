@@ -301,8 +301,8 @@ TEST(PortReport, ListsEachSerialDeviceWithTheOptionThatWouldUseIt) {
 
     com1.kind = PortKind::Terminal;  // /dev/ttyS0, usable and listed
     com2.users.holders = {{PortHolder::Lock::LockFile, 4242, "picocom"}};
-    EXPECT_EQ(joined(platform::describeDevices({uart, adapter, unnamed}, {com1, com2})).substr(
-                  joined(platform::describeDevices({uart, adapter}, {com1, com2})).size()),
+    EXPECT_EQ(joined(platform::describeDevices({uart, adapter, unnamed}, {com1, com2}))
+                  .substr(joined(platform::describeDevices({uart, adapter}, {com1, com2})).size()),
               "  /dev/ttyACM0: a USB modem or serial adapter\n"
               "    --com2 /dev/ttyACM0\n")
         << "both ports on devices of the list: the one that cannot be used";

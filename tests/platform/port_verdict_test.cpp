@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -225,9 +226,36 @@ TEST(PortVerdict, TheReportsVerdictIsWhatTheOpenDoes) {
         EXPECT_EQ(verdict.status.fault, opened.fault) << c.label;
         EXPECT_EQ(verdict.status.osError, opened.osError) << c.label;
         device.reset();
-        if (c.askTheKernel) EXPECT_EQ(kernelsWord(paths.com2Path), c.osError) << c.label;
+        if (c.askTheKernel) {
+            EXPECT_EQ(kernelsWord(paths.com2Path), c.osError) << c.label;
+        }
         if (scene.terminal >= 0) close(scene.terminal);
     }
+}
+
+// /dev/tty stands for the controlling terminal: in a session of its own a process has none,
+// and the report, the open and the kernel all find nothing there.
+TEST(PortVerdict, DevTtyWithoutAControllingTerminalIsMissingToTheReportAndTheOpen) {
+    support::TempDirectory directory;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setsid() < 0) _exit(10);
+        const platform::PortPaths paths{"", "/dev/tty"};
+        const platform::PortFacts facts = platform::gatherPortFacts(2, paths);
+        if (platform::describePort(facts).back() !=
+            "  verdict: not usable: this program has no controlling terminal")
+            _exit(11);
+        std::unique_ptr<platform::TermiosSerialDevice> device;
+        const platform::SerialStatus opened =
+            platform::TermiosSerialDevice::open(platform::SerialSettings{}, device, paths);
+        if (app::errorCodeOf(opened) != 68 || opened.osError != ENXIO) _exit(12);
+        _exit(kernelsWord("/dev/tty") == ENXIO ? 0 : 13);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "10: no session of its own, 11: the report, 12: the open, 13: the kernel";
 }
 
 }  // namespace
