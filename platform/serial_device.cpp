@@ -110,6 +110,8 @@ SerialStatus TermiosSerialDevice::open(const SerialSettings& settings,
                                        std::unique_ptr<TermiosSerialDevice>& device,
                                        const PortPaths& paths, const PortFactsSources& sources) {
     const PortFacts facts = lookAtPort(settings.portNumber, paths, sources);
+    // What the judgement refuses is never opened. Access alone is left to the open itself,
+    // which knows every rule of the system (access lists, capabilities).
     const PortVerdict verdict = judgePort(facts);
     if (!verdict.usable() && verdict.problem != PortProblem::AccessDenied) return verdict.status;
     const std::string& path = facts.path;
