@@ -1,15 +1,19 @@
-// The command line. Without arguments the program is the console; the options an admin
-// expects of any program print and exit (--help, --version, --ports); anything else is a
-// one-line usage message on stderr and exit status 2, with the terminal left alone.
+// The command line. Without a request the program is the console; the options an admin
+// expects of any program print and exit (--help, --version, --ports); --com1 PATH and
+// --com2 PATH (or --com1=PATH) name the device of a port, for the console and for
+// --ports alike. Anything else is a one-line usage message on stderr and exit status 2,
+// with the terminal left alone.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+#include "platform/port_names.h"
+
 namespace app {
 
 enum class CommandLineRequest {
-    RunConsole,  // no arguments
+    RunConsole,  // no request
     ShowHelp,
     ShowVersion,
     ReportPorts,
@@ -18,9 +22,11 @@ enum class CommandLineRequest {
 
 struct CommandLine {
     CommandLineRequest request = CommandLineRequest::RunConsole;
-    std::string misusedArgument;  // the first argument that does not fit, for Misused
+    std::string misuse;             // what does not fit, for Misused: "unexpected argument 'x'"
+    platform::PortPaths portPaths;  // --com1 and --com2; empty where not given
 };
 
+// Options may come in any order; a port's option given twice names its device by the last.
 CommandLine parseCommandLine(int argc, const char* const argv[]);
 
 // Carries out any request but RunConsole, writing to `out` and `err`; returns the exit

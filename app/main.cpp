@@ -1,7 +1,7 @@
 // The program's entry: the real platform, the system's state, then the program until a
 // confirmed quit. Every way out gives the terminal back before any last words go to
-// stderr. With arguments, the command line is answered instead and the terminal is not
-// touched.
+// stderr. The ports open the devices the command line names; a request on the command
+// line (--help, --ports, ...) is answered instead and the terminal is not touched.
 #include <unistd.h>
 
 #include <cstdio>
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     }
     std::optional<platform::RealPlatform> platform;
     try {
-        platform.emplace();
+        platform.emplace(commandLine.portPaths);
         return run(*platform);
     } catch (const std::exception& failure) {
         if (platform) platform->shutdown();

@@ -1,5 +1,6 @@
 #include "platform/port_lock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace platform {
@@ -53,8 +55,19 @@ int lockFileProcess(const std::string& file) {
     return static_cast<int>(pid);
 }
 
+// A zombie has ended: only its parent's wait is missing. Its state stands after the
+// program's name in parentheses, which may itself hold blanks and parentheses.
+bool isZombie(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t end = text.rfind(')');
+    if (end == std::string::npos || end + 2 >= text.size()) return false;
+    const char state = text[end + 2];
+    return state == 'Z' || state == 'X';
+}
+
 bool running(int pid) {
-    return kill(pid, 0) == 0 || errno == EPERM;
+    return (kill(pid, 0) == 0 || errno == EPERM) && !isZombie(pid);
 }
 
 // A live lock file of another process.
@@ -120,6 +133,101 @@ bool parseLockLine(const std::string& line, LockRecord& record) {
            3;
 }
 
+bool listed(const std::vector<PortHolder>& holders, int pid) {
+    for (const PortHolder& holder : holders) {
+        if (holder.pid == pid) return true;
+    }
+    return false;
+}
+
+// The first process of another id holding a flock() or record lock on the device node.
+void addDeviceLockHolder(const struct stat& entry, std::vector<PortHolder>& holders) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        LockRecord record;
+        if (!parseLockLine(line, record)) continue;
+        if (record.major != major(entry.st_dev) || record.minor != minor(entry.st_dev) ||
+            record.inode != entry.st_ino)
+            continue;
+        const int pid = record.pid > 0 ? record.pid : 0;  // an open file's lock names none
+        if (pid == getpid()) continue;
+        if (!listed(holders, pid) || pid == 0) {
+            holders.push_back({PortHolder::Lock::DeviceLock, pid, programOf(pid)});
+        }
+        return;
+    }
+}
+
+// The index of a pseudo-terminal's slave device (/dev/pts/N), or -1 for another device.
+long slaveIndex(dev_t device) {
+    constexpr unsigned FirstSlaveMajor = 136, LastSlaveMajor = 143;
+    const unsigned deviceMajor = major(device);
+    if (deviceMajor < FirstSlaveMajor || deviceMajor > LastSlaveMajor) return -1;
+    return static_cast<long>((deviceMajor - FirstSlaveMajor) << 20U | minor(device));
+}
+
+// The pseudo-terminal a master descriptor stands for, from its "tty-index:" line.
+long masterIndex(const std::string& process, const char* fd) {
+    std::ifstream info("/proc/" + process + "/fdinfo/" + fd);
+    for (std::string line; std::getline(info, line);) {
+        if (line.rfind("tty-index:", 0) == 0) return std::strtol(line.c_str() + 10, nullptr, 10);
+    }
+    return -1;
+}
+
+struct OpenDevices {
+    bool device = false;  // the port's device
+    bool master = false;  // the master of the port's pseudo-terminal
+};
+
+// What a process has open of the port. Only descriptors of files under /dev are looked
+// at, by the target of their link: nothing else is touched, so that a file on a stalled
+// network file system cannot hold the look up.
+OpenDevices openDevicesOf(const std::string& process, dev_t port, long ptyIndex) {
+    OpenDevices open;
+    const std::string fdPath = "/proc/" + process + "/fd";
+    DIR* fds = opendir(fdPath.c_str());
+    if (fds == nullptr) return open;  // another user's, or gone
+    const dev_t ptyMaster = makedev(5, 2);
+    while (const dirent* fd = readdir(fds)) {
+        char target[PATH_MAX];
+        ssize_t length = readlinkat(dirfd(fds), fd->d_name, target, sizeof target - 1);
+        if (length < 5 || std::string_view(target, 5) != "/dev/") continue;
+        struct stat entry {};
+        if (fstatat(dirfd(fds), fd->d_name, &entry, 0) != 0 || !S_ISCHR(entry.st_mode)) continue;
+        if (entry.st_rdev == port) open.device = true;
+        if (ptyIndex >= 0 && entry.st_rdev == ptyMaster &&
+            masterIndex(process, fd->d_name) == ptyIndex)
+            open.master = true;
+    }
+    closedir(fds);
+    return open;
+}
+
+// Every other process with the device open and not yet listed: a holder without a lock,
+// or the far end of a pseudo-terminal.
+void addOpeners(dev_t port, PortUsers& users) {
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return;
+    const long ptyIndex = slaveIndex(port);
+    const int self = getpid();
+    while (const dirent* entry = readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || pid <= 0 || pid > INT_MAX || pid == self)
+            continue;
+        const int id = static_cast<int>(pid);
+        if (listed(users.holders, id)) continue;
+        const OpenDevices open = openDevicesOf(entry->d_name, port, ptyIndex);
+        if (open.master) {
+            users.farEnds.push_back({PortHolder::Lock::None, id, programOf(id)});
+        } else if (open.device) {
+            users.holders.push_back({PortHolder::Lock::None, id, programOf(id)});
+        }
+    }
+    closedir(proc);
+}
+
 }  // namespace
 
 const std::vector<std::string>& defaultLockDirectories() {
@@ -156,6 +264,8 @@ int PortLock::acquire(int fd, const std::string& path, std::unique_ptr<PortLock>
     }
 
     taken->exclusive_ = ioctl(fd, TIOCEXCL) == 0;
+    // Nobody gets in any more: whoever has the device open now had it before us.
+    if (!findPortUsers(path, directories).holders.empty()) return EBUSY;
     lock = std::move(taken);
     return 0;
 }
@@ -167,27 +277,38 @@ PortLock::~PortLock() {
     flock(fd_, LOCK_UN);
 }
 
-std::optional<PortHolder> findPortHolder(const std::string& path,
-                                         const std::vector<std::string>& directories) {
+PortUsers findPortUsers(const std::string& path, const std::vector<std::string>& directories) {
+    PortUsers users;
+    const int self = getpid();
     const std::string device = deviceName(path);
     for (const std::string& directory : directories) {
         const int pid = lockFileProcess(lockFilePath(directory, device));
-        if (pid > 0 && running(pid))
-            return PortHolder{PortHolder::Lock::LockFile, pid, programOf(pid)};
+        if (pid > 0 && pid != self && running(pid)) {
+            users.holders.push_back({PortHolder::Lock::LockFile, pid, programOf(pid)});
+            break;
+        }
     }
     struct stat entry {};
-    if (stat(path.c_str(), &entry) != 0) return std::nullopt;
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-        LockRecord record;
-        if (!parseLockLine(line, record)) continue;
-        if (record.major != major(entry.st_dev) || record.minor != minor(entry.st_dev) ||
-            record.inode != entry.st_ino)
-            continue;
-        const int pid = record.pid > 0 ? record.pid : 0;  // an open file's lock names none
-        return PortHolder{PortHolder::Lock::DeviceLock, pid, programOf(pid)};
+    if (stat(path.c_str(), &entry) != 0) return users;
+    addDeviceLockHolder(entry, users.holders);
+    if (S_ISCHR(entry.st_mode)) addOpeners(entry.st_rdev, users);
+    return users;
+}
+
+std::string processText(const PortHolder& holder) {
+    std::string who = holder.program.empty() ? "a program" : holder.program;
+    if (holder.pid != 0) who += " (process " + std::to_string(holder.pid) + ")";
+    return who;
+}
+
+std::string holderText(const PortHolder& holder) {
+    const std::string who = processText(holder);
+    switch (holder.by) {
+        case PortHolder::Lock::LockFile: return who + ", by its lock file";
+        case PortHolder::Lock::DeviceLock: return who + ", by a lock on the device";
+        case PortHolder::Lock::None: break;
     }
-    return std::nullopt;
+    return who + ", without a lock";
 }
 
 }  // namespace platform

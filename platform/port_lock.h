@@ -14,11 +14,19 @@
 //   and is taken over.
 // A port that another process holds by flock() or by a lock file is refused, and nothing of
 // this program's is left on it. A crash leaves the lock file behind; it is stale as soon as
-// the process has gone.
+// the process has gone. A process that has ended but is not yet collected by its parent (a
+// zombie) holds nothing: its files are closed, and its lock file is stale too.
+//
+// Not every program on a serial port locks it (a terminal program on a link outside /dev,
+// a script): a process that merely has the device open is a holder as well, found in
+// /proc/<pid>/fd by the device's number, among the processes this user may look at. The
+// process at the far end of a pseudo-terminal (it holds the master; a controller simulator
+// keeps the slave open beside it) is the line's other end, not a second reader. Once the
+// locks are taken, the device opened exclusively lets nobody else in, and a holder of any
+// kind still found then refuses the port.
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,8 +39,9 @@ class PortLock {
 public:
     // Takes the port open on `fd`, opened by the name `path`. Returns 0 and the lock, or
     // the errno that says why the port is refused: EWOULDBLOCK when another holds the
-    // flock(), EEXIST when a lock file names another running process. A lock the system
-    // cannot give (no lock directory, a device without flock) is left out, not refused.
+    // flock(), EEXIST when a lock file names another running process, EBUSY when another
+    // process has the device open without a lock. A lock the system cannot give (no lock
+    // directory, a device without flock) is left out, not refused.
     static int acquire(int fd, const std::string& path, std::unique_ptr<PortLock>& lock,
                        const std::vector<std::string>& directories = defaultLockDirectories());
 
@@ -52,22 +61,37 @@ private:
     std::string lockFile_;
 };
 
-// Who holds a port, as far as can be found without opening or locking it.
+// A process that holds a port, as far as can be found without opening or locking it.
 struct PortHolder {
     enum class Lock {
         LockFile,    // the UUCP lock file
         DeviceLock,  // flock() or a record lock on the device itself
+        None,        // the device open, without a lock
     };
     Lock by = Lock::LockFile;
     int pid = 0;          // 0 when the lock does not tell
     std::string program;  // the holder's name in /proc; empty when it cannot be read
 };
 
-// Who holds the device that `path` leads to: the process named by a live lock file, else
-// the process holding a flock() or record lock on the device (from /proc/locks). Nothing
-// when no holder is seen. A holder by TIOCEXCL alone cannot be seen this way.
-std::optional<PortHolder> findPortHolder(
-    const std::string& path,
-    const std::vector<std::string>& directories = defaultLockDirectories());
+// The processes other than this one that use a port.
+struct PortUsers {
+    // Each process once, by the strongest sign: a live lock file, then a lock on the device
+    // (from /proc/locks), then the device open (from /proc/<pid>/fd).
+    std::vector<PortHolder> holders;
+    // For a pseudo-terminal, the processes that hold its master and no lock: the far end.
+    std::vector<PortHolder> farEnds;
+};
+
+// Who uses the device that `path` leads to. A holder by TIOCEXCL alone is seen by its open
+// descriptor; the processes of other users are seen only by their locks.
+PortUsers findPortUsers(const std::string& path,
+                        const std::vector<std::string>& directories = defaultLockDirectories());
+
+// The process in words: "picocom (process 4242)", or "a program" when nothing tells.
+std::string processText(const PortHolder& holder);
+
+// The holder in words: "picocom (process 4242), by its lock file", "a program, by a lock on
+// the device", "screen (process 77), without a lock".
+std::string holderText(const PortHolder& holder);
 
 }  // namespace platform

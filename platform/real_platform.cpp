@@ -44,7 +44,7 @@ int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-RealPlatform::RealPlatform() {
+RealPlatform::RealPlatform(PortPaths ports) : ports_(std::move(ports)) {
     SignalHandlers::setCrashRestore(renderer_.restoreSequence(), &renderer_.originalModes());
     SignalHandlers::detachOutputOnTermination();
 }
@@ -111,7 +111,7 @@ void RealPlatform::wait(const SerialDevice* serial, bool frameHeld) {
 
 SerialStatus RealPlatform::openSerial(const SerialSettings& settings,
                                       std::unique_ptr<SerialDevice>& device) {
-    return openSerialDevice(settings, device);
+    return openSerialDevice(settings, ports_, device);
 }
 
 LocalTime RealPlatform::localTime() {

@@ -22,6 +22,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/platform.h"
+#include "platform/port_names.h"
 #include "platform/signals.h"
 #include "platform/terminal_renderer.h"
 
@@ -29,8 +30,9 @@ namespace platform {
 
 class RealPlatform : public Platform {
 public:
-    // Takes over the terminal. Throws std::runtime_error when it cannot.
-    RealPlatform();
+    // Takes over the terminal; the serial ports open the paths given, where given. Throws
+    // std::runtime_error when it cannot.
+    explicit RealPlatform(PortPaths ports = {});
     ~RealPlatform() override;
     RealPlatform(const RealPlatform&) = delete;
     RealPlatform& operator=(const RealPlatform&) = delete;
@@ -60,6 +62,7 @@ private:
     void takeSignals();
     void throwIfTerminated() const;
 
+    PortPaths ports_;
     SignalHandlers signals_;  // before the renderer: its way out relies on them
     TerminalRenderer renderer_;
     KeyDecoder decoder_;

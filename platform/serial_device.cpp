@@ -12,6 +12,7 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/port_verdict.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -105,18 +106,15 @@ bool isOwnTerminal(int fd) {
 
 }  // namespace
 
-std::string serialDevicePath(int portNumber) {
-    if (portNumber != 1 && portNumber != 2) return {};
-    std::string local = "COM" + std::to_string(portNumber);
-    struct stat entry {};
-    if (lstat(local.c_str(), &entry) == 0) return local;
-    return portNumber == 1 ? "/dev/ttyS0" : "/dev/ttyS1";
-}
-
 SerialStatus TermiosSerialDevice::open(const SerialSettings& settings,
-                                       std::unique_ptr<TermiosSerialDevice>& device) {
-    const std::string path = serialDevicePath(settings.portNumber);
-    if (path.empty()) return {SerialFault::PortMissing, ENODEV};
+                                       std::unique_ptr<TermiosSerialDevice>& device,
+                                       const PortPaths& paths, const PortFactsSources& sources) {
+    const PortFacts facts = lookAtPort(settings.portNumber, paths, sources);
+    // What the judgement refuses is never opened. Access alone is left to the open itself,
+    // which knows every rule of the system (access lists, capabilities).
+    const PortVerdict verdict = judgePort(facts);
+    if (!verdict.usable() && verdict.problem != PortProblem::AccessDenied) return verdict.status;
+    const std::string& path = facts.path;
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         // EBUSY: another program holds it with TIOCEXCL.
@@ -135,7 +133,7 @@ SerialStatus TermiosSerialDevice::open(const SerialSettings& settings,
         return {SerialFault::OwnTerminal, EBUSY};
     }
     std::unique_ptr<PortLock> lock;
-    if (int error = PortLock::acquire(fd, path, lock); error != 0) {
+    if (int error = PortLock::acquire(fd, path, lock, sources.lockDirectories); error != 0) {
         ::close(fd);
         return {SerialFault::PortHeld, error};
     }
@@ -321,10 +319,10 @@ ModemLines TermiosSerialDevice::modemLines() const {
     return lines;
 }
 
-SerialStatus openSerialDevice(const SerialSettings& settings,
+SerialStatus openSerialDevice(const SerialSettings& settings, const PortPaths& paths,
                               std::unique_ptr<SerialDevice>& device) {
     std::unique_ptr<TermiosSerialDevice> opened;
-    SerialStatus status = TermiosSerialDevice::open(settings, opened);
+    SerialStatus status = TermiosSerialDevice::open(settings, opened, paths);
     if (status.ok()) device = std::move(opened);
     return status;
 }

@@ -18,13 +18,19 @@
 // A device that goes away (a hung-up pseudo-terminal, EIO, a USB adapter pulled) is a
 // fault for good: every later receive and send reports DeviceGone and waitDescriptor() is -1.
 //
-// Port names. "COM1:" is the file COM1 in the current directory when there is an entry of
-// that name (a symlink to a tty device or to a pseudo-terminal; a dangling link is a port
-// the machine lacks), else /dev/ttyS0; "COM2:" likewise COM2, else /dev/ttyS1.
+// Port names. "COM1:" and "COM2:" open the device given on the command line, else the
+// COM1 or COM2 entry of the current directory, else /dev/ttyS0 or /dev/ttyS1 (lookUpPort).
+//
+// Judged before it is opened. The open first asks judgePort, the judgement `korvex --ports`
+// prints, and refuses what it finds without opening anything: a path that leads nowhere,
+// a file or a device that is no terminal (so that no other kind of device is ever opened),
+// the terminal the program itself runs in, a serial port without a UART, a port another
+// program holds. Access is left to the open itself, which knows every rule of the system.
 //
 // Holding the port. While open, the port is held for this program alone (PortLock): a port
 // that another program holds is refused before its settings or lines are touched, and so
-// is the terminal the program itself runs in, which cannot be a port as well.
+// is the terminal the program itself runs in, which cannot be a port as well; these checks
+// after the open catch what changed since the judgement.
 #pragma once
 
 #include <termios.h>
@@ -36,22 +42,24 @@
 #include "platform/line_marks.h"
 #include "platform/modem_lines.h"
 #include "platform/platform.h"
+#include "platform/port_facts.h"
 #include "platform/port_lock.h"
+#include "platform/port_names.h"
 
 namespace platform {
 
-// The file that stands for port 1 or 2; empty for any other number.
-std::string serialDevicePath(int portNumber);
-
 class TermiosSerialDevice final : public SerialDevice {
 public:
-    // Opens port settings.portNumber and gives the device. Fails with PortMissing (no such
+    // Opens port settings.portNumber, looked up with the paths given, and gives the device.
+    // Fails as judgePort says for what it refuses unopened; else with PortMissing (no such
     // file, not a tty, settings refused), PortHeld for a port another program holds,
     // OwnTerminal for the program's own terminal, TimedOut when DSR stays deasserted for
     // openTimeoutMs; osError says why (ETIMEDOUT for TimedOut; for PortHeld EBUSY,
-    // EWOULDBLOCK or EEXIST by the lock that refused it; EBUSY for OwnTerminal).
+    // EWOULDBLOCK or EEXIST by the lock that refused it; EBUSY for OwnTerminal). `sources`
+    // are where the machine's lists and the lock files are looked for.
     static SerialStatus open(const SerialSettings& settings,
-                             std::unique_ptr<TermiosSerialDevice>& device);
+                             std::unique_ptr<TermiosSerialDevice>& device,
+                             const PortPaths& paths = {}, const PortFactsSources& sources = {});
 
     ~TermiosSerialDevice() override;
     TermiosSerialDevice(const TermiosSerialDevice&) = delete;
@@ -98,7 +106,7 @@ private:
 };
 
 // The platform's serial open: TermiosSerialDevice::open as a SerialDevice.
-SerialStatus openSerialDevice(const SerialSettings& settings,
+SerialStatus openSerialDevice(const SerialSettings& settings, const PortPaths& paths,
                               std::unique_ptr<SerialDevice>& device);
 
 }  // namespace platform

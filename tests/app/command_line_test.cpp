@@ -19,32 +19,63 @@ app::CommandLine parsed(std::vector<const char*> arguments) {
     return app::parseCommandLine(static_cast<int>(arguments.size()), arguments.data());
 }
 
-TEST(CommandLine, TakesTheThreeOptionsAloneAndNothingElse) {
+TEST(CommandLine, TakesOneRequestAndThePortsDevicesAndNothingElse) {
     struct Case {
         std::vector<const char*> arguments;
         CommandLineRequest request;
-        std::string misused;
+        std::string misuse;
+        std::string com1Path, com2Path;
     };
+    const std::string Unexpected = "unexpected argument ";
     std::vector<Case> cases = {
-        {{}, CommandLineRequest::RunConsole, ""},
-        {{"--help"}, CommandLineRequest::ShowHelp, ""},
-        {{"--version"}, CommandLineRequest::ShowVersion, ""},
-        {{"--ports"}, CommandLineRequest::ReportPorts, ""},
-        {{"-h"}, CommandLineRequest::Misused, "-h"},
-        {{"--HELP"}, CommandLineRequest::Misused, "--HELP"},
-        {{"--help="}, CommandLineRequest::Misused, "--help="},
-        {{""}, CommandLineRequest::Misused, ""},
-        {{"COM1:"}, CommandLineRequest::Misused, "COM1:"},
-        {{"--help", "--version"}, CommandLineRequest::Misused, "--version"},
-        {{"--ports", "extra", "more"}, CommandLineRequest::Misused, "extra"},
-        {{"stray", "--help"}, CommandLineRequest::Misused, "stray"},
+        {{}, CommandLineRequest::RunConsole, "", "", ""},
+        {{"--help"}, CommandLineRequest::ShowHelp, "", "", ""},
+        {{"--version"}, CommandLineRequest::ShowVersion, "", "", ""},
+        {{"--ports"}, CommandLineRequest::ReportPorts, "", "", ""},
+        {{"--com1", "/dev/ttyUSB0"}, CommandLineRequest::RunConsole, "", "/dev/ttyUSB0", ""},
+        {{"--com2=/dev/serial/by-id/usb-A=B"},
+         CommandLineRequest::RunConsole,
+         "",
+         "",
+         "/dev/serial/by-id/usb-A=B"},
+        {{"--com2", "COM1", "--ports", "--com1=./adapter"},
+         CommandLineRequest::ReportPorts,
+         "",
+         "./adapter",
+         "COM1"},
+        {{"--com1", "first", "--com1", "second"}, CommandLineRequest::RunConsole, "", "second", ""},
+        {{"--com1"}, CommandLineRequest::Misused, "option '--com1' needs a device path", "", ""},
+        {{"--com2="}, CommandLineRequest::Misused, "option '--com2' needs a device path", "", ""},
+        {{"--com1", "--ports"},
+         CommandLineRequest::Misused,
+         "option '--com1' needs a device path",
+         "",
+         ""},
+        {{"--com1", ""},
+         CommandLineRequest::Misused,
+         "option '--com1' needs a device path",
+         "",
+         ""},
+        {{"--com3", "x"}, CommandLineRequest::Misused, Unexpected + "'--com3'", "", ""},
+        {{"--com1x"}, CommandLineRequest::Misused, Unexpected + "'--com1x'", "", ""},
+        {{"-h"}, CommandLineRequest::Misused, Unexpected + "'-h'", "", ""},
+        {{"--HELP"}, CommandLineRequest::Misused, Unexpected + "'--HELP'", "", ""},
+        {{"--help="}, CommandLineRequest::Misused, Unexpected + "'--help='", "", ""},
+        {{""}, CommandLineRequest::Misused, Unexpected + "''", "", ""},
+        {{"COM1:"}, CommandLineRequest::Misused, Unexpected + "'COM1:'", "", ""},
+        {{"--help", "--version"}, CommandLineRequest::Misused, Unexpected + "'--version'", "", ""},
+        {{"--ports", "extra", "more"}, CommandLineRequest::Misused, Unexpected + "'extra'", "", ""},
+        {{"stray", "--help"}, CommandLineRequest::Misused, Unexpected + "'stray'", "", ""},
     };
     for (const Case& c : cases) {
         std::string shown;
         for (const char* argument : c.arguments) shown += std::string(" '") + argument + "'";
         app::CommandLine commandLine = parsed(c.arguments);
         EXPECT_EQ(commandLine.request, c.request) << shown;
-        EXPECT_EQ(commandLine.misusedArgument, c.misused) << shown;
+        EXPECT_EQ(commandLine.misuse, c.misuse) << shown;
+        if (c.request == CommandLineRequest::Misused) continue;
+        EXPECT_EQ(commandLine.portPaths.com1Path, c.com1Path) << shown;
+        EXPECT_EQ(commandLine.portPaths.com2Path, c.com2Path) << shown;
     }
 }
 
@@ -76,8 +107,11 @@ Answer answered(std::vector<const char*> arguments) {
 TEST(CommandLine, PrintsHelpAndVersionOnStandardOutputAndExitsZero) {
     Answer help = answered({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: korvex [--help | --version | --ports]\n", 0), 0u) << help.out;
-    for (const char* option : {"--help", "--version", "--ports"}) {
+    EXPECT_EQ(help.out.rfind(
+                  "Usage: korvex [--com1 PATH] [--com2 PATH] [--help | --version | --ports]\n", 0),
+              0u)
+        << help.out;
+    for (const char* option : {"--com1 PATH", "--com2 PATH", "--help", "--version", "--ports"}) {
         EXPECT_NE(help.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
     }
     EXPECT_EQ(help.err, "");
@@ -88,14 +122,29 @@ TEST(CommandLine, PrintsHelpAndVersionOnStandardOutputAndExitsZero) {
     EXPECT_EQ(version.err, "");
 }
 
-TEST(CommandLine, ReportsThePortsFoundFromTheWorkingDirectory) {
+TEST(CommandLine, ReportsThePortsFoundFromTheWorkingDirectoryAndTheDevicesGiven) {
     support::TempDirectory directory;
     directory.write("COM1", "a plain file, no device");
     Answer ports = answered({"--ports"});
     EXPECT_EQ(ports.out.rfind("COM1: opens COM1 in this directory\n", 0), 0u) << ports.out;
     EXPECT_NE(ports.out.find("\nCOM2: opens /dev/ttyS1 "), std::string::npos) << ports.out;
+    EXPECT_NE(ports.out.find("\nSerial devices on this machine:"), std::string::npos) << ports.out;
     EXPECT_EQ(ports.status, ports.out.find("No port can be used.") == std::string::npos ? 0 : 1);
     EXPECT_EQ(ports.err, "");
+
+    Answer given = answered({"--ports", "--com1", "/dev/null", "--com2=COM1"});
+    EXPECT_EQ(given.out.rfind("COM1: opens /dev/null (given by --com1)\n"
+                              "  device:  a device that is no terminal (1:3)\n"
+                              "  verdict: not usable: it is a device but no terminal, so no "
+                              "serial port\n"
+                              "COM2: opens COM1 (given by --com2)\n"
+                              "  device:  not a device: a plain file\n"
+                              "  verdict: not usable: it is a plain file, not a serial device\n"
+                              "No port can be used.\n",
+                              0),
+              0u)
+        << given.out;
+    EXPECT_EQ(given.status, 1);
 }
 
 TEST(CommandLine, AnswersAMisusedCommandLineWithOneUsageLineOnStandardErrorAndStatusTwo) {
@@ -103,8 +152,12 @@ TEST(CommandLine, AnswersAMisusedCommandLineWithOneUsageLineOnStandardErrorAndSt
     EXPECT_EQ(wrong.status, 2);
     EXPECT_EQ(wrong.out, "");
     EXPECT_EQ(wrong.err,
-              "korvex: unexpected argument '--colour'; usage: korvex [--help | --version | "
-              "--ports]\n");
+              "korvex: unexpected argument '--colour'; usage: korvex [--com1 PATH] [--com2 PATH] "
+              "[--help | --version | --ports]\n");
+    Answer noPath = answered({"--com2"});
+    EXPECT_EQ(noPath.status, 2);
+    EXPECT_EQ(noPath.err.rfind("korvex: option '--com2' needs a device path; usage: ", 0), 0u)
+        << noPath.err;
 }
 
 TEST(CommandLine, FailsWhenTheOutputCannotBeWritten) {

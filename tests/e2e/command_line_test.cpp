@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ protected:
 
 TEST_F(KorvexProgram, AnswersItsOptionsWithoutTakingTheTerminal) {
     const std::string Usage =
-        "korvex: unexpected argument '--port'; usage: korvex [--help | --version | --ports]\r\n";
+        "; usage: korvex [--com1 PATH] [--com2 PATH] [--help | --version | --ports]\r\n";
     struct Case {
         std::vector<std::string> arguments;
         int status;
@@ -38,17 +39,27 @@ TEST_F(KorvexProgram, AnswersItsOptionsWithoutTakingTheTerminal) {
     };
     std::vector<Case> cases = {
         {{"--version"}, 0, "korvex " KORVEX_VERSION "\r\n", ""},
-        {{"--help"}, 0, "Usage: korvex [--help | --version | --ports]\r\n", "\r\n  --ports "},
+        {{"--help"},
+         0,
+         "Usage: korvex [--com1 PATH] [--com2 PATH] [--help | --version | --ports]\r\n",
+         "\r\n  --ports "},
         {{"--ports"}, 0, "COM1: opens ", "\r\nCOM2: opens COM2 in this directory\r\n"},
-        {{"--port", "COM1"}, 2, Usage, ""},
+        {{"--ports", "--com2=/dev/tty"},
+         0,
+         "COM1: opens ",
+         "\r\nCOM2: opens /dev/tty (given by --com2)\r\n"
+         "  device:  the terminal this program runs in\r\n"
+         "  verdict: not usable: it is this terminal\r\n"},
+        {{"--port", "COM1"}, 2, "korvex: unexpected argument '--port'" + Usage, ""},
+        {{"--com1"}, 2, "korvex: option '--com1' needs a device path" + Usage, ""},
     };
     for (const Case& c : cases) {
         TerminalSession session(programUnderTest(), e2e::Launch{c.arguments, {}}, 25, 80);
-        EXPECT_EQ(session.waitForExit(), c.status) << c.arguments[0];
+        EXPECT_EQ(session.waitForExit(), c.status) << c.arguments.back();
         EXPECT_EQ(session.output.rfind(c.begins, 0), 0u) << session.output;
         EXPECT_NE(session.output.find(c.holds), std::string::npos) << session.output;
         // Plain text only: no alternate screen, no colour, no cursor moves.
-        EXPECT_EQ(session.output.find('\x1b'), std::string::npos) << c.arguments[0];
+        EXPECT_EQ(session.output.find('\x1b'), std::string::npos) << c.arguments.back();
         e2e::expectTerminalGivenBack(session);
     }
 }
@@ -75,6 +86,46 @@ TEST_F(KorvexProgram, StartsInATerminalAndQuitsWithStatusZero) {
     const std::string& wire = controller.received();
     EXPECT_EQ(wire.rfind("D=", 0), 0u) << "no wake-up without a confirmation: " << wire;
     EXPECT_NE(wire.find("\rT="), std::string::npos) << wire;
+}
+
+// A line given with --com2, beside the COM2 link of the directory: the report calls it
+// usable and the console opens it, and a device that is no terminal is refused by both.
+TEST_F(KorvexProgram, OpensThePortGivenWithCom2AndItsReportAgrees) {
+    e2e::ControllerLine given("line");
+    const std::string device = std::filesystem::read_symlink("line").string();
+    {
+        TerminalSession ports(programUnderTest(), e2e::Launch{{"--ports", "--com2", device}, {}},
+                              25, 80);
+        EXPECT_EQ(ports.waitForExit(), 0);
+        const std::string report = "COM2: opens " + device +
+                                   " (given by --com2)\r\n"
+                                   "  device:  present\r\n";
+        EXPECT_NE(ports.output.find(report), std::string::npos) << ports.output;
+        EXPECT_NE(ports.output.find("  verdict: usable\r\nSerial devices on this machine:"),
+                  std::string::npos)
+            << ports.output;
+    }
+    {
+        TerminalSession session(programUnderTest(), e2e::Launch{{"--com2", device}, {}}, 25, 80);
+        ASSERT_NO_FATAL_FAILURE(e2e::passStartUp(session));
+        EXPECT_EQ(given.received().rfind("\r\rD=", 0), 0u) << given.received();
+        EXPECT_EQ(controller.received(), "") << "the COM2 link here is not the port";
+        session.type("\x1b\x1b");
+        EXPECT_EQ(session.waitForExit(), 0);
+    }
+    {
+        TerminalSession ports(programUnderTest(),
+                              e2e::Launch{{"--ports", "--com2", "/dev/null"}, {}}, 25, 80);
+        ports.waitForExit();
+        EXPECT_NE(ports.output.find("  verdict: not usable: it is a device but no terminal, so "
+                                    "no serial port\r\n"),
+                  std::string::npos)
+            << ports.output;
+        TerminalSession session(programUnderTest(), e2e::Launch{{"--com2=/dev/null"}, {}}, 25, 80);
+        ASSERT_NO_FATAL_FAILURE(e2e::confirmThePortDialog(session));
+        EXPECT_TRUE(session.waitForText("ERROR NUMBER  68.. press any key to continue"))
+            << session.screenText();
+    }
 }
 
 }  // namespace

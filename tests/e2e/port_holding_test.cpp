@@ -1,9 +1,14 @@
 // The real program and its port: held alone while open, so that a second console on the
-// same line is refused until the first lets go, and never the terminal it runs in.
+// same line is refused until the first lets go, and so is a line that another program has
+// open without a lock; never the terminal it runs in; a lock left by a program that has
+// ended, even one not yet collected, is no hold. The line is the port given with --com2.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,10 +17,18 @@
 #include "tests/e2e/terminal_given_back.h"
 #include "tests/e2e/terminal_session.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/port_holders.h"
 
 namespace {
 
 using e2e::TerminalSession;
+
+// The first holder another process sees on the device the path leads to.
+std::optional<platform::PortHolder> holderOf(const std::string& path) {
+    platform::PortUsers users = platform::findPortUsers(path);
+    if (users.holders.empty()) return std::nullopt;
+    return users.holders.front();
+}
 
 constexpr int PromptRow = 25;
 constexpr std::string_view HeldMessage = "ERROR NUMBER  70.. press any key to continue";
@@ -52,14 +65,15 @@ TEST_F(KorvexOnItsPort, ASecondConsoleIsRefusedUntilTheFirstLetsGoThenTriesAgain
     e2e::ControllerLine controller("COM2");
     TerminalSession first(KORVEX_BINARY, 25, 80);
     ASSERT_NO_FATAL_FAILURE(passStartUp(first));
-    std::optional<platform::PortHolder> holder = platform::findPortHolder("COM2");
+    std::optional<platform::PortHolder> holder = holderOf("COM2");
     ASSERT_TRUE(holder.has_value()) << "the first console's hold is seen";
     EXPECT_EQ(holder->pid, first.pid());
     EXPECT_EQ(holder->program, "korvex");
     {
         TerminalSession ports(KORVEX_BINARY, e2e::Launch{{"--ports"}, {}}, 25, 80);
         ports.waitForExit();
-        const std::string named = "held by: korvex (process " + std::to_string(first.pid()) + ")";
+        const std::string named =
+            "held by: korvex (process " + std::to_string(first.pid()) + "), by its lock file\r\n";
         EXPECT_NE(ports.output.find(named), std::string::npos) << ports.output;
     }
 
@@ -70,7 +84,7 @@ TEST_F(KorvexOnItsPort, ASecondConsoleIsRefusedUntilTheFirstLetsGoThenTriesAgain
 
     ASSERT_NO_FATAL_FAILURE(e2e::quitFromTheMenu(first));
     EXPECT_EQ(first.waitForExit(), 0);
-    EXPECT_FALSE(platform::findPortHolder("COM2").has_value()) << "let go on the way out";
+    EXPECT_FALSE(holderOf("COM2").has_value()) << "let go on the way out";
 
     second.type("b");
     ASSERT_NO_FATAL_FAILURE(confirmThePortDialog(second));
@@ -78,13 +92,73 @@ TEST_F(KorvexOnItsPort, ASecondConsoleIsRefusedUntilTheFirstLetsGoThenTriesAgain
         return controller.received().substr(sentByTheFirst) == "\r\r";
     })) << "the second console's wake-up on the line";
     EXPECT_NE(second.row(PromptRow), HeldMessage) << second.screenText();
-    holder = platform::findPortHolder("COM2");
+    holder = holderOf("COM2");
     ASSERT_TRUE(holder.has_value());
     EXPECT_EQ(holder->pid, second.pid());
 
     second.signal(SIGTERM);
     EXPECT_EQ(second.waitForExit(), 128 + SIGTERM);
-    EXPECT_FALSE(platform::findPortHolder("COM2").has_value()) << "let go on the way out";
+    EXPECT_FALSE(holderOf("COM2").has_value()) << "let go on the way out";
+}
+
+// The console on the line given with --com2, as the operator starts it.
+TerminalSession consoleOn(const std::string& device) {
+    return TerminalSession(KORVEX_BINARY, e2e::Launch{{"--com2", device}, {}}, 25, 80);
+}
+
+TEST_F(KorvexOnItsPort, ALineAnotherProgramHasOpenWithoutALockIsNamedAndRefusedWith70) {
+    e2e::ControllerLine controller("line");
+    const std::string device = std::filesystem::read_symlink("line").string();
+    auto other = std::make_unique<support::OtherProgram>(device, support::Holding::OpenOnly);
+    {
+        TerminalSession ports(KORVEX_BINARY, e2e::Launch{{"--ports", "--com2", device}, {}}, 25,
+                              80);
+        ports.waitForExit();
+        const std::string named = "  held by: port-holder (process " +
+                                  std::to_string(other->pid()) + "), without a lock\r\n" +
+                                  "  far end: ";
+        EXPECT_NE(ports.output.find(named), std::string::npos) << ports.output;
+        EXPECT_NE(ports.output.find("  verdict: not usable: another program holds it\r\n"),
+                  std::string::npos)
+            << ports.output;
+    }
+
+    TerminalSession console = consoleOn(device);
+    ASSERT_NO_FATAL_FAILURE(confirmThePortDialog(console));
+    ASSERT_NO_FATAL_FAILURE(passTheRefusal(console, HeldMessage));
+    EXPECT_EQ(controller.received(), "") << "nothing on a line another program reads";
+
+    other.reset();
+    console.type("b");
+    ASSERT_NO_FATAL_FAILURE(confirmThePortDialog(console));
+    EXPECT_TRUE(console.waitUntil([&] { return controller.received() == "\r\r"; }))
+        << "the wake-up, once the other program has gone: " << controller.received();
+    console.type("\x1b\x1b");
+    EXPECT_EQ(console.waitForExit(), 0);
+}
+
+TEST_F(KorvexOnItsPort, ALockFileOfAProgramThatHasEndedButIsNotCollectedHoldsNothing) {
+    const std::string lockDirectory = platform::defaultLockDirectories().back();
+    if (access(lockDirectory.c_str(), W_OK) != 0) GTEST_SKIP() << "cannot write " << lockDirectory;
+    e2e::ControllerLine controller("line");
+    const std::string device = std::filesystem::read_symlink("line").string();
+    const std::string lockFile =
+        lockDirectory + "/LCK.." + std::filesystem::path(device).filename().string();
+    support::Zombie ended;
+    {
+        std::ofstream lock(lockFile);
+        lock << support::lockFileNaming(ended.pid());
+    }
+
+    TerminalSession console = consoleOn(device);
+    ASSERT_NO_FATAL_FAILURE(passStartUp(console));
+    EXPECT_EQ(controller.received().rfind("\r\r", 0), 0u) << controller.received();
+    std::optional<platform::PortHolder> holder = holderOf(device);
+    ASSERT_TRUE(holder.has_value());
+    EXPECT_EQ(holder->pid, console.pid()) << "the stale lock file taken over";
+    console.type("\x1b\x1b");
+    EXPECT_EQ(console.waitForExit(), 0);
+    EXPECT_FALSE(std::filesystem::exists(lockFile));
 }
 
 struct OwnTerminal {

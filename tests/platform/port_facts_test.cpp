@@ -1,55 +1,57 @@
 // The facts of a port as gathered from the file system: links in the working directory,
-// a by-id directory and the kernel's word on a UART, here stand-ins in a temporary
-// directory; access as an ordinary user. Every link leads to a pseudo-terminal of the
-// test's own, never to a device of the machine: the temporary directory's clean-up
-// changes the modes of what its entries lead to.
+// a path given on the command line, a by-id directory, the kernel's lists of terminal
+// drivers and consoles and its word on a UART, here stand-ins in a temporary directory;
+// access as an ordinary user. Every link leads to a pseudo-terminal of the test's own,
+// never to a device of the machine: the temporary directory's clean-up changes the modes
+// of what its entries lead to.
 #include "platform/port_facts.h"
 
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "tests/support/fake_platform.h"
 #include "tests/support/ordinary_user.h"
+#include "tests/support/port_holders.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A pseudo-terminal's far end: a character device that exists for the test's life.
-class PseudoTerminal {
-public:
-    PseudoTerminal() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0)
-            device_ = ptsname(master_);
-    }
-    ~PseudoTerminal() {
-        if (master_ >= 0) close(master_);
-    }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-    const std::string& device() const { return device_; }
+using platform::PortKind;
+using support::PseudoTerminal;
 
-private:
-    int master_ = -1;
-    std::string device_;
-};
+// The kernel's list of terminal drivers, as far as the tests need it.
+constexpr char TerminalDrivers[] =
+    "/dev/tty             /dev/tty        5       0 system:/dev/tty\n"
+    "serial               /dev/ttyS       4 64-111 serial\n"
+    "pty_slave            /dev/pts      136 0-1048575 pty:slave\n";
 
 class PortFactsTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_FALSE(line.device().empty()) << "no pseudo-terminal"; }
+    void SetUp() override {
+        ASSERT_FALSE(line.device().empty());
+        directory.write("drivers", TerminalDrivers);
+    }
 
-    // Stand-ins for /dev/serial/by-id and /sys/class/tty, inside the working directory.
+    // Stand-ins for /dev/serial/by-id, /sys/class/tty and the kernel's lists, inside the
+    // working directory.
     platform::PortFactsSources sources() const {
-        return {directory.path() + "/by-id", directory.path() + "/tty-class"};
+        platform::PortFactsSources stand;
+        stand.byIdDirectory = directory.path() + "/by-id";
+        stand.ttyClassDirectory = directory.path() + "/tty-class";
+        stand.lockDirectories = {directory.path()};
+        stand.ttyDriversFile = directory.path() + "/drivers";
+        stand.consolesFile = directory.path() + "/consoles";
+        stand.kernelCommandLine = directory.path() + "/cmdline";
+        return stand;
     }
 
     support::TempDirectory directory;
@@ -63,39 +65,58 @@ TEST_F(PortFactsTest, FollowsALinkHereToItsDeviceAndFindsItsByIdName) {
     fs::create_symlink(line.device(), "by-id/usb-Maker_Adapter_A1-if00-port0");
     fs::create_symlink("by-id/usb-Maker_Adapter_A1-if00-port0", "COM1");
 
-    platform::PortFacts facts = platform::gatherPortFacts(1, sources());
+    platform::PortFacts facts = platform::gatherPortFacts(1, {}, sources());
     EXPECT_EQ(facts.path, "COM1");
-    EXPECT_TRUE(facts.localEntry);
+    EXPECT_EQ(facts.origin, platform::PortOrigin::LocalEntry);
     EXPECT_EQ(facts.linkTarget, "by-id/usb-Maker_Adapter_A1-if00-port0");
     EXPECT_EQ(facts.device, fs::canonical(line.device()).string());
     EXPECT_EQ(facts.byIdName, directory.path() + "/by-id/usb-Maker_Adapter_A1-if00-port0");
-    EXPECT_TRUE(facts.exists);
-    EXPECT_TRUE(facts.characterDevice);
+    EXPECT_EQ(facts.kind, PortKind::Terminal);
+    EXPECT_FALSE(facts.ownTerminal);
     EXPECT_EQ(facts.uart, platform::UartPresence::Unknown);
     if (geteuid() == 0) {
         EXPECT_EQ(facts.accessError, 0);
     }
 }
 
-TEST_F(PortFactsTest, TellsADanglingLinkAPlainFileAndTheBuiltInPortApart) {
-    fs::create_symlink("/dev/ttyUSB-none", "COM1");
-    platform::PortFacts dangling = platform::gatherPortFacts(1, sources());
-    EXPECT_EQ(dangling.path, "COM1");
-    EXPECT_EQ(dangling.linkTarget, "/dev/ttyUSB-none");
-    EXPECT_EQ(dangling.device, "");
-    EXPECT_FALSE(dangling.exists);
+TEST_F(PortFactsTest, TellsWhatThePathComesTo) {
+    fs::create_symlink("/dev/ttyUSB-none", "dangling");
+    fs::create_symlink("loop-b", "loop-a");
+    fs::create_symlink("loop-a", "loop-b");
+    directory.write("plain", "not a device");
+    fs::create_directory("folder");
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    struct Case {
+        const char* path;
+        PortKind kind;
+        int lookError;
+    };
+    const Case cases[] = {
+        {"dangling", PortKind::Missing, ENOENT},  {"plain/below", PortKind::Missing, ENOTDIR},
+        {"loop-a", PortKind::LinkLoop, ELOOP},    {"plain", PortKind::PlainFile, 0},
+        {"folder", PortKind::Directory, 0},       {"fifo", PortKind::Fifo, 0},
+        {"/dev/null", PortKind::NotATerminal, 0}, {line.device().c_str(), PortKind::Terminal, 0},
+    };
+    for (const Case& c : cases) {
+        platform::PortFacts facts = platform::lookAtPort(2, {"", c.path}, sources());
+        EXPECT_EQ(facts.path, c.path);
+        EXPECT_EQ(facts.origin, platform::PortOrigin::Option) << c.path;
+        EXPECT_EQ(facts.kind, c.kind) << c.path;
+        EXPECT_EQ(facts.lookError, c.lookError) << c.path;
+    }
+    platform::PortFacts null = platform::lookAtPort(2, {"", "/dev/null"}, sources());
+    EXPECT_EQ(null.deviceNumber, makedev(1, 3));
 
-    directory.write("COM2", "not a device");
-    platform::PortFacts plain = platform::gatherPortFacts(2, sources());
-    EXPECT_EQ(plain.path, "COM2");
-    EXPECT_EQ(plain.linkTarget, "");
-    EXPECT_TRUE(plain.exists);
-    EXPECT_FALSE(plain.characterDevice);
+    platform::PortFactsSources noDriverList = sources();
+    noDriverList.ttyDriversFile = directory.path() + "/missing";
+    EXPECT_EQ(platform::lookAtPort(2, {"", "/dev/null"}, noDriverList).kind, PortKind::Terminal)
+        << "without the kernel's list, the open itself tells";
+}
 
-    fs::remove("COM1");
-    platform::PortFacts builtIn = platform::gatherPortFacts(1, sources());
+TEST_F(PortFactsTest, LooksUpTheBuiltInPortWithoutAnEntryHere) {
+    platform::PortFacts builtIn = platform::lookAtPort(1, {}, sources());
     EXPECT_EQ(builtIn.path, "/dev/ttyS0");
-    EXPECT_FALSE(builtIn.localEntry);
+    EXPECT_EQ(builtIn.origin, platform::PortOrigin::BuiltIn);
     EXPECT_EQ(builtIn.linkTarget, "");
 }
 
@@ -113,9 +134,63 @@ TEST_F(PortFactsTest, ReadsTheKernelsWordOnTheUartBehindTheDevice) {
                    Case{nullptr, platform::UartPresence::Unknown}}) {
         fs::remove(typeFile);
         if (c.type != nullptr) directory.write(typeFile, c.type);
-        EXPECT_EQ(platform::gatherPortFacts(1, sources()).uart, c.uart)
+        EXPECT_EQ(platform::lookAtPort(1, {}, sources()).uart, c.uart)
             << (c.type ? c.type : "no type");
     }
+}
+
+TEST_F(PortFactsTest, KnowsTheKernelsConsoleByItsCommandLineOrItsListOfConsoles) {
+    const std::string name = fs::path(line.device()).filename().string();
+    struct stat device {};
+    ASSERT_EQ(stat(line.device().c_str(), &device), 0);
+    const std::string numbers =
+        std::to_string(major(device.st_rdev)) + ":" + std::to_string(minor(device.st_rdev));
+    struct Case {
+        std::string commandLine;
+        std::string consoles;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"quiet console=tty0 console=" + name + ",115200n8 ro", "", "console=" + name},
+        {"quiet", "ttyS0                -W- (EC p a)    4:64\nother -W- (E) " + numbers + "\n",
+         "/proc/consoles"},
+        {"console=" + name + "0", "ttyS0                -W- (EC p a)    4:64\n", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        directory.write("cmdline", c.commandLine);
+        directory.write("consoles", c.consoles);
+        EXPECT_EQ(platform::lookAtPort(2, {"", line.device()}, sources()).kernelConsole, c.named)
+            << c.commandLine << " / " << c.consoles;
+    }
+}
+
+// Standard input on another file for the life of the object.
+class StandardInputOn {
+public:
+    explicit StandardInputOn(int fd) : saved_(dup(STDIN_FILENO)) { dup2(fd, STDIN_FILENO); }
+    ~StandardInputOn() {
+        dup2(saved_, STDIN_FILENO);
+        close(saved_);
+    }
+    StandardInputOn(const StandardInputOn&) = delete;
+    StandardInputOn& operator=(const StandardInputOn&) = delete;
+
+private:
+    int saved_;
+};
+
+TEST_F(PortFactsTest, KnowsTheTerminalThisProgramRunsIn) {
+    const int terminal = line.openSlave();
+    ASSERT_GE(terminal, 0);
+    {
+        StandardInputOn input(terminal);
+        platform::PortFacts facts = platform::lookAtPort(2, {"", line.device()}, sources());
+        EXPECT_TRUE(facts.ownTerminal);
+        EXPECT_TRUE(facts.users.holders.empty()) << "its other users are beside the point";
+    }
+    close(terminal);
+    EXPECT_FALSE(platform::lookAtPort(2, {"", line.device()}, sources()).ownTerminal);
 }
 
 TEST_F(PortFactsTest, SeesAccessAsTheUserAndTheDevicesGroup) {
@@ -128,7 +203,7 @@ TEST_F(PortFactsTest, SeesAccessAsTheUserAndTheDevicesGroup) {
 
     support::OrdinaryUser user;
     if (!user.active()) GTEST_SKIP() << "cannot act as an ordinary user";
-    platform::PortFacts facts = platform::gatherPortFacts(2, sources());
+    platform::PortFacts facts = platform::gatherPortFacts(2, {}, sources());
     EXPECT_EQ(facts.accessError, EACCES);
     EXPECT_EQ(facts.group, "dialout");
     EXPECT_EQ(facts.owner, "root");

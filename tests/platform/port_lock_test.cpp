@@ -8,13 +8,11 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,103 +20,37 @@
 #include <vector>
 
 #include "tests/support/fake_platform.h"
+#include "tests/support/port_holders.h"
 
 namespace {
 
 using platform::PortHolder;
 using platform::PortLock;
-
-constexpr char HolderName[] = "port-holder";
-
-// A pseudo-terminal whose slave is linked as COM2 in the current directory.
-class Line {
-public:
-    Line() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) ADD_FAILURE();
-        slavePath_ = ptsname(master_);
-        if (symlink(slavePath_.c_str(), "COM2") != 0) ADD_FAILURE() << "symlink";
-    }
-    ~Line() { close(master_); }
-    Line(const Line&) = delete;
-    Line& operator=(const Line&) = delete;
-
-    // The lock file's name: the base name of the device COM2 leads to.
-    std::string lockFileIn(const std::string& directory) const {
-        return directory + "/LCK.." + slavePath_.substr(slavePath_.rfind('/') + 1);
-    }
-    // A descriptor of its own on the slave.
-    int open() const { return ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK); }
-
-private:
-    int master_ = -1;
-    std::string slavePath_;
-};
-
-// Another program: a child process of its own name that runs until the test ends, holding
-// a flock() on the line when asked to.
-class OtherProgram {
-public:
-    explicit OtherProgram(const Line* flockOn = nullptr) {
-        int ready[2];
-        if (pipe(ready) != 0) ADD_FAILURE();
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_NAME, HolderName);
-            if (flockOn != nullptr) flock(flockOn->open(), LOCK_EX | LOCK_NB);
-            char byte = 1;
-            (void)!write(ready[1], &byte, 1);
-            for (;;) pause();
-        }
-        char byte = 0;
-        (void)!read(ready[0], &byte, 1);
-        close(ready[0]);
-        close(ready[1]);
-    }
-    ~OtherProgram() {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-    OtherProgram(const OtherProgram&) = delete;
-    OtherProgram& operator=(const OtherProgram&) = delete;
-    int pid() const { return pid_; }
-
-private:
-    pid_t pid_ = -1;
-};
-
-// The id of a process that has ended.
-int endedProcess() {
-    pid_t pid = fork();
-    if (pid == 0) _exit(0);
-    waitpid(pid, nullptr, 0);
-    return pid;
-}
-
-std::string lockFileNaming(int pid) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%10d\n", pid);
-    return text;
-}
+using support::Holding;
+using support::lockFileNaming;
+using support::OtherProgram;
 
 // A fresh directory with a lock directory of its own, listed after one that is missing,
-// and the line.
+// and the line linked as COM2.
 struct Scene {
-    Scene() { EXPECT_EQ(mkdir(lockDirectory.c_str(), 0755), 0); }
+    Scene() {
+        EXPECT_EQ(mkdir(lockDirectory.c_str(), 0755), 0);
+        EXPECT_EQ(symlink(line.device().c_str(), "COM2"), 0);
+    }
 
-    std::string lockFile() const { return line.lockFileIn(lockDirectory); }
+    // The lock file's name: the base name of the device COM2 leads to.
+    std::string lockFileName() const {
+        return "lock/LCK.." + line.device().substr(line.device().rfind('/') + 1);
+    }
+    std::string lockFile() const { return directory.path() + "/" + lockFileName(); }
     // The lock file's content; empty when there is none.
-    std::string lockFileText() const {
-        return directory.read(lockFile().substr(directory.path().size() + 1));
-    }
-    void writeLockFile(const std::string& text) const {
-        directory.write(lockFile().substr(directory.path().size() + 1), text);
-    }
+    std::string lockFileText() const { return directory.read(lockFileName()); }
+    void writeLockFile(const std::string& text) const { directory.write(lockFileName(), text); }
 
     support::TempDirectory directory;
     const std::string lockDirectory = directory.path() + "/lock";
     const std::vector<std::string> directories = {directory.path() + "/missing", lockDirectory};
-    Line line;
+    support::PseudoTerminal line;
 };
 
 bool exclusive(int fd) {
@@ -127,37 +59,63 @@ bool exclusive(int fd) {
     return set != 0;
 }
 
+// What a case sets up: another program or a process that has ended, and whose process id
+// the lock file names, if any.
+struct Others {
+    std::unique_ptr<OtherProgram> program;
+    std::unique_ptr<support::Zombie> zombie;
+};
+
 TEST(PortLockTest, EachKindOfHolderIsSeenAndRefusesThePortAStaleOneIsTakenOver) {
     struct Case {
         const char* label;
-        // Sets the holder up, if any; returns its process id, 0 for none.
-        std::function<int(const Scene&, std::unique_ptr<OtherProgram>&)> hold;
-        std::optional<PortHolder::Lock> seen;  // how findPortHolder sees it; none: free
+        // Sets the others up; returns the holder's or the far end's process id, 0 for none.
+        std::function<int(const Scene&, Others&)> hold;
+        std::optional<PortHolder::Lock> seen;  // how findPortUsers sees a holder; none: free
         int refusal;                           // acquire's errno; 0: the port is taken
+        bool farEnd = false;                   // the process is seen at the far end instead
+    };
+    auto program = [](Holding holding) {
+        return [holding](const Scene& scene, Others& others) {
+            others.program = std::make_unique<OtherProgram>(scene.line, holding);
+            return others.program->pid();
+        };
     };
     const std::vector<Case> cases = {
-        {"nobody", [](const Scene&, std::unique_ptr<OtherProgram>&) { return 0; }, std::nullopt, 0},
-        {"another program's flock",
-         [](const Scene& scene, std::unique_ptr<OtherProgram>& other) {
-             other = std::make_unique<OtherProgram>(&scene.line);
-             return other->pid();
-         },
-         PortHolder::Lock::DeviceLock, EWOULDBLOCK},
+        {"nobody", program(Holding::Nothing), std::nullopt, 0},
+        {"another program's flock", program(Holding::DeviceLock), PortHolder::Lock::DeviceLock,
+         EWOULDBLOCK},
+        {"another program with the device open and no lock", program(Holding::OpenOnly),
+         PortHolder::Lock::None, EBUSY},
+        {"another program that opened it exclusively", program(Holding::Exclusive),
+         PortHolder::Lock::None, EBUSY},
+        {"the far end of the pseudo-terminal, the slave open beside it", program(Holding::FarEnd),
+         std::nullopt, 0, true},
         {"a lock file of a running program",
-         [](const Scene& scene, std::unique_ptr<OtherProgram>& other) {
-             other = std::make_unique<OtherProgram>();
-             scene.writeLockFile(lockFileNaming(other->pid()));
-             return other->pid();
+         [](const Scene& scene, Others& others) {
+             others.program = std::make_unique<OtherProgram>(scene.line, Holding::Nothing);
+             scene.writeLockFile(lockFileNaming(others.program->pid()));
+             return others.program->pid();
          },
          PortHolder::Lock::LockFile, EEXIST},
+        {"a lock file of a program that has ended and is not yet collected",
+         [](const Scene& scene, Others& others) {
+             others.zombie = std::make_unique<support::Zombie>(&scene.line);
+             scene.writeLockFile(lockFileNaming(others.zombie->pid()));
+             return 0;
+         },
+         std::nullopt, 0},
         {"a lock file of a program that has ended",
-         [](const Scene& scene, std::unique_ptr<OtherProgram>&) {
-             scene.writeLockFile(lockFileNaming(endedProcess()));
+         [](const Scene& scene, Others&) {
+             pid_t pid = fork();
+             if (pid == 0) _exit(0);
+             waitpid(pid, nullptr, 0);
+             scene.writeLockFile(lockFileNaming(pid));
              return 0;
          },
          std::nullopt, 0},
         {"a lock file that names no process",
-         [](const Scene& scene, std::unique_ptr<OtherProgram>&) {
+         [](const Scene& scene, Others&) {
              scene.writeLockFile("not a process id\n");
              return 0;
          },
@@ -165,19 +123,21 @@ TEST(PortLockTest, EachKindOfHolderIsSeenAndRefusesThePortAStaleOneIsTakenOver) 
     };
     for (const Case& c : cases) {
         Scene scene;
-        std::unique_ptr<OtherProgram> other;
-        const int holderPid = c.hold(scene, other);
+        Others others;
+        const int pid = c.hold(scene, others);
         const std::string lockFileBefore = scene.lockFileText();
 
-        std::optional<PortHolder> holder = platform::findPortHolder("COM2", scene.directories);
-        ASSERT_EQ(holder.has_value(), c.seen.has_value()) << c.label;
-        if (holder) {
-            EXPECT_EQ(holder->by, *c.seen) << c.label;
-            EXPECT_EQ(holder->pid, holderPid) << c.label;
-            EXPECT_EQ(holder->program, HolderName) << c.label;
+        platform::PortUsers users = platform::findPortUsers("COM2", scene.directories);
+        ASSERT_EQ(users.holders.size(), c.seen ? 1u : 0u) << c.label;
+        if (c.seen) {
+            EXPECT_EQ(users.holders[0].by, *c.seen) << c.label;
+            EXPECT_EQ(users.holders[0].pid, pid) << c.label;
+            EXPECT_EQ(users.holders[0].program, OtherProgram::HolderName) << c.label;
         }
+        ASSERT_EQ(users.farEnds.size(), c.farEnd ? 1u : 0u) << c.label;
+        if (c.farEnd) EXPECT_EQ(users.farEnds[0].pid, pid) << c.label;
 
-        const int fd = scene.line.open();
+        const int fd = scene.line.openSlave();
         std::unique_ptr<PortLock> lock;
         EXPECT_EQ(PortLock::acquire(fd, "COM2", lock, scene.directories), c.refusal) << c.label;
         if (c.refusal == 0) {
@@ -189,7 +149,11 @@ TEST(PortLockTest, EachKindOfHolderIsSeenAndRefusesThePortAStaleOneIsTakenOver) 
             EXPECT_EQ(lock, nullptr) << c.label;
             EXPECT_EQ(scene.lockFileText(), lockFileBefore)
                 << c.label << ": the holder's lock file is left alone";
-            EXPECT_FALSE(exclusive(fd)) << c.label << ": nothing of ours is left on it";
+            EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB) == 0, *c.seen != PortHolder::Lock::DeviceLock)
+                << c.label << ": no flock of ours is left on it";
+            if (c.seen != PortHolder::Lock::None) {
+                EXPECT_FALSE(exclusive(fd)) << c.label << ": nor the exclusive open";
+            }
         }
         lock.reset();
         if (c.refusal == 0) {
@@ -199,45 +163,78 @@ TEST(PortLockTest, EachKindOfHolderIsSeenAndRefusesThePortAStaleOneIsTakenOver) 
     }
 }
 
+// What another process finds: the holder it sees, by its lock, as the exit status of a
+// child that looks (0 for none, 1 for a lock file, 2 for a lock on the device, 3 for
+// another kind, 4 for a holder that is not the parent, 5 for the parent at the far end).
+int holderSeenByAnotherProcess(const std::vector<std::string>& directories) {
+    pid_t child = fork();
+    if (child == 0) {
+        platform::PortUsers users = platform::findPortUsers("COM2", directories);
+        if (users.holders.empty()) {
+            const bool farEnd = users.farEnds.size() == 1 && users.farEnds[0].pid == getppid();
+            _exit(farEnd ? 5 : 0);
+        }
+        if (users.holders[0].pid != getppid()) _exit(4);
+        switch (users.holders[0].by) {
+            case PortHolder::Lock::LockFile: _exit(1);
+            case PortHolder::Lock::DeviceLock: _exit(2);
+            case PortHolder::Lock::None: _exit(3);
+        }
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST(PortLockTest, WhileHeldOthersSeeEveryLockAndAfterwardsNone) {
     Scene scene;
-    const int fd = scene.line.open();
+    const int fd = scene.line.openSlave();
     std::unique_ptr<PortLock> lock;
     ASSERT_EQ(PortLock::acquire(fd, "COM2", lock, scene.directories), 0);
 
-    const int other = scene.line.open();
+    const int other = scene.line.openSlave();
     EXPECT_TRUE(exclusive(other)) << "opens by anyone but root fail with EBUSY";
     EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), -1);
     std::unique_ptr<PortLock> second;
     EXPECT_EQ(PortLock::acquire(other, "COM2", second, scene.directories), EWOULDBLOCK)
         << "a second console on the port";
-    std::optional<PortHolder> holder = platform::findPortHolder("COM2", scene.directories);
-    ASSERT_TRUE(holder.has_value());
-    EXPECT_EQ(holder->by, PortHolder::Lock::LockFile);
-    EXPECT_EQ(holder->pid, getpid());
+    EXPECT_EQ(holderSeenByAnotherProcess(scene.directories), 1) << "by the lock file";
+    EXPECT_TRUE(platform::findPortUsers("COM2", scene.directories).holders.empty())
+        << "this process is no holder to itself";
 
     lock.reset();
     EXPECT_FALSE(exclusive(other));
     EXPECT_EQ(scene.lockFileText(), "");
-    EXPECT_FALSE(platform::findPortHolder("COM2", scene.directories).has_value());
-    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
     close(other);
+    EXPECT_EQ(holderSeenByAnotherProcess(scene.directories), 5)
+        << "the device still open here without a lock, beside the pseudo-terminal's master";
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
     close(fd);
 }
 
 TEST(PortLockTest, WithoutAUsableLockDirectoryThePortIsHeldByTheOtherLocks) {
     Scene scene;
     const std::vector<std::string> none = {scene.directory.path() + "/missing"};
-    const int fd = scene.line.open();
+    const int fd = scene.line.openSlave();
     std::unique_ptr<PortLock> lock;
     ASSERT_EQ(PortLock::acquire(fd, "COM2", lock, none), 0);
     EXPECT_EQ(lock->lockFile(), "");
-    std::optional<PortHolder> holder = platform::findPortHolder("COM2", none);
-    ASSERT_TRUE(holder.has_value());
-    EXPECT_EQ(holder->by, PortHolder::Lock::DeviceLock);
-    EXPECT_EQ(holder->pid, getpid());
+    EXPECT_EQ(holderSeenByAnotherProcess(none), 2) << "by the lock on the device";
     lock.reset();
     close(fd);
+}
+
+TEST(PortLockTest, NamesEachHolderInWords) {
+    struct Case {
+        PortHolder holder;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{PortHolder::Lock::LockFile, 4242, "picocom"}, "picocom (process 4242), by its lock file"},
+        {{PortHolder::Lock::DeviceLock, 0, ""}, "a program, by a lock on the device"},
+        {{PortHolder::Lock::None, 77, "screen"}, "screen (process 77), without a lock"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::holderText(c.holder), c.text);
 }
 
 }  // namespace

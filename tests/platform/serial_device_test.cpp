@@ -168,15 +168,45 @@ TEST(SerialDeviceTest, WhatCameWhileThePortWasClosedIsNotReceived) {
     ::close(holder);
 }
 
-TEST(SerialDeviceTest, PortNamesAreLocalLinksFirst) {
+TEST(SerialDeviceTest, PortNamesAreTheOptionsPathThenALocalLinkThenTheBuiltInPort) {
+    using platform::PortOrigin;
     support::TempDirectory directory;
-    EXPECT_EQ(platform::serialDevicePath(1), "/dev/ttyS0");
-    EXPECT_EQ(platform::serialDevicePath(2), "/dev/ttyS1");
-    EXPECT_EQ(platform::serialDevicePath(3), "");
+    const platform::PortPaths none;
+    const platform::PortPaths given{"/dev/serial/by-id/usb-Maker_A1-if00-port0", "adapter"};
+    auto expectPort = [](int port, const platform::PortPaths& paths, const std::string& path,
+                         PortOrigin origin) {
+        const platform::PortPath found = platform::lookUpPort(port, paths);
+        EXPECT_EQ(found.path, path) << "COM" << port;
+        EXPECT_EQ(found.origin, origin) << "COM" << port;
+    };
+    expectPort(1, none, "/dev/ttyS0", PortOrigin::BuiltIn);
+    expectPort(2, none, "/dev/ttyS1", PortOrigin::BuiltIn);
+    expectPort(3, given, "", PortOrigin::BuiltIn);
     PtyLink link1("COM1");
     PtyLink link2("COM2");
-    EXPECT_EQ(platform::serialDevicePath(1), "COM1");
-    EXPECT_EQ(platform::serialDevicePath(2), "COM2");
+    expectPort(1, none, "COM1", PortOrigin::LocalEntry);
+    expectPort(2, none, "COM2", PortOrigin::LocalEntry);
+    expectPort(1, given, given.com1Path, PortOrigin::Option);
+    expectPort(2, given, "adapter", PortOrigin::Option);
+    expectPort(2, {given.com1Path, ""}, "COM2", PortOrigin::LocalEntry);
+}
+
+TEST(SerialDeviceTest, APathGivenForThePortIsOpenedWhateverTheDirectoryHolds) {
+    support::TempDirectory directory;
+    PtyLink linked("COM2");
+    PtyLink given("elsewhere");
+    std::unique_ptr<TermiosSerialDevice> device;
+    ASSERT_TRUE(TermiosSerialDevice::open(port2(), device, {"", given.slavePath()}).ok());
+    ASSERT_EQ(device->send("\r\r", GenerousMs, GenerousMs).fault, platform::SerialFault::None);
+    EXPECT_EQ(given.read(2), "\r\r");
+    EXPECT_EQ(linked.readNow(), "");
+    device.reset();
+
+    const platform::SerialStatus missing =
+        TermiosSerialDevice::open(port2(), device, {"", "no-such-adapter"});
+    EXPECT_EQ(app::errorCodeOf(missing), 68) << "no falling back on the COM2 link";
+    EXPECT_EQ(missing.osError, ENOENT);
+    EXPECT_EQ(device, nullptr);
 }
 
 TEST(SerialDeviceTest, APortTheMachineLacksIs68WithItsReason) {

@@ -1,0 +1,36 @@
+// What "COM1:" and "COM2:" open. The device an admin names on the command line comes
+// first (--com1 PATH, --com2 PATH), so that an adapter is reached by any name, a
+// /dev/serial/by-id name included, with no link in the working directory; else the
+// working directory's COM1 or COM2 entry (a link to a serial device or a pseudo-terminal;
+// a dangling link is a port the machine lacks); else /dev/ttyS0 or /dev/ttyS1.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The devices given for the two ports; empty for a port to be looked up.
+struct PortPaths {
+    std::string com1Path;
+    std::string com2Path;
+};
+
+// Where the path of a port comes from.
+enum class PortOrigin {
+    Option,      // given with --com1 or --com2
+    LocalEntry,  // the COM1/COM2 entry in the current directory
+    BuiltIn,     // /dev/ttyS0 or /dev/ttyS1
+};
+
+struct PortPath {
+    std::string path;  // empty for a port number other than 1 and 2
+    PortOrigin origin = PortOrigin::BuiltIn;
+};
+
+// The path port 1 or 2 opens now, looked up from the current directory.
+PortPath lookUpPort(int portNumber, const PortPaths& given = {});
+
+// The option that names port 1 or 2: "--com1" or "--com2".
+std::string portOption(int portNumber);
+
+}  // namespace platform
