@@ -110,7 +110,7 @@ TEST_F(KorvexProgram, OpensThePortGivenWithCom2AndItsReportAgrees) {
         ASSERT_NO_FATAL_FAILURE(e2e::passStartUp(session));
         EXPECT_EQ(given.received().rfind("\r\rD=", 0), 0u) << given.received();
         EXPECT_EQ(controller.received(), "") << "the COM2 link here is not the port";
-        session.type("\x1b\x1b");
+        ASSERT_NO_FATAL_FAILURE(e2e::quitFromTheMenu(session));
         EXPECT_EQ(session.waitForExit(), 0);
     }
     {

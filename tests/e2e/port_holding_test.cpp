@@ -133,7 +133,7 @@ TEST_F(KorvexOnItsPort, ALineAnotherProgramHasOpenWithoutALockIsNamedAndRefusedW
     ASSERT_NO_FATAL_FAILURE(confirmThePortDialog(console));
     EXPECT_TRUE(console.waitUntil([&] { return controller.received() == "\r\r"; }))
         << "the wake-up, once the other program has gone: " << controller.received();
-    console.type("\x1b\x1b");
+    ASSERT_NO_FATAL_FAILURE(e2e::quitFromTheMenu(console));
     EXPECT_EQ(console.waitForExit(), 0);
 }
 
@@ -156,7 +156,7 @@ TEST_F(KorvexOnItsPort, ALockFileOfAProgramThatHasEndedButIsNotCollectedHoldsNot
     std::optional<platform::PortHolder> holder = holderOf(device);
     ASSERT_TRUE(holder.has_value());
     EXPECT_EQ(holder->pid, console.pid()) << "the stale lock file taken over";
-    console.type("\x1b\x1b");
+    ASSERT_NO_FATAL_FAILURE(e2e::quitFromTheMenu(console));
     EXPECT_EQ(console.waitForExit(), 0);
     EXPECT_FALSE(std::filesystem::exists(lockFile));
 }

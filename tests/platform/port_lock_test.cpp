@@ -135,7 +135,9 @@ TEST(PortLockTest, EachKindOfHolderIsSeenAndRefusesThePortAStaleOneIsTakenOver) 
             EXPECT_EQ(users.holders[0].program, OtherProgram::HolderName) << c.label;
         }
         ASSERT_EQ(users.farEnds.size(), c.farEnd ? 1u : 0u) << c.label;
-        if (c.farEnd) EXPECT_EQ(users.farEnds[0].pid, pid) << c.label;
+        if (c.farEnd) {
+            EXPECT_EQ(users.farEnds[0].pid, pid) << c.label;
+        }
 
         const int fd = scene.line.openSlave();
         std::unique_ptr<PortLock> lock;
