@@ -10,7 +10,9 @@ tools/check-includes.sh
 tools/install-deps.sh test
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_TESTS=ON >/dev/null
+# The form the package takes (the shared runtime), so that the tests run what it installs.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_TESTS=ON \
+  -DKORVEX_STATIC_RUNTIME=OFF >/dev/null
 tools/check-style.sh build
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")

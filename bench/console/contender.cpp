@@ -39,6 +39,10 @@ Contender console(const std::string& binary) {
     return Contender{"korvex", {binary}, "COM2", true, ""};
 }
 
+Contender staticConsole(const std::string& binary) {
+    return Contender{"korvex-static", {binary}, "COM2", true, ""};
+}
+
 std::vector<Contender> installedPeers(std::vector<std::string>& missing) {
     const std::vector<Contender> known = {
         {"picocom",

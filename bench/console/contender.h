@@ -15,8 +15,14 @@ struct Contender {
     std::string version;               // as the package gives it; empty when unknown
 };
 
-// The console built at `binary`, found by its link COM2 in its working directory.
+// The console built at `binary`, found by its link COM2 in its working directory: as the
+// Debian package builds it (the terminfo library and the C++ runtime shared), shown as
+// "korvex".
 Contender console(const std::string& binary);
+
+// The same console built with both linked in (KORVEX_STATIC_RUNTIME), measured beside it
+// as "korvex-static".
+Contender staticConsole(const std::string& binary);
 
 // The serial terminals found on the PATH, in a fixed order: picocom, tio, and socat as
 // a plain copy of bytes (the floor of what any program costs here). Those not found are

@@ -20,6 +20,7 @@ namespace {
 
 struct Options {
     std::string console = KORVEX_BINARY;
+    std::string staticConsole;  // empty: not measured
     std::string markdown = KORVEX_PROJECT_DIR "/BENCHMARKS.md";
     int repeat = 3;
     bool quick = false;
@@ -32,14 +33,16 @@ struct Options {
 void usage(std::ostream& out) {
     out << "usage: korvex-console-bench [--repeat N] [--quick] [--no-peers] [--only PARTS]\n"
            "                            [--key-pause MS] [--capture DIR] [--console PROGRAM]\n"
+           "                            [--static-console PROGRAM]\n"
            "                            [--markdown FILE | --no-markdown]\n"
            "  --repeat N      runs of each program, the median shown (3)\n"
            "  --quick         shorter periods and fewer tries, for a first look\n"
-           "  --no-peers      the console alone\n"
+           "  --no-peers      the console alone (no static build either)\n"
            "  --only PARTS    some of idle,keys,flood,paced,enter,file (start-up always)\n"
            "  --key-pause MS  the pause before each key of the key-to-wire figures (10)\n"
            "  --capture DIR   keep what each program drew in the flood and paced parts\n"
            "  --console P     the console's program (the one built beside this)\n"
+           "  --static-console P  the console built with KORVEX_STATIC_RUNTIME, beside it\n"
            "  --markdown F    where the results go (BENCHMARKS.md in the project)\n";
 }
 
@@ -65,6 +68,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.only = argv[++i];
         } else if (option == "--console" && hasValue) {
             options.console = argv[++i];
+        } else if (option == "--static-console" && hasValue) {
+            options.staticConsole = argv[++i];
         } else if (option == "--markdown" && hasValue) {
             options.markdown = argv[++i];
         } else if (option == "--no-markdown") {
@@ -128,7 +133,11 @@ int main(int argc, char** argv) {
 
     bench::Report report;
     report.console = bench::console(options.console);
-    if (options.peers) report.peers = bench::installedPeers(report.missing);
+    if (options.peers) {
+        report.peers = bench::installedPeers(report.missing);
+        if (!options.staticConsole.empty())
+            report.peers.insert(report.peers.begin(), bench::staticConsole(options.staticConsole));
+    }
     report.plan = planFor(options);
     report.repeat = options.repeat;
     for (const std::string& missing : report.missing)

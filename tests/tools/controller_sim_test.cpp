@@ -167,8 +167,13 @@ TEST(ControllerSimTest, ExplainsItsOptionsAndRefusesUnknownOnes) {
     }
     std::string text = directory.read("sim.out");
     for (const char* option : {"--port", "--reply", "--echo", "--silent", "--burst", "--raw",
-                               "--hangup-after", "--reconnect", "--log", "--quiet"})
+                               "--hangup-after", "--reconnect", "--log", "--quiet", "--version"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
+    {
+        Simulator version({"--version"});
+        EXPECT_EQ(version.awaitExit(), 0);
+    }
+    EXPECT_EQ(directory.read("sim.out"), "korvex-sim " KORVEX_VERSION "\n");
     Simulator wrong({"--frobnicate"});
     EXPECT_EQ(wrong.awaitExit(), 2);
     EXPECT_FALSE(linkExists("COM2"));

@@ -49,9 +49,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvex-sim: %s\n", error.c_str());
         return 2;
     }
-    if (options.help) {
-        std::fputs(sim::helpText().c_str(), stdout);
-        return 0;
+    if (options.help || options.version) {
+        std::fputs((options.help ? sim::helpText() : sim::versionText()).c_str(), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
     int logFd = -1;
     if (!options.logPath.empty()) {

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#ifndef KORVEX_VERSION
+#error "KORVEX_VERSION comes from the project's version in CMakeLists.txt"
+#endif
+
 namespace sim {
 
 namespace {
@@ -159,6 +163,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         std::string_view name = argument.substr(0, argument.find('='));
         if (name == "--help" || name == "-h") {
             options.help = true;
+        } else if (name == "--version") {
+            options.version = true;
         } else if (name == "--echo") {
             options.echo = true;
         } else if (name == "--silent") {
@@ -211,6 +217,7 @@ Usage: korvex-sim [options]
   --log FILE          append every byte received to FILE
   --quiet             show nothing (for running beside the console in one terminal)
   --help              this text
+  --version           the version
 
 Instructions are counted from 1, empty ones (a lone CR) included: the console's wake-up
 is instructions 1 and 2, its date and time commands 3 and 4.
@@ -218,6 +225,10 @@ is instructions 1 and 2, its date and time commands 3 and 4.
 Signals: SIGUSR1 hangs up the line at once (then ends, or reconnects with --reconnect);
 SIGINT, SIGTERM and SIGHUP end the simulator.
 )";
+}
+
+std::string versionText() {
+    return "korvex-sim " KORVEX_VERSION "\n";
 }
 
 }  // namespace sim

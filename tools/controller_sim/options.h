@@ -24,12 +24,16 @@ struct Options {
     std::string logPath;
     bool quiet = false;
     bool help = false;
+    bool version = false;
 };
 
 // Fills `options`; false with a message when the command line is wrong.
 bool parseOptions(int argc, char** argv, Options& options, std::string& error);
 
 std::string helpText();
+
+// "korvex-sim VERSION" and a line end.
+std::string versionText();
 
 // The bytes of a reply text: \r \n \t \e \\ and \xHH stand for their bytes.
 bool unescape(const std::string& text, std::string& bytes);

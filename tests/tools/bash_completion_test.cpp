@@ -1,0 +1,168 @@
+// The bash completion of korvex and korvex-sim, run in bash as bash-completion runs it:
+// the words of the command line in COMP_WORDS, the function's replies read back. The
+// options each once, device paths and files after --com1/--com2, files after --log, the
+// "--com1=PATH" form whether or not bash splits the word at "=".
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_platform.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+std::string shellQuoted(const std::string& word) {
+    std::string text = "'";
+    for (char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
+// The replies of the completion function for the command line `words`, the last word
+// the one being completed, in the current directory.
+Words complete(const Words& words) {
+    const std::string function = words.front() == "korvex-sim" ? "_korvex_sim" : "_korvex";
+    std::string script =
+        "source " + shellQuoted(KORVEX_COMPLETION_FILE) + " || exit 3; COMP_WORDS=(";
+    for (const std::string& word : words) script += shellQuoted(word) + " ";
+    script += "); COMP_CWORD=" + std::to_string(words.size() - 1) + "; " + function +
+              " || exit 4; printf '%s\\n' \"${COMPREPLY[@]}\"";
+    const std::string command = "bash --norc --noprofile -c " + shellQuoted(script);
+    FILE* pipe = popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    if (pipe == nullptr) return {};
+    std::string output;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, got);
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    Words replies;
+    std::size_t start = 0;
+    for (std::size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
+        if (end > start) replies.push_back(output.substr(start, end - start));
+    }
+    return replies;
+}
+
+std::string shown(const Words& words) {
+    std::string text;
+    for (const std::string& word : words) text += "[" + word + "]";
+    return text;
+}
+
+struct Case {
+    Words line;
+    Words offered;
+};
+
+Words sorted(Words words) {
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+// bash sorts the replies it shows; files come in the order the directory gives them.
+void expectCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases)
+        EXPECT_EQ(sorted(complete(c.line)), sorted(c.offered)) << shown(c.line);
+}
+
+TEST(BashCompletion, OffersEachOptionOnceAndNothingAfterHelpOrVersion) {
+    expectCases({
+        {{"korvex", ""}, {"--help", "--version", "--ports", "--com1", "--com2", "--log"}},
+        {{"korvex", "--"}, {"--help", "--version", "--ports", "--com1", "--com2", "--log"}},
+        {{"korvex", "--c"}, {"--com1", "--com2"}},
+        {{"korvex", "--com1", "COM1", "--"}, {"--ports", "--com2", "--log"}},
+        {{"korvex", "--com2=/dev/ttyS1", "--"}, {"--ports", "--com1", "--log"}},
+        {{"korvex", "--ports", "--p"}, {}},
+        {{"korvex", "--help", ""}, {}},
+        {{"korvex", "--version", "--"}, {}},
+        {{"korvex", "COM"}, {}},  // no arguments but the options
+        {{"korvex-sim", "--re"}, {"--reply", "--reconnect"}},
+        {{"korvex-sim", "--reply", "OK", "--echo", "--re"}, {"--reply", "--reconnect"}},
+        {{"korvex-sim", "--echo", "--e"}, {}},
+        {{"korvex-sim", "--port", ""}, {"COM1", "COM2"}},
+        {{"korvex-sim", "--port=C"}, {"--port=COM1", "--port=COM2"}},
+        {{"korvex-sim", "--reply", ""}, {}},
+    });
+}
+
+TEST(BashCompletion, OffersFilesHereAfterThePortOptionsAndLog) {
+    support::TempDirectory directory;
+    directory.write("session.txt", "");
+    ASSERT_EQ(symlink("/dev/null", "adapter"), 0);
+    ASSERT_EQ(mkdir("records", 0755), 0);
+    expectCases({
+        {{"korvex", "--log", "se"}, {"session.txt"}},
+        {{"korvex", "--log", "rec"}, {"records"}},
+        {{"korvex", "--log", "nothing-so"}, {}},
+        {{"korvex", "--com1", "ad"}, {"adapter"}},
+        // bash splits "--com2=ad" at "=" by default; without "=" among the word breaks the
+        // whole word is replaced, so the replies keep the option.
+        {{"korvex", "--com2", "=", "ad"}, {"adapter"}},
+        {{"korvex", "--com2=ad"}, {"--com2=adapter"}},
+        {{"korvex", "--log=se"}, {"--log=session.txt"}},
+        {{"korvex-sim", "--log", "se"}, {"session.txt"}},
+    });
+    // Right after "=": the devices, then every file here, as after "--com2 ".
+    const Words afterEquals = complete({"korvex", "--com2", "="});
+    EXPECT_EQ(afterEquals, complete({"korvex", "--com2", ""}));
+    ASSERT_GE(afterEquals.size(), 3u);
+    EXPECT_EQ(sorted(Words(afterEquals.end() - 3, afterEquals.end())),
+              (Words{"adapter", "records", "session.txt"}))
+        << shown(afterEquals);
+}
+
+// The serial devices of this machine come first, each once although it is a file too,
+// and only devices: the /dev/ttyS names whose kernel found no UART are left out.
+TEST(BashCompletion, OffersTheSerialDevicesPresentAfterThePortOptions) {
+    const Words offered = complete({"korvex", "--com1", "/dev/tty"});
+    Words devices;
+    for (const std::string& path : offered) {
+        if (path.rfind("/dev/ttyS", 0) == 0 || path.rfind("/dev/ttyUSB", 0) == 0 ||
+            path.rfind("/dev/ttyACM", 0) == 0)
+            devices.push_back(path);
+    }
+    Words once = offered;
+    std::sort(once.begin(), once.end());
+    EXPECT_EQ(std::adjacent_find(once.begin(), once.end()), once.end()) << shown(offered);
+    for (const std::string& device : devices) {
+        struct stat entry {};
+        ASSERT_EQ(stat(device.c_str(), &entry), 0) << device;
+        EXPECT_TRUE(S_ISCHR(entry.st_mode)) << device;
+    }
+    // The other files under /dev that begin so (/dev/tty, /dev/tty1, ...) follow them.
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "/dev/tty"), offered.end())
+        << shown(offered);
+    const auto firstOther = std::find_if(offered.begin(), offered.end(), [](const auto& path) {
+        return path.rfind("/dev/ttyS", 0) != 0 && path.rfind("/dev/ttyUSB", 0) != 0 &&
+               path.rfind("/dev/ttyACM", 0) != 0;
+    });
+    EXPECT_TRUE(std::all_of(firstOther, offered.end(), [&](const std::string& path) {
+        return std::find(devices.begin(), devices.end(), path) == devices.end();
+    })) << shown(offered);
+    EXPECT_EQ(static_cast<std::size_t>(firstOther - offered.begin()), devices.size())
+        << "the devices first: " << shown(offered);
+    // A /dev/ttyS name that the kernel found no UART behind (most machines have several).
+    DIR* dev = opendir("/dev");
+    ASSERT_NE(dev, nullptr);
+    while (const dirent* entry = readdir(dev)) {
+        const std::string name = entry->d_name;
+        if (name.rfind("ttyS", 0) != 0) continue;
+        std::ifstream type("/sys/class/tty/" + name + "/type");
+        std::string uart;
+        if (type >> uart && uart == "0") {
+            EXPECT_EQ(std::find(offered.begin(), offered.end(), "/dev/" + name), offered.end())
+                << name << " has no UART: " << shown(offered);
+        }
+    }
+    closedir(dev);
+}
+
+}  // namespace
