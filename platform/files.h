@@ -88,7 +88,10 @@ FileStatus openForReading(std::string_view name, FileHandle& file);
 // missing. When writing is refused (a read-only file or medium: EACCES, EPERM, EROFS,
 // ETXTBSY) it is opened for reading only and readOnly is set. When that fails too,
 // the fault of the refused read-write open is returned, which says why the file could
-// not be had.
+// not be had. A symbolic link on the way is followed only when it is trusted (see
+// platform/trusted_links.h); one that is not gives AccessRefused (EACCES), whichever way
+// the file is opened. A file for reading (above) follows every link: it is only read,
+// and the operator names it.
 FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnly);
 
 // Reads up to bytes.size() bytes at the offset; `got` is how many came, fewer only

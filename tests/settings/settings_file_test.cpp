@@ -3,7 +3,9 @@
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -263,6 +265,41 @@ TEST_F(SettingsFileTest, FileThatCannotBeOpened) {
     checkMessages("a directory named KORVEX.DAT");
     expectFields(system.settings, Custom, "kept");
     EXPECT_FALSE(system.settingsFile.file.isOpen());
+}
+
+// In a directory others may write, a KORVEX.DAT that is another user's link is a file
+// that cannot be opened: what it leads to is left alone. The user's own link is used.
+TEST_F(SettingsFileTest, ALinkPlantedByAnotherUserIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a link of another user needs root to be made";
+    const passwd* nobody = ::getpwnam("nobody");
+    const uid_t other = nobody != nullptr ? nobody->pw_uid : 65534;
+    dir.write("victim", "33 bytes of someone else's file.\n");
+    const std::string victim = dir.path() + "/victim";
+    std::filesystem::create_directory("shared");
+    ASSERT_EQ(::chmod("shared", 01777), 0);
+    std::filesystem::create_symlink(victim, "shared/KORVEX.DAT");
+    ASSERT_EQ(::lchown("shared/KORVEX.DAT", other, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chdir("shared"), 0);
+
+    try {
+        settings::loadSettings(system);
+        FAIL() << "no FatalError at first start";
+    } catch (const app::FatalError& error) {
+        EXPECT_EQ(error.code, 75);
+    }
+    system.settings = Custom;
+    expectMessages({"path to filename not found"});
+    settings::loadSettings(system);
+    checkMessages("a planted link");
+    expectFields(system.settings, Custom, "the settings in memory stay");
+    EXPECT_FALSE(system.settingsFile.file.isOpen());
+    EXPECT_EQ(dir.read("victim"), "33 bytes of someone else's file.\n");
+
+    ASSERT_EQ(::lchown("KORVEX.DAT", ::geteuid(), static_cast<gid_t>(-1)), 0);
+    settings::loadSettings(system);
+    EXPECT_TRUE(system.settingsFile.file.isOpen());
+    EXPECT_EQ(dir.read("victim"), overlay("33 bytes of someone else's file.\n", Defaults))
+        << "the user's own link leads to the file";
 }
 
 // The colour save writes the value bytes of records 1-11 and 14 only.
