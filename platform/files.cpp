@@ -211,6 +211,16 @@ FileStatus writeAt(const FileHandle& file, std::int64_t offset, std::span<const 
     return {};
 }
 
+FileStatus syncToDisk(const FileHandle& file) {
+    if (!file.isOpen()) return {FileFault::NotOpen, EBADF};
+    int result;
+    do {
+        result = ::fdatasync(file.get());
+    } while (result != 0 && errno == EINTR);
+    if (result == 0 || errno == EINVAL || errno == EROFS) return {};  // nothing to sync
+    return failure(errno, FileStep::Write);
+}
+
 FileStatus fileSize(const FileHandle& file, std::int64_t& size) {
     size = 0;
     if (!file.isOpen()) return {FileFault::NotOpen, EBADF};

@@ -102,6 +102,11 @@ FileStatus readAt(const FileHandle& file, std::int64_t offset, std::span<char> b
 // Writes all the bytes at the offset, straight to the file (no buffering).
 FileStatus writeAt(const FileHandle& file, std::int64_t offset, std::span<const char> bytes);
 
+// Makes what was written to the file reach the disk (fdatasync: its bytes and its size,
+// not its times), so that a power cut afterwards loses none of it. A file that keeps
+// nothing to sync (a pipe, a device) needs nothing and succeeds.
+FileStatus syncToDisk(const FileHandle& file);
+
 // The size of the open file in bytes.
 FileStatus fileSize(const FileHandle& file, std::int64_t& size);
 

@@ -130,6 +130,10 @@ LocalTime RealPlatform::localTime() {
     return time;
 }
 
+FileStatus RealPlatform::syncFile(const FileHandle& file) {
+    return syncToDisk(file);
+}
+
 // Looks at the terminal and the self-pipe again when the last look found nothing and is
 // older than LookInterval.
 void RealPlatform::lookAgainIfStale() {

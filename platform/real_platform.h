@@ -46,6 +46,7 @@ public:
     SerialStatus openSerial(const SerialSettings& settings,
                             std::unique_ptr<SerialDevice>& device) override;
     LocalTime localTime() override;
+    FileStatus syncFile(const FileHandle& file) override;
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -321,6 +321,24 @@ TEST(RecordFiles, ReadsAndWritesAtOffsets) {
     EXPECT_EQ(app::errorCodeOf(platform::fileSize(file, size)), 52);
 }
 
+TEST(RecordFiles, SyncsToTheDisk) {
+    support::TempDirectory dir;
+    FileHandle file;
+    bool readOnly = false;
+    ASSERT_TRUE(platform::openRecordFile("S.DAT", file, readOnly).ok());
+    ASSERT_TRUE(platform::writeAt(file, 0, std::string_view("ab")).ok());
+    EXPECT_TRUE(platform::syncToDisk(file).ok());
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    FileHandle pipe(ends[0]);
+    FileHandle other(ends[1]);
+    EXPECT_TRUE(platform::syncToDisk(pipe).ok()) << "nothing to sync";
+
+    file.close();
+    EXPECT_EQ(app::errorCodeOf(platform::syncToDisk(file)), 52);
+}
+
 TEST(RecordFiles, FullDiskIs61) {
     FileHandle full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
     if (!full.isOpen()) GTEST_SKIP() << "no /dev/full";

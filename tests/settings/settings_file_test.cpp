@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -153,6 +154,12 @@ TEST_F(SettingsFileTest, LoadsEachStartingFile) {
 
         expectFields(freshSystem.settings, c.fields, c.what);
         EXPECT_EQ(fresh.read(settings::SettingsFileName), c.after) << c.what;
+        // A file created or repaired reaches the disk once, whole; one left alone is not
+        // synced.
+        const bool rewritten = !c.file || *c.file != c.after;
+        EXPECT_EQ(freshPlatform.synced,
+                  rewritten ? std::vector<std::string>{c.after} : std::vector<std::string>{})
+            << c.what;
         EXPECT_TRUE(freshSystem.settingsFile.file.isOpen()) << c.what;
         EXPECT_FALSE(freshSystem.settingsFile.readOnly) << c.what;
     }
@@ -221,6 +228,7 @@ TEST_F(SettingsFileTest, ReadOnlyFileLoadsAndEachSaveIsReported) {
     settings::saveColorSettings(system);
     settings::savePortSettings(system);
     checkMessages("saves into a read-only file");
+    EXPECT_TRUE(platform.synced.empty()) << "nothing written, nothing to sync";
     EXPECT_EQ(system.errors.lastFileError, 75);
     EXPECT_EQ(fileNow(), fileOf(Custom, 'J'));
     EXPECT_EQ(system.settings.colors[settings::Foreground], 3) << "stays in force";
@@ -310,10 +318,36 @@ TEST_F(SettingsFileTest, ColourSaveWritesOnlyItsRecords) {
 
     Settings changed = fieldsOf({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15}, "COM2:", "300", 300);
     system.settings = changed;
+    EXPECT_TRUE(platform.synced.empty());
     settings::saveColorSettings(system);
-    // On disk at once, while the file stays open.
-    EXPECT_EQ(fileNow(),
-              overlay(before, fieldsOf(changed.colors, Custom.portName, Custom.baudText, 300)));
+    // In the file at once, while it stays open; synced once, after the last record.
+    const std::string after =
+        overlay(before, fieldsOf(changed.colors, Custom.portName, Custom.baudText, 300));
+    EXPECT_EQ(fileNow(), after);
+    EXPECT_EQ(platform.synced, std::vector<std::string>{after});
+}
+
+// A sync that fails is reported once, after the records; at first start it ends the
+// program as a failed write of the defaults does.
+TEST_F(SettingsFileTest, AFailedSyncIsReportedAfterTheRecords) {
+    platform.syncFault = {platform::FileFault::DiskFull, ENOSPC};
+    try {
+        settings::loadSettings(system);
+        FAIL() << "no FatalError at first start";
+    } catch (const app::FatalError& error) {
+        EXPECT_EQ(error.code, 61);
+    }
+    EXPECT_EQ(fileNow(), DefaultFile);
+
+    system.settings.colors[settings::Border] = 4;
+    system.settings.portName = "COM1:";
+    expectMessages({"ERROR NUMBER  61", "ERROR NUMBER  61"});
+    settings::saveColorSettings(system);
+    settings::savePortSettings(system);
+    checkMessages("two saves, a sync each");
+    EXPECT_EQ(platform.synced.size(), 3u);
+    EXPECT_EQ(platform.synced.back(), fileNow());
+    EXPECT_EQ(fileNow(), overlay(DefaultFile, system.settings));
 }
 
 // "300" over "1200" leaves the old fourth character behind; the colours stay as stored.
@@ -332,6 +366,7 @@ TEST_F(SettingsFileTest, PortSaveWritesOnlyItsValueBytes) {
     after.replace(132, 7, littleEndian(5) + "COM2:");
     after.replace(144, 5, littleEndian(3) + "300");
     EXPECT_EQ(fileNow(), after);
+    EXPECT_EQ(platform.synced, std::vector<std::string>{after});
     EXPECT_EQ(fileNow().substr(144, 7), littleEndian(3) + "3000J");
 
     // The next load reads back what was saved and nothing else.
@@ -358,6 +393,7 @@ TEST_F(SettingsFileTest, SavesAfterTheFileIsClosedReportFileNotOpen) {
     settings::savePortSettings(system);
     checkMessages("closed");
     EXPECT_EQ(system.errors.lastFileError, 52);
+    EXPECT_EQ(platform.synced.size(), 1u) << "only the load's, of the file it created";
 }
 
 }  // namespace
