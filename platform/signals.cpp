@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -44,6 +45,13 @@ constexpr int TerminationSignals[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGU
                                       SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT,
                                 SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
+// Answered even when they came ignored. The console holds a serial port (DTR up, a lock
+// file) and the operator's terminal: the system's request to end (SIGTERM, at shutdown or
+// from a supervisor) and the terminal's hang-up must end it with both given back, rather
+// than leave it running, unreachable, until SIGKILL. Every other signal that came ignored
+// stays ignored, as whoever started the program meant: SIGINT and SIGQUIT for a job that a
+// shell without job control put in the background, SIGXFSZ for a writer that wants EFBIG.
+constexpr int AlwaysAnswered[] = {SIGTERM, SIGHUP};
 
 sigset_t terminationSet;
 
@@ -79,6 +87,34 @@ void restorePrevious(int signal) {
     }
 }
 
+// What a crash signal does once the terminal is back: what it did before ours when that was
+// a handler of its own (a sanitizer's report), else the default action. Never an ignore:
+// the program ends either way.
+void restoreEnding(int signal) {
+    const struct sigaction& previous = previousActions[signal];
+    const bool ownHandler = previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN;
+    if (ownHandler) {
+        sigaction(signal, &previous, nullptr);
+    } else {
+        struct sigaction ending {};
+        ending.sa_handler = SIG_DFL;
+        sigemptyset(&ending.sa_mask);
+        sigaction(signal, &ending, nullptr);
+    }
+    replaced[signal] = false;
+}
+
+bool cameIgnored(int signal) {
+    struct sigaction current {};
+    return sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+           current.sa_handler == SIG_IGN;
+}
+
+bool alwaysAnswered(int signal) {
+    return std::find(std::begin(AlwaysAnswered), std::end(AlwaysAnswered), signal) !=
+           std::end(AlwaysAnswered);
+}
+
 // Faults that come back by themselves when the faulting instruction runs again.
 bool recurs(int signal, const siginfo_t* info) {
     bool fault = signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
@@ -94,10 +130,10 @@ void onCrash(int signal, siginfo_t* info, void*) {
         done += static_cast<std::size_t>(written);
     }
     if (crashRestoreHasModes.load()) tcsetattr(STDIN_FILENO, TCSANOW, &crashRestoreModes);
-    // The signal then goes where it would have gone without us: a fault comes back when
-    // the instruction runs again; any other is raised again, to arrive once this handler
-    // has returned.
-    restorePrevious(signal);
+    // The signal then ends the program as it would have without us: a fault comes back
+    // when the instruction runs again; any other is raised again, to arrive once this
+    // handler has returned.
+    restoreEnding(signal);
     if (!recurs(signal, info)) raise(signal);
 }
 
@@ -151,12 +187,15 @@ SignalHandlers::SignalHandlers() {
     pendingResize.store(0);
     sigemptyset(&terminationSet);
     forEachTerminationSignal([](int signal) {
+        if (cameIgnored(signal) && !alwaysAnswered(signal)) return;
         sigaddset(&terminationSet, signal);
         installHandler(signal, onTermination);
     });
     installHandler(SIGWINCH, onResize);
     installHandler(SIGPIPE, SIG_IGN);
-    for (int signal : CrashSignals) installCrashHandler(signal);
+    for (int signal : CrashSignals) {
+        if (!cameIgnored(signal)) installCrashHandler(signal);
+    }
 }
 
 SignalHandlers::~SignalHandlers() {

@@ -8,10 +8,13 @@
 //   at once.
 // - Resizes (SIGWINCH) are noted and announced the same way.
 // - Crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU,
-//   SIGXFSZ) put the terminal back with async-signal-safe calls only, then go on as they
-//   would have without these handlers (the default action, a core dump; or a sanitizer's
-//   report).
+//   SIGXFSZ) put the terminal back with async-signal-safe calls only, then end the program
+//   as they would have without these handlers (the default action, a core dump; or a
+//   sanitizer's report).
 // - SIGPIPE is ignored: a write to a reader that has gone fails with EPIPE where it is made.
+// A signal that was ignored when the program started stays ignored: no handler is put over
+// it, except over SIGTERM and SIGHUP, which always end the program cleanly (see
+// AlwaysAnswered in signals.cpp for why).
 #pragma once
 
 #include <poll.h>
