@@ -10,9 +10,11 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -22,7 +24,13 @@ namespace {
 std::atomic<int> pendingTermination{0};
 std::atomic<bool> terminationCame{false};
 std::atomic<int> pendingResize{0};
+std::atomic<bool> pendingStop{false};
+std::atomic<bool> pendingContinue{false};
 int wakeWrite = -1;
+
+// Written by the program only, around its own stops.
+std::atomic<std::chrono::steady_clock::rep> timeStopped{0};
+std::function<void()> jobControlAnswer;
 
 constexpr std::size_t CrashRestoreCapacity = 256;
 char crashRestoreBytes[CrashRestoreCapacity];
@@ -54,6 +62,7 @@ constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT,
 constexpr int AlwaysAnswered[] = {SIGTERM, SIGHUP};
 
 sigset_t terminationSet;
+sigset_t jobControlSet;  // SIGTSTP, when it is answered, and SIGCONT
 
 // Whoever handled a signal before us (the default action, or a sanitizer's report).
 struct sigaction previousActions[NSIG];
@@ -78,6 +87,27 @@ void onResize(int) {
     pendingResize.store(1);
     wake();
     errno = saved;
+}
+
+void onStop(int) {
+    int saved = errno;
+    pendingStop.store(true);
+    wake();
+    errno = saved;
+}
+
+// A stop that was asked for and not yet made is called off, as the kernel calls off the
+// stop signals still pending when SIGCONT comes.
+void onContinue(int) {
+    int saved = errno;
+    pendingStop.store(false);
+    pendingContinue.store(true);
+    wake();
+    errno = saved;
+}
+
+bool jobControlNoted() {
+    return pendingStop.load() || pendingContinue.load();
 }
 
 void restorePrevious(int signal) {
@@ -192,6 +222,19 @@ SignalHandlers::SignalHandlers() {
         installHandler(signal, onTermination);
     });
     installHandler(SIGWINCH, onResize);
+    // A stop from the keyboard cannot come (the keys are raw); SIGTSTP comes from a shell's
+    // job control or a supervisor. SIGCONT, which continues the program whatever is done
+    // about it, is only watched for, also when it came ignored: the screen may have been
+    // written on meanwhile.
+    pendingStop.store(false);
+    pendingContinue.store(false);
+    sigemptyset(&jobControlSet);
+    if (!cameIgnored(SIGTSTP)) {
+        sigaddset(&jobControlSet, SIGTSTP);
+        installHandler(SIGTSTP, onStop);
+    }
+    sigaddset(&jobControlSet, SIGCONT);
+    installHandler(SIGCONT, onContinue);
     installHandler(SIGPIPE, SIG_IGN);
     for (int signal : CrashSignals) {
         if (!cameIgnored(signal)) installCrashHandler(signal);
@@ -203,6 +246,7 @@ SignalHandlers::~SignalHandlers() {
     // A request these handlers took dies with them: no later wait ends on it.
     pendingTermination.store(0);
     terminationCame.store(false);
+    jobControlAnswer = nullptr;
     setCrashRestore({}, nullptr);
     detachArmed.store(false);
     if (detached.exchange(false) && terminalCopy >= 0) dup2(terminalCopy, STDOUT_FILENO);
@@ -230,7 +274,41 @@ SignalNews SignalHandlers::take() {
         news.termination = pendingTermination.exchange(0);
     if (pendingResize.load(std::memory_order_relaxed) != 0)
         news.resized = pendingResize.exchange(0) != 0;
+    if (pendingContinue.load(std::memory_order_relaxed))
+        news.continued = pendingContinue.exchange(false);
+    if (pendingStop.load(std::memory_order_relaxed)) news.stop = pendingStop.exchange(false);
     return news;
+}
+
+void SignalHandlers::stopHere() {
+    struct sigaction ours {};
+    struct sigaction stopping {};
+    stopping.sa_handler = SIG_DFL;
+    sigemptyset(&stopping.sa_mask);
+    if (sigaction(SIGTSTP, &stopping, &ours) != 0) return;
+    sigset_t stop;
+    sigset_t previous;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, &previous);
+    const auto before = std::chrono::steady_clock::now();
+    // Stops here, until SIGCONT. In an orphaned process group, where nobody could continue
+    // the program, the kernel drops the signal and the program goes straight on.
+    raise(SIGTSTP);
+    timeStopped.fetch_add((std::chrono::steady_clock::now() - before).count());
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+    pendingContinue.store(false);  // this stop's own, answered by whoever called
+}
+
+void SignalHandlers::answerJobControlWith(std::function<void()> answer) {
+    jobControlAnswer = std::move(answer);
+}
+
+RunningClock::time_point RunningClock::now() noexcept {
+    const auto running = std::chrono::steady_clock::now().time_since_epoch() -
+                         std::chrono::steady_clock::duration(timeStopped.load());
+    return time_point(running);
 }
 
 void SignalHandlers::setCrashRestore(std::string_view bytes, const termios* modes) {
@@ -262,16 +340,24 @@ int SignalHandlers::terminalOutput() {
 }
 
 int pollUnlessTerminated(pollfd* entries, nfds_t count, int timeoutMs) {
-    using Clock = std::chrono::steady_clock;
+    // The time stopped does not count: after a stop the wait goes on where it was.
+    using Clock = RunningClock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
-        // The termination signals are held until ppoll() lets them in atomically, so that
-        // one coming between the look at the flag and the sleep still ends the sleep.
+        // The termination signals, and those of job control when they are answered here,
+        // are held until ppoll() lets them in atomically, so that one coming between the
+        // look at the flags and the sleep still ends the sleep.
+        sigset_t held = terminationSet;
+        const bool answering = static_cast<bool>(jobControlAnswer);
+        if (answering) sigorset(&held, &held, &jobControlSet);
         sigset_t previous;
-        sigprocmask(SIG_BLOCK, &terminationSet, &previous);
+        sigprocmask(SIG_BLOCK, &held, &previous);
         int result = -1;
+        bool answer = false;
         if (terminationCame.load()) {
             errno = EINTR;
+        } else if (answering && jobControlNoted()) {
+            answer = true;
         } else if (timeoutMs < 0) {
             result = ppoll(entries, count, nullptr, &previous);
         } else {
@@ -285,7 +371,12 @@ int pollUnlessTerminated(pollfd* entries, nfds_t count, int timeoutMs) {
         const int saved = errno;
         sigprocmask(SIG_SETMASK, &previous, nullptr);
         errno = saved;
-        // Another signal (a resize) does not end the wait.
+        // A stop or a continue is answered at once, and the wait goes on; another signal
+        // (a resize) does not end it either.
+        if (answer) {
+            jobControlAnswer();
+            continue;
+        }
         if (result < 0 && errno == EINTR && !terminationCame.load()) continue;
         return result;
     }
