@@ -247,8 +247,10 @@ void RealPlatform::stopUntilContinued() {
 }
 
 // Keys typed but not yet read would be the shell's once it has the terminal: they are
-// read now, while the keys are still raw, and handed on at the next look.
+// read now, while the keys are still raw, and handed on at the next look. What a look
+// found readable is read here, so that no later read waits for more.
 void RealPlatform::keepTypedAhead() {
+    terminalReported_ = false;
     while (readableNow(STDIN_FILENO)) {
         char bytes[256];
         ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);

@@ -6,6 +6,7 @@
 // continued, over whatever was written on the terminal meanwhile.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/real_platform.h"
 #include "tests/e2e/start_up.h"
 #include "tests/e2e/terminal_given_back.h"
 #include "tests/e2e/terminal_session.h"
@@ -239,6 +241,29 @@ INSTANTIATE_TEST_SUITE_P(
         Activity{"RunWaitingInASend", runIntoALineThatTakesNothing, takeTheRestOfTheRun},
         Activity{"KeyTypedWhileTheRunWaits", typeAKeyWhileTheRunWaits, endTheRunAtTheKey}),
     [](const testing::TestParamInfo<Activity>& tested) { return std::string(tested.param.name); });
+
+// A stop that comes with a key already waiting: the key is read before the terminal is
+// given back, handed on once, and no read waits afterwards for a key that was taken.
+// (In a session of its own, as here, the stop itself is dropped by the kernel: nobody
+// could continue it. The give-back and the take-back happen all the same.)
+int takeAKeyThatCameWithAStop() {
+    platform::RealPlatform platform;
+    platform.present(platform::TerminalFrame{});
+    pollfd typed{STDIN_FILENO, POLLIN, 0};
+    if (poll(&typed, 1, 10000) != 1) return 2;
+    raise(SIGTSTP);  // noted; the next look finds it with the key
+    std::string keys;
+    platform.takeKeys([&](std::string key) { keys += key; });
+    platform.takeKeys([&](std::string key) { keys += key; });
+    return keys == "k" ? 0 : 3;
+}
+
+TEST(KorvexPlatformStopped, KeepsTheKeyThatCameWithTheStopAndWaitsForNoMore) {
+    TerminalSession session(takeAKeyThatCameWithAStop, 25, 80);
+    ASSERT_TRUE(session.waitUntil([&] { return session.altScreen; }));
+    session.type("k");
+    EXPECT_EQ(session.waitForExit(), 0) << "-1: a read waited for a key already taken";
+}
 
 // A shell's kill of a stopped job sends SIGTERM and SIGCONT: the console ends without
 // taking the terminal again.
