@@ -24,6 +24,8 @@ public:
     int get() const { return fd_; }
     bool isOpen() const { return fd_ >= 0; }
     void close();
+    // The descriptor, no longer closed here.
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_ = -1;

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/trusted_links.h"
+
 namespace platform {
 
 namespace {
@@ -76,6 +78,11 @@ int openDescriptor(const std::string& path, int flags) {
         descriptor = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     } while (descriptor < 0 && errno == EINTR);
     return descriptor;
+}
+
+// A file the program writes: a link on its way is followed only when it is trusted.
+int openGuardedDescriptor(const std::string& path, int flags) {
+    return openFollowingTrustedLinks(path, flags | O_NOCTTY | O_NONBLOCK);
 }
 
 bool writingRefused(int osError) {
@@ -161,11 +168,11 @@ FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnl
     readOnly = false;
     ResolvedName resolved = resolveName(name);
     if (!resolved.status.ok()) return resolved.status;
-    FileHandle opened(openDescriptor(resolved.path, O_RDWR | O_CREAT));
+    FileHandle opened(openGuardedDescriptor(resolved.path, O_RDWR | O_CREAT));
     if (!opened.isOpen()) {
         int refused = errno;
         if (!writingRefused(refused)) return openFailure(refused, resolved);
-        opened = FileHandle(openDescriptor(resolved.path, O_RDONLY));
+        opened = FileHandle(openGuardedDescriptor(resolved.path, O_RDONLY));
         if (!opened.isOpen()) return openFailure(refused, resolved);
         readOnly = true;
     }
@@ -202,6 +209,16 @@ FileStatus writeAt(const FileHandle& file, std::int64_t offset, std::span<const 
         written += static_cast<std::size_t>(count);
     }
     return {};
+}
+
+FileStatus syncToDisk(const FileHandle& file) {
+    if (!file.isOpen()) return {FileFault::NotOpen, EBADF};
+    int result;
+    do {
+        result = ::fdatasync(file.get());
+    } while (result != 0 && errno == EINTR);
+    if (result == 0 || errno == EINVAL || errno == EROFS) return {};  // nothing to sync
+    return failure(errno, FileStep::Write);
 }
 
 FileStatus fileSize(const FileHandle& file, std::int64_t& size) {

@@ -88,7 +88,10 @@ FileStatus openForReading(std::string_view name, FileHandle& file);
 // missing. When writing is refused (a read-only file or medium: EACCES, EPERM, EROFS,
 // ETXTBSY) it is opened for reading only and readOnly is set. When that fails too,
 // the fault of the refused read-write open is returned, which says why the file could
-// not be had.
+// not be had. A symbolic link on the way is followed only when it is trusted (see
+// platform/trusted_links.h); one that is not gives AccessRefused (EACCES), whichever way
+// the file is opened. A file for reading (above) follows every link: it is only read,
+// and the operator names it.
 FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnly);
 
 // Reads up to bytes.size() bytes at the offset; `got` is how many came, fewer only
@@ -98,6 +101,11 @@ FileStatus readAt(const FileHandle& file, std::int64_t offset, std::span<char> b
 
 // Writes all the bytes at the offset, straight to the file (no buffering).
 FileStatus writeAt(const FileHandle& file, std::int64_t offset, std::span<const char> bytes);
+
+// Makes what was written to the file reach the disk (fdatasync: its bytes and its size,
+// not its times), so that a power cut afterwards loses none of it. A file that keeps
+// nothing to sync (a pipe, a device) needs nothing and succeeds.
+FileStatus syncToDisk(const FileHandle& file);
 
 // The size of the open file in bytes.
 FileStatus fileSize(const FileHandle& file, std::int64_t& size);

@@ -13,7 +13,8 @@ namespace platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Time stopped by job control does not count towards a time-out.
+using Clock = RunningClock;
 
 // How often the lines are read again while one is deasserted.
 inline constexpr int LinePollIntervalMs = 10;

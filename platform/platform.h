@@ -1,7 +1,7 @@
 // The platform as the system sees it: the keyboard, the screen output, waiting, the
-// serial port and the clock. The real realisation drives the terminal the program
-// runs in and a termios device (platform/real_platform); tests put a scripted keyboard,
-// a simulated controller and a fixed clock in its place (tests/support).
+// serial port, the clock and the syncing of a file to the disk. The real realisation drives the
+// terminal the program runs in and a termios device (platform/real_platform); tests put a scripted
+// keyboard, a simulated controller and a fixed clock in its place (tests/support).
 //
 // Nothing here handles the system's events or errors: every call returns what it
 // found and the system decides. The platform is at the bottom: it includes nothing of the
@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_handle.h"
+#include "platform/files.h"
 #include "platform/terminal_frame.h"
 
 namespace platform {
@@ -127,6 +129,10 @@ public:
                                     std::unique_ptr<SerialDevice>& device) = 0;
 
     virtual LocalTime localTime() = 0;
+
+    // Makes what was written to the open file reach the disk (see syncToDisk), so that
+    // what the operator saw stored survives a power cut.
+    virtual FileStatus syncFile(const FileHandle& file) = 0;
 };
 
 }  // namespace platform

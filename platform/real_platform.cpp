@@ -47,6 +47,7 @@ int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 RealPlatform::RealPlatform(PortPaths ports) : ports_(std::move(ports)) {
     SignalHandlers::setCrashRestore(renderer_.restoreSequence(), &renderer_.originalModes());
     SignalHandlers::detachOutputOnTermination();
+    SignalHandlers::answerJobControlWith([this] { takeSignals(); });
 }
 
 RealPlatform::~RealPlatform() {
@@ -56,11 +57,13 @@ RealPlatform::~RealPlatform() {
 void RealPlatform::shutdown() {
     if (stopped_) return;
     stopped_ = true;
+    SignalHandlers::answerJobControlWith(nullptr);
     SignalHandlers::setCrashRestore({}, nullptr);
+    const bool givenBack = renderer_.suspended();  // ended while stopped: nothing to restore
     renderer_.stop();
     // Asked to end: the renderer's last output went to /dev/null, and the terminal gets
     // its restore straight, as far as it takes it in a moment.
-    if (SignalHandlers::outputDetached()) {
+    if (SignalHandlers::outputDetached() && !givenBack) {
         writeWithin(SignalHandlers::terminalOutput(), renderer_.restoreSequence(), RestoreWaitMs);
     }
 }
@@ -69,6 +72,7 @@ void RealPlatform::takeKeys(const KeySink& deliver) {
     lookAgainIfStale();
     takeSignals();
     throwIfTerminated();
+    feedTypedAhead(deliver);
     if (terminalReported_) readTerminal(deliver);
     expireEscTimer(deliver);
     throwIfTerminated();
@@ -86,6 +90,7 @@ bool RealPlatform::frameDue() const {
 
 void RealPlatform::wait(const SerialDevice* serial, bool frameHeld) {
     throwIfTerminated();
+    if (!typedAhead_.empty()) return;  // keys are waiting already
     pollfd entries[3] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wakeDescriptor(), POLLIN, 0}};
     nfds_t count = 2;
     // While a frame of replies is held back, replies that come trickling in wait in the
@@ -130,6 +135,10 @@ LocalTime RealPlatform::localTime() {
     return time;
 }
 
+FileStatus RealPlatform::syncFile(const FileHandle& file) {
+    return syncToDisk(file);
+}
+
 // Looks at the terminal and the self-pipe again when the last look found nothing and is
 // older than LookInterval.
 void RealPlatform::lookAgainIfStale() {
@@ -164,13 +173,18 @@ void RealPlatform::readTerminal(const KeySink& deliver) {
             return;
         }
         more = static_cast<std::size_t>(count) == sizeof bytes && readableNow(STDIN_FILENO);
-        if (renderer_.showingNotice()) {
-            dropTypedBlind(bytes, static_cast<std::size_t>(count));
-            continue;
-        }
-        for (ssize_t i = 0; i < count; ++i) decoder_.feed(bytes[i], deliver);
-        lastByte_ = Clock::now();
+        feedTerminalBytes(bytes, static_cast<std::size_t>(count), deliver);
     }
+}
+
+void RealPlatform::feedTerminalBytes(const unsigned char* bytes, std::size_t count,
+                                     const KeySink& deliver) {
+    if (renderer_.showingNotice()) {
+        dropTypedBlind(bytes, count);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) decoder_.feed(bytes[i], deliver);
+    lastByte_ = Clock::now();
 }
 
 // Keys typed while the size notice hides the screen are not acted on later, unseen. Only
@@ -209,6 +223,46 @@ void RealPlatform::takeSignals() {
         renderer_.resize();
         SignalHandlers::setCrashRestore(renderer_.restoreSequence(), &renderer_.originalModes());
     }
+    // Asked to end: the way out gives the terminal back, whatever else came.
+    if (termination_ != 0 || stopped_) return;
+    if (news.stop) {
+        stopUntilContinued();
+    } else if (news.continued) {
+        renderer_.redraw();
+        SignalHandlers::setCrashRestore(renderer_.restoreSequence(), &renderer_.originalModes());
+    }
+}
+
+// The terminal given back, the program stopped; once continued, the terminal taken again
+// and the screen drawn whole, unless a request to end came meanwhile (a shell's kill of a
+// stopped job sends SIGTERM, then SIGCONT): the terminal then stays the shell's.
+void RealPlatform::stopUntilContinued() {
+    keepTypedAhead();
+    SignalHandlers::setCrashRestore({}, nullptr);
+    renderer_.suspend();
+    SignalHandlers::stopHere();
+    if (SignalHandlers::terminationRequested()) return;
+    renderer_.resume();
+    SignalHandlers::setCrashRestore(renderer_.restoreSequence(), &renderer_.originalModes());
+}
+
+// Keys typed but not yet read would be the shell's once it has the terminal: they are
+// read now, while the keys are still raw, and handed on at the next look. What a look
+// found readable is read here, so that no later read waits for more.
+void RealPlatform::keepTypedAhead() {
+    terminalReported_ = false;
+    while (readableNow(STDIN_FILENO)) {
+        char bytes[256];
+        ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (count <= 0) return;  // the next read finds the terminal gone again
+        typedAhead_.append(bytes, static_cast<std::size_t>(count));
+    }
+}
+
+void RealPlatform::feedTypedAhead(const KeySink& deliver) {
+    if (typedAhead_.empty()) return;
+    const std::string bytes = std::exchange(typedAhead_, {});
+    feedTerminalBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), deliver);
 }
 
 void RealPlatform::throwIfTerminated() const {

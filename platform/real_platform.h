@@ -12,6 +12,12 @@
 // given back by shutdown() or the destructor, and by the crash signals' handlers. While the
 // terminal is too small for the screen, what is typed is dropped, and Ctrl-C ends the
 // program as SIGINT does.
+//
+// Job control is answered wherever the program is (a key wait, a run, a send waiting for
+// the line): on SIGTSTP the terminal is given back as at the end, keys typed and not yet
+// read are kept for the program, and it stops; once continued it takes the terminal
+// again and draws the screen whole, and what it was doing goes on. A SIGCONT alone (after
+// a SIGSTOP) draws the screen whole again.
 #pragma once
 
 #include <poll.h>
@@ -48,6 +54,7 @@ public:
     SerialStatus openSerial(const SerialSettings& settings,
                             std::unique_ptr<SerialDevice>& device) override;
     LocalTime localTime() override;
+    FileStatus syncFile(const FileHandle& file) override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -61,6 +68,10 @@ private:
     int frameDueInMs() const;
     void takeSignals();
     void throwIfTerminated() const;
+    void feedTerminalBytes(const unsigned char* bytes, std::size_t count, const KeySink& deliver);
+    void stopUntilContinued();
+    void keepTypedAhead();
+    void feedTypedAhead(const KeySink& deliver);
 
     PortPaths ports_;
     SignalHandlers signals_;  // before the renderer: its way out relies on them
@@ -74,6 +85,7 @@ private:
     bool justWoke_ = false;          // no look at the keys since the last wait
     int termination_ = 0;            // the signal that asked the program to end; 0 while none has
     bool stopped_ = false;
+    std::string typedAhead_;  // read from the terminal before a stop, not yet decoded
 };
 
 }  // namespace platform

@@ -19,7 +19,8 @@ namespace platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Time stopped by job control does not count towards a time-out.
+using Clock = RunningClock;
 
 // A line that takes no byte for this long is stalled, even with both handshake lines
 // unwatched.

@@ -10,8 +10,11 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -21,7 +24,13 @@ namespace {
 std::atomic<int> pendingTermination{0};
 std::atomic<bool> terminationCame{false};
 std::atomic<int> pendingResize{0};
+std::atomic<bool> pendingStop{false};
+std::atomic<bool> pendingContinue{false};
 int wakeWrite = -1;
+
+// Written by the program only, around its own stops.
+std::atomic<std::chrono::steady_clock::rep> timeStopped{0};
+std::function<void()> jobControlAnswer;
 
 constexpr std::size_t CrashRestoreCapacity = 256;
 char crashRestoreBytes[CrashRestoreCapacity];
@@ -44,8 +53,16 @@ constexpr int TerminationSignals[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGU
                                       SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT,
                                 SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
+// Answered even when they came ignored. The console holds a serial port (DTR up, a lock
+// file) and the operator's terminal: the system's request to end (SIGTERM, at shutdown or
+// from a supervisor) and the terminal's hang-up must end it with both given back, rather
+// than leave it running, unreachable, until SIGKILL. Every other signal that came ignored
+// stays ignored, as whoever started the program meant: SIGINT and SIGQUIT for a job that a
+// shell without job control put in the background, SIGXFSZ for a writer that wants EFBIG.
+constexpr int AlwaysAnswered[] = {SIGTERM, SIGHUP};
 
 sigset_t terminationSet;
+sigset_t jobControlSet;  // SIGTSTP, when it is answered, and SIGCONT
 
 // Whoever handled a signal before us (the default action, or a sanitizer's report).
 struct sigaction previousActions[NSIG];
@@ -72,11 +89,60 @@ void onResize(int) {
     errno = saved;
 }
 
+void onStop(int) {
+    int saved = errno;
+    pendingStop.store(true);
+    wake();
+    errno = saved;
+}
+
+// A stop that was asked for and not yet made is called off, as the kernel calls off the
+// stop signals still pending when SIGCONT comes.
+void onContinue(int) {
+    int saved = errno;
+    pendingStop.store(false);
+    pendingContinue.store(true);
+    wake();
+    errno = saved;
+}
+
+bool jobControlNoted() {
+    return pendingStop.load() || pendingContinue.load();
+}
+
 void restorePrevious(int signal) {
     if (signal > 0 && signal < NSIG && replaced[signal]) {
         sigaction(signal, &previousActions[signal], nullptr);
         replaced[signal] = false;
     }
+}
+
+// What a crash signal does once the terminal is back: what it did before ours when that was
+// a handler of its own (a sanitizer's report), else the default action. Never an ignore:
+// the program ends either way.
+void restoreEnding(int signal) {
+    const struct sigaction& previous = previousActions[signal];
+    const bool ownHandler = previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN;
+    if (ownHandler) {
+        sigaction(signal, &previous, nullptr);
+    } else {
+        struct sigaction ending {};
+        ending.sa_handler = SIG_DFL;
+        sigemptyset(&ending.sa_mask);
+        sigaction(signal, &ending, nullptr);
+    }
+    replaced[signal] = false;
+}
+
+bool cameIgnored(int signal) {
+    struct sigaction current {};
+    return sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+           current.sa_handler == SIG_IGN;
+}
+
+bool alwaysAnswered(int signal) {
+    return std::find(std::begin(AlwaysAnswered), std::end(AlwaysAnswered), signal) !=
+           std::end(AlwaysAnswered);
 }
 
 // Faults that come back by themselves when the faulting instruction runs again.
@@ -94,10 +160,10 @@ void onCrash(int signal, siginfo_t* info, void*) {
         done += static_cast<std::size_t>(written);
     }
     if (crashRestoreHasModes.load()) tcsetattr(STDIN_FILENO, TCSANOW, &crashRestoreModes);
-    // The signal then goes where it would have gone without us: a fault comes back when
-    // the instruction runs again; any other is raised again, to arrive once this handler
-    // has returned.
-    restorePrevious(signal);
+    // The signal then ends the program as it would have without us: a fault comes back
+    // when the instruction runs again; any other is raised again, to arrive once this
+    // handler has returned.
+    restoreEnding(signal);
     if (!recurs(signal, info)) raise(signal);
 }
 
@@ -151,12 +217,28 @@ SignalHandlers::SignalHandlers() {
     pendingResize.store(0);
     sigemptyset(&terminationSet);
     forEachTerminationSignal([](int signal) {
+        if (cameIgnored(signal) && !alwaysAnswered(signal)) return;
         sigaddset(&terminationSet, signal);
         installHandler(signal, onTermination);
     });
     installHandler(SIGWINCH, onResize);
+    // A stop from the keyboard cannot come (the keys are raw); SIGTSTP comes from a shell's
+    // job control or a supervisor. SIGCONT, which continues the program whatever is done
+    // about it, is only watched for, also when it came ignored: the screen may have been
+    // written on meanwhile.
+    pendingStop.store(false);
+    pendingContinue.store(false);
+    sigemptyset(&jobControlSet);
+    if (!cameIgnored(SIGTSTP)) {
+        sigaddset(&jobControlSet, SIGTSTP);
+        installHandler(SIGTSTP, onStop);
+    }
+    sigaddset(&jobControlSet, SIGCONT);
+    installHandler(SIGCONT, onContinue);
     installHandler(SIGPIPE, SIG_IGN);
-    for (int signal : CrashSignals) installCrashHandler(signal);
+    for (int signal : CrashSignals) {
+        if (!cameIgnored(signal)) installCrashHandler(signal);
+    }
 }
 
 SignalHandlers::~SignalHandlers() {
@@ -164,6 +246,7 @@ SignalHandlers::~SignalHandlers() {
     // A request these handlers took dies with them: no later wait ends on it.
     pendingTermination.store(0);
     terminationCame.store(false);
+    jobControlAnswer = nullptr;
     setCrashRestore({}, nullptr);
     detachArmed.store(false);
     if (detached.exchange(false) && terminalCopy >= 0) dup2(terminalCopy, STDOUT_FILENO);
@@ -191,7 +274,41 @@ SignalNews SignalHandlers::take() {
         news.termination = pendingTermination.exchange(0);
     if (pendingResize.load(std::memory_order_relaxed) != 0)
         news.resized = pendingResize.exchange(0) != 0;
+    if (pendingContinue.load(std::memory_order_relaxed))
+        news.continued = pendingContinue.exchange(false);
+    if (pendingStop.load(std::memory_order_relaxed)) news.stop = pendingStop.exchange(false);
     return news;
+}
+
+void SignalHandlers::stopHere() {
+    struct sigaction ours {};
+    struct sigaction stopping {};
+    stopping.sa_handler = SIG_DFL;
+    sigemptyset(&stopping.sa_mask);
+    if (sigaction(SIGTSTP, &stopping, &ours) != 0) return;
+    sigset_t stop;
+    sigset_t previous;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, &previous);
+    const auto before = std::chrono::steady_clock::now();
+    // Stops here, until SIGCONT. In an orphaned process group, where nobody could continue
+    // the program, the kernel drops the signal and the program goes straight on.
+    raise(SIGTSTP);
+    timeStopped.fetch_add((std::chrono::steady_clock::now() - before).count());
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+    pendingContinue.store(false);  // this stop's own, answered by whoever called
+}
+
+void SignalHandlers::answerJobControlWith(std::function<void()> answer) {
+    jobControlAnswer = std::move(answer);
+}
+
+RunningClock::time_point RunningClock::now() noexcept {
+    const auto running = std::chrono::steady_clock::now().time_since_epoch() -
+                         std::chrono::steady_clock::duration(timeStopped.load());
+    return time_point(running);
 }
 
 void SignalHandlers::setCrashRestore(std::string_view bytes, const termios* modes) {
@@ -223,16 +340,24 @@ int SignalHandlers::terminalOutput() {
 }
 
 int pollUnlessTerminated(pollfd* entries, nfds_t count, int timeoutMs) {
-    using Clock = std::chrono::steady_clock;
+    // The time stopped does not count: after a stop the wait goes on where it was.
+    using Clock = RunningClock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
-        // The termination signals are held until ppoll() lets them in atomically, so that
-        // one coming between the look at the flag and the sleep still ends the sleep.
+        // The termination signals, and those of job control when they are answered here,
+        // are held until ppoll() lets them in atomically, so that one coming between the
+        // look at the flags and the sleep still ends the sleep.
+        sigset_t held = terminationSet;
+        const bool answering = static_cast<bool>(jobControlAnswer);
+        if (answering) sigorset(&held, &held, &jobControlSet);
         sigset_t previous;
-        sigprocmask(SIG_BLOCK, &terminationSet, &previous);
+        sigprocmask(SIG_BLOCK, &held, &previous);
         int result = -1;
+        bool answer = false;
         if (terminationCame.load()) {
             errno = EINTR;
+        } else if (answering && jobControlNoted()) {
+            answer = true;
         } else if (timeoutMs < 0) {
             result = ppoll(entries, count, nullptr, &previous);
         } else {
@@ -246,7 +371,12 @@ int pollUnlessTerminated(pollfd* entries, nfds_t count, int timeoutMs) {
         const int saved = errno;
         sigprocmask(SIG_SETMASK, &previous, nullptr);
         errno = saved;
-        // Another signal (a resize) does not end the wait.
+        // A stop or a continue is answered at once, and the wait goes on; another signal
+        // (a resize) does not end it either.
+        if (answer) {
+            jobControlAnswer();
+            continue;
+        }
         if (result < 0 && errno == EINTR && !terminationCame.load()) continue;
         return result;
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -53,7 +54,10 @@ void setTerminalModes(const termios& original) {
     modes.c_cflag |= CS8;
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    // Interrupted when taken again in the background: stopped there by SIGTTOU, then
+    // continued in the foreground.
+    while (tcsetattr(STDIN_FILENO, TCSANOW, &modes) != 0 && errno == EINTR) {
+    }
 }
 
 // Everything, in as many writes as the terminal needs; given up on an error (a terminal
@@ -125,7 +129,9 @@ struct TerminalRenderer::State {
     std::uint64_t bells = 0;
     int noticeRows = 0;  // the size the notice was drawn for; 0 when none is shown
     int noticeColumns = 0;
-    bool noticeShown = false;  // from the notice's drawing to the next frame's
+    bool noticeShown = false;                // from the notice's drawing to the next frame's
+    bool suspended = false;                  // given back by suspend(), until resume()
+    std::optional<TerminalFrame> lastFrame;  // drawn again whole after a stop
 
     const TerminalCaps& caps() const { return painter.caps(); }
 };
@@ -178,6 +184,7 @@ TerminalRenderer::~TerminalRenderer() {
 void TerminalRenderer::draw(const TerminalFrame& frame) {
     State& s = *state_;
     if (!s.running) return;
+    s.lastFrame = frame;
     if (frame.bellCount < s.bells) s.bells = frame.bellCount;  // the count started again
     const bool ring = frame.bellCount > s.bells;
     s.bells = frame.bellCount;
@@ -231,6 +238,37 @@ void TerminalRenderer::stop() {
     if (s.written) writeAll(s.restore);
     s.out.clear();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &s.original);
+}
+
+void TerminalRenderer::suspend() {
+    State& s = *state_;
+    if (!s.running) return;
+    stop();
+    s.suspended = true;
+}
+
+void TerminalRenderer::resume() {
+    State& s = *state_;
+    if (!s.suspended) return;
+    s.suspended = false;
+    s.running = true;
+    s.out = s.caps().enterFullScreen;
+    redraw();
+}
+
+void TerminalRenderer::redraw() {
+    State& s = *state_;
+    if (!s.running) return;
+    setTerminalModes(s.original);
+    if (s.autowrapOff) s.out += s.caps().autowrapOff;
+    resize();
+    if (!s.lastFrame) return;  // the first frame, when it comes, is drawn whole
+    const TerminalFrame last = *s.lastFrame;
+    draw(last);
+}
+
+bool TerminalRenderer::suspended() const {
+    return state_->suspended;
 }
 
 bool TerminalRenderer::showingNotice() const {

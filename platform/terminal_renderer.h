@@ -48,6 +48,16 @@ public:
     // Safe to call more than once.
     void stop();
 
+    // Job control. suspend() gives the terminal back as stop() does, for the program to
+    // stop; resume() takes it again (key modes, the alternate screen) and draws the last
+    // frame whole at the terminal's size now. redraw() is for a stop that gave nothing
+    // back (SIGSTOP): the key modes taken again and the last frame drawn whole, since
+    // anything may have been written on the terminal meanwhile.
+    void suspend();
+    void resume();
+    void redraw();
+    bool suspended() const;
+
     // What a crash handler writes to put the terminal back (it changes with the size),
     // and the modes it restores.
     const std::string& restoreSequence() const;

@@ -118,9 +118,10 @@ bool readText(System& system, const FileImage* image, int record, std::string& t
     return isShort;
 }
 
-void writeInteger(System& system, int record, std::int16_t value) {
+// Each write below returns whether it reached the file.
+bool writeInteger(System& system, int record, std::int16_t value) {
     std::array<char, 2> bytes = encode(static_cast<std::uint16_t>(value));
-    succeeded(system, platform::writeAt(system.settingsFile.file, offsetOf(record), bytes));
+    return succeeded(system, platform::writeAt(system.settingsFile.file, offsetOf(record), bytes));
 }
 
 bool fitsInRecord(const std::string& text) {
@@ -133,19 +134,39 @@ std::string textRecord(const std::string& text) {
     return std::string(length.begin(), length.end()) + text;
 }
 
-void writeText(System& system, int record, const std::string& text) {
+bool writeText(System& system, int record, const std::string& text) {
     if (!fitsInRecord(text)) {
         app::reportError(system, app::TextTooLong);
-        return;
+        return false;
     }
-    succeeded(system,
-              platform::writeAt(system.settingsFile.file, offsetOf(record), textRecord(text)));
+    return succeeded(
+        system, platform::writeAt(system.settingsFile.file, offsetOf(record), textRecord(text)));
 }
 
-void writeColors(System& system) {
+// Whether any of the colours reached the file.
+bool writeColors(System& system) {
+    bool wrote = false;
     for (int role = 0; role < ColorRoleCount; ++role) {
-        writeInteger(system, role + 1, system.settings.colors[role]);
+        if (writeInteger(system, role + 1, system.settings.colors[role])) wrote = true;
     }
+    return wrote;
+}
+
+// What the records written have put in the file reaches the disk, so that what the
+// operator saw stored survives a power cut: at the end of a save, not after each record,
+// and only when a record was written (a file that took nothing has nothing to keep).
+void syncWhenWritten(System& system, bool wrote) {
+    if (wrote) succeeded(system, system.platform.syncFile(system.settingsFile.file));
+}
+
+// The defaults into memory and into the file, record by record; whether any reached it.
+bool writeDefaultRecords(System& system) {
+    system.settings = defaultSettings();
+    bool wrote = writeColors(system);
+    if (writeText(system, PortRecord, system.settings.portName)) wrote = true;
+    if (writeText(system, BaudRecord, system.settings.baudText)) wrote = true;
+    if (writeInteger(system, DividerRecord, system.settings.dividerColumn)) wrote = true;
+    return wrote;
 }
 
 // The defaults' value bytes laid over the image and written as one piece from the start
@@ -166,14 +187,14 @@ bool writeDefaultsAtOnce(System& system, FileImage& image) {
     return true;
 }
 
-// The defaults written while the file is loaded. When the write in one piece fails, the
-// defaults go again record by record (writeDefaultSettings), each failure reported, and
-// the load reads the file itself from then on.
-void writeDefaultsWhileLoading(System& system, FileImage*& image) {
+// The defaults written while the file is loaded; whether anything reached the file. When
+// the write in one piece fails, the defaults go again record by record, each failure
+// reported, and the load reads the file itself from then on.
+bool writeDefaultsWhileLoading(System& system, FileImage*& image) {
     system.settings = defaultSettings();
-    if (image != nullptr && writeDefaultsAtOnce(system, *image)) return;
+    if (image != nullptr && writeDefaultsAtOnce(system, *image)) return true;
     image = nullptr;
-    writeDefaultSettings(system);
+    return writeDefaultRecords(system);
 }
 
 // The file's first bytes in one read; false when the read failed.
@@ -194,24 +215,22 @@ void loadSettings(System& system) {
     }
     FileImage loaded;
     FileImage* image = readImage(system, loaded) ? &loaded : nullptr;
+    // The file created or repaired reaches the disk once, when the load is done.
+    bool wrote = false;
+    auto repair = [&] {
+        if (writeDefaultsWhileLoading(system, image)) wrote = true;
+    };
     for (int role = 0; role < ColorRoleCount; ++role) {
-        if (readInteger(system, image, role + 1, fields.colors[role]))
-            writeDefaultsWhileLoading(system, image);
+        if (readInteger(system, image, role + 1, fields.colors[role])) repair();
     }
-    if (readText(system, image, PortRecord, fields.portName))
-        writeDefaultsWhileLoading(system, image);
-    if (readText(system, image, BaudRecord, fields.baudText))
-        writeDefaultsWhileLoading(system, image);
-    if (readInteger(system, image, DividerRecord, fields.dividerColumn))
-        writeDefaultsWhileLoading(system, image);
+    if (readText(system, image, PortRecord, fields.portName)) repair();
+    if (readText(system, image, BaudRecord, fields.baudText)) repair();
+    if (readInteger(system, image, DividerRecord, fields.dividerColumn)) repair();
+    syncWhenWritten(system, wrote);
 }
 
 void writeDefaultSettings(System& system) {
-    system.settings = defaultSettings();
-    writeColors(system);
-    writeText(system, PortRecord, system.settings.portName);
-    writeText(system, BaudRecord, system.settings.baudText);
-    writeInteger(system, DividerRecord, system.settings.dividerColumn);
+    syncWhenWritten(system, writeDefaultRecords(system));
 }
 
 void applyColors(System& system) {
@@ -219,13 +238,15 @@ void applyColors(System& system) {
 }
 
 void saveColorSettings(System& system) {
-    writeColors(system);
-    writeInteger(system, DividerRecord, system.settings.dividerColumn);
+    bool wrote = writeColors(system);
+    if (writeInteger(system, DividerRecord, system.settings.dividerColumn)) wrote = true;
+    syncWhenWritten(system, wrote);
 }
 
 void savePortSettings(System& system) {
-    writeText(system, PortRecord, system.settings.portName);
-    writeText(system, BaudRecord, system.settings.baudText);
+    bool wrote = writeText(system, PortRecord, system.settings.portName);
+    if (writeText(system, BaudRecord, system.settings.baudText)) wrote = true;
+    syncWhenWritten(system, wrote);
 }
 
 void closeSettingsFile(System& system) {

@@ -9,6 +9,10 @@ inline constexpr const char* SettingsFileName = "KORVEX.DAT";
 inline constexpr int RecordLength = 12;
 inline constexpr int RecordCount = 14;
 
+// Each write goes to the file at once, a record at a time, and a failed one is reported
+// on its own; what a load repaired and what a save wrote is then synced to the disk, once,
+// when all its records are written.
+
 // Opens (or creates) the file, reads the 14 records and writes the defaults when one is
 // missing. The file stays open.
 void loadSettings(System& system);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,6 +223,79 @@ TEST(RecordFiles, FileThatCanNeitherBeOpenedNorCreated) {
     }
 }
 
+// A link is followed into the file only when it is the user's own, its directory owner's,
+// or stands where nobody else may write; every link on the way is judged.
+TEST(RecordFiles, FollowsALinkOnlyWhenItIsTrusted) {
+    if (::geteuid() != 0) GTEST_SKIP() << "links of another user need root to be made";
+    const passwd* nobody = ::getpwnam("nobody");
+    const uid_t other = nobody != nullptr ? nobody->pw_uid : 65534;
+    support::TempDirectory dir;
+    fs::create_directory("outside");
+    dir.write("outside/victim.dat", "VICTIM");
+    const std::string victim = dir.path() + "/outside/victim.dat";
+    // Owned by root; mode as made, whatever the umask.
+    auto directory = [](const char* name, mode_t mode) {
+        fs::create_directory(name);
+        ASSERT_EQ(::chmod(name, mode), 0) << name;
+    };
+    auto link = [](const std::string& target, const std::string& name, uid_t owner) {
+        fs::create_symlink(target, name);
+        ASSERT_EQ(::lchown(name.c_str(), owner, static_cast<gid_t>(-1)), 0) << name;
+    };
+    directory("sticky", 01777);   // /tmp's mode
+    directory("project", 02775);  // a shared project directory
+    directory("private", 0755);   // only its owner writes it
+    directory("theirs", 01777);   // world-writable, but owned by the other user
+    ASSERT_EQ(::chown("theirs", other, static_cast<gid_t>(-1)), 0);
+    link(victim, "sticky/planted.dat", other);
+    link(dir.path() + "/outside/new.dat", "sticky/dangling.dat", other);
+    link(victim, "sticky/mine.dat", 0);
+    link(victim, "project/planted.dat", other);
+    link(victim, "private/placed.dat", other);
+    link(victim, "theirs/owners.dat", other);
+    link("sticky/planted.dat", "chained.dat", 0);  // the user's own link to a planted one
+    link(dir.path() + "/outside", "sticky/into", other);
+
+    struct Case {
+        std::string name;
+        bool follows;
+    };
+    const std::vector<Case> cases = {
+        {"STICKY\\PLANTED.DAT", false}, {"STICKY\\DANGLING.DAT", false},
+        {"STICKY\\MINE.DAT", true},     {"PROJECT\\PLANTED.DAT", false},
+        {"PRIVATE\\PLACED.DAT", true},  {"THEIRS\\OWNERS.DAT", true},
+        {"CHAINED.DAT", false},         {"STICKY\\INTO\\VICTIM.DAT", false},
+    };
+    for (const Case& c : cases) {
+        FileHandle file;
+        bool readOnly = true;
+        FileStatus status = platform::openRecordFile(c.name, file, readOnly);
+        if (c.follows) {
+            ASSERT_TRUE(status.ok()) << c.name << " errno " << status.osError;
+            EXPECT_EQ(contentOf(file), "VICTIM") << c.name;
+            EXPECT_FALSE(readOnly) << c.name;
+        } else {
+            EXPECT_EQ(app::errorCodeOf(status), 75) << c.name;
+            EXPECT_EQ(status.osError, EACCES) << c.name;
+            EXPECT_FALSE(file.isOpen()) << c.name;
+        }
+    }
+    EXPECT_EQ(dir.read("outside/victim.dat"), "VICTIM");
+    EXPECT_FALSE(fs::exists("outside/new.dat")) << "created through a dangling link";
+
+    // The user's own dangling link still leads to where the file is to be created.
+    link(dir.path() + "/outside/own.dat", "sticky/own.dat", 0);
+    FileHandle created;
+    bool readOnly = true;
+    ASSERT_TRUE(platform::openRecordFile("STICKY\\OWN.DAT", created, readOnly).ok());
+    EXPECT_TRUE(fs::exists("outside/own.dat"));
+
+    // An instruction file is only read: it follows the link as named.
+    FileHandle instructions;
+    ASSERT_TRUE(platform::openForReading("STICKY\\PLANTED.DAT", instructions).ok());
+    EXPECT_EQ(contentOf(instructions), "VICTIM");
+}
+
 TEST(RecordFiles, ReadsAndWritesAtOffsets) {
     support::TempDirectory dir;
     FileHandle file;
@@ -245,6 +319,24 @@ TEST(RecordFiles, ReadsAndWritesAtOffsets) {
     EXPECT_EQ(app::errorCodeOf(platform::readAt(file, 0, bytes, got)), 52);
     EXPECT_EQ(app::errorCodeOf(platform::writeAt(file, 0, std::string_view("x"))), 52);
     EXPECT_EQ(app::errorCodeOf(platform::fileSize(file, size)), 52);
+}
+
+TEST(RecordFiles, SyncsToTheDisk) {
+    support::TempDirectory dir;
+    FileHandle file;
+    bool readOnly = false;
+    ASSERT_TRUE(platform::openRecordFile("S.DAT", file, readOnly).ok());
+    ASSERT_TRUE(platform::writeAt(file, 0, std::string_view("ab")).ok());
+    EXPECT_TRUE(platform::syncToDisk(file).ok());
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    FileHandle pipe(ends[0]);
+    FileHandle other(ends[1]);
+    EXPECT_TRUE(platform::syncToDisk(pipe).ok()) << "nothing to sync";
+
+    file.close();
+    EXPECT_EQ(app::errorCodeOf(platform::syncToDisk(file)), 52);
 }
 
 TEST(RecordFiles, FullDiskIs61) {

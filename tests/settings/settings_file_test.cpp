@@ -3,9 +3,12 @@
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -151,6 +154,12 @@ TEST_F(SettingsFileTest, LoadsEachStartingFile) {
 
         expectFields(freshSystem.settings, c.fields, c.what);
         EXPECT_EQ(fresh.read(settings::SettingsFileName), c.after) << c.what;
+        // A file created or repaired reaches the disk once, whole; one left alone is not
+        // synced.
+        const bool rewritten = !c.file || *c.file != c.after;
+        EXPECT_EQ(freshPlatform.synced,
+                  rewritten ? std::vector<std::string>{c.after} : std::vector<std::string>{})
+            << c.what;
         EXPECT_TRUE(freshSystem.settingsFile.file.isOpen()) << c.what;
         EXPECT_FALSE(freshSystem.settingsFile.readOnly) << c.what;
     }
@@ -219,6 +228,7 @@ TEST_F(SettingsFileTest, ReadOnlyFileLoadsAndEachSaveIsReported) {
     settings::saveColorSettings(system);
     settings::savePortSettings(system);
     checkMessages("saves into a read-only file");
+    EXPECT_TRUE(platform.synced.empty()) << "nothing written, nothing to sync";
     EXPECT_EQ(system.errors.lastFileError, 75);
     EXPECT_EQ(fileNow(), fileOf(Custom, 'J'));
     EXPECT_EQ(system.settings.colors[settings::Foreground], 3) << "stays in force";
@@ -265,6 +275,41 @@ TEST_F(SettingsFileTest, FileThatCannotBeOpened) {
     EXPECT_FALSE(system.settingsFile.file.isOpen());
 }
 
+// In a directory others may write, a KORVEX.DAT that is another user's link is a file
+// that cannot be opened: what it leads to is left alone. The user's own link is used.
+TEST_F(SettingsFileTest, ALinkPlantedByAnotherUserIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a link of another user needs root to be made";
+    const passwd* nobody = ::getpwnam("nobody");
+    const uid_t other = nobody != nullptr ? nobody->pw_uid : 65534;
+    dir.write("victim", "33 bytes of someone else's file.\n");
+    const std::string victim = dir.path() + "/victim";
+    std::filesystem::create_directory("shared");
+    ASSERT_EQ(::chmod("shared", 01777), 0);
+    std::filesystem::create_symlink(victim, "shared/KORVEX.DAT");
+    ASSERT_EQ(::lchown("shared/KORVEX.DAT", other, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chdir("shared"), 0);
+
+    try {
+        settings::loadSettings(system);
+        FAIL() << "no FatalError at first start";
+    } catch (const app::FatalError& error) {
+        EXPECT_EQ(error.code, 75);
+    }
+    system.settings = Custom;
+    expectMessages({"path to filename not found"});
+    settings::loadSettings(system);
+    checkMessages("a planted link");
+    expectFields(system.settings, Custom, "the settings in memory stay");
+    EXPECT_FALSE(system.settingsFile.file.isOpen());
+    EXPECT_EQ(dir.read("victim"), "33 bytes of someone else's file.\n");
+
+    ASSERT_EQ(::lchown("KORVEX.DAT", ::geteuid(), static_cast<gid_t>(-1)), 0);
+    settings::loadSettings(system);
+    EXPECT_TRUE(system.settingsFile.file.isOpen());
+    EXPECT_EQ(dir.read("victim"), overlay("33 bytes of someone else's file.\n", Defaults))
+        << "the user's own link leads to the file";
+}
+
 // The colour save writes the value bytes of records 1-11 and 14 only.
 TEST_F(SettingsFileTest, ColourSaveWritesOnlyItsRecords) {
     const std::string before = fileOf(Custom, 'J');
@@ -273,10 +318,36 @@ TEST_F(SettingsFileTest, ColourSaveWritesOnlyItsRecords) {
 
     Settings changed = fieldsOf({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15}, "COM2:", "300", 300);
     system.settings = changed;
+    EXPECT_TRUE(platform.synced.empty());
     settings::saveColorSettings(system);
-    // On disk at once, while the file stays open.
-    EXPECT_EQ(fileNow(),
-              overlay(before, fieldsOf(changed.colors, Custom.portName, Custom.baudText, 300)));
+    // In the file at once, while it stays open; synced once, after the last record.
+    const std::string after =
+        overlay(before, fieldsOf(changed.colors, Custom.portName, Custom.baudText, 300));
+    EXPECT_EQ(fileNow(), after);
+    EXPECT_EQ(platform.synced, std::vector<std::string>{after});
+}
+
+// A sync that fails is reported once, after the records; at first start it ends the
+// program as a failed write of the defaults does.
+TEST_F(SettingsFileTest, AFailedSyncIsReportedAfterTheRecords) {
+    platform.syncFault = {platform::FileFault::DiskFull, ENOSPC};
+    try {
+        settings::loadSettings(system);
+        FAIL() << "no FatalError at first start";
+    } catch (const app::FatalError& error) {
+        EXPECT_EQ(error.code, 61);
+    }
+    EXPECT_EQ(fileNow(), DefaultFile);
+
+    system.settings.colors[settings::Border] = 4;
+    system.settings.portName = "COM1:";
+    expectMessages({"ERROR NUMBER  61", "ERROR NUMBER  61"});
+    settings::saveColorSettings(system);
+    settings::savePortSettings(system);
+    checkMessages("two saves, a sync each");
+    EXPECT_EQ(platform.synced.size(), 3u);
+    EXPECT_EQ(platform.synced.back(), fileNow());
+    EXPECT_EQ(fileNow(), overlay(DefaultFile, system.settings));
 }
 
 // "300" over "1200" leaves the old fourth character behind; the colours stay as stored.
@@ -295,6 +366,7 @@ TEST_F(SettingsFileTest, PortSaveWritesOnlyItsValueBytes) {
     after.replace(132, 7, littleEndian(5) + "COM2:");
     after.replace(144, 5, littleEndian(3) + "300");
     EXPECT_EQ(fileNow(), after);
+    EXPECT_EQ(platform.synced, std::vector<std::string>{after});
     EXPECT_EQ(fileNow().substr(144, 7), littleEndian(3) + "3000J");
 
     // The next load reads back what was saved and nothing else.
@@ -321,6 +393,7 @@ TEST_F(SettingsFileTest, SavesAfterTheFileIsClosedReportFileNotOpen) {
     settings::savePortSettings(system);
     checkMessages("closed");
     EXPECT_EQ(system.errors.lastFileError, 52);
+    EXPECT_EQ(platform.synced.size(), 1u) << "only the load's, of the file it created";
 }
 
 }  // namespace

@@ -122,6 +122,15 @@ platform::SerialStatus FakePlatform::openSerial(const platform::SerialSettings& 
     return {};
 }
 
+platform::FileStatus FakePlatform::syncFile(const platform::FileHandle& file) {
+    std::string bytes(4096, '\0');
+    std::size_t got = 0;
+    platform::readAt(file, 0, bytes, got);
+    bytes.resize(got);
+    synced.push_back(std::move(bytes));
+    return syncFault;
+}
+
 std::string rowText(const screen::Console& console, int page, int row) {
     std::string text;
     for (int column = 1; column <= screen::Columns; ++column)

@@ -77,6 +77,10 @@ public:
     std::function<void(const platform::TerminalFrame&)> onFrame;
     // Time stands still but at waits: when set, every frame is due (a pause came before).
     bool framesDue = false;
+    // What each file sync found in the file (its first 4 KiB), in order; each sync fails
+    // with syncFault when it is set.
+    std::vector<std::string> synced;
+    platform::FileStatus syncFault;
 
     // --- Platform -------------------------------------------------------------------
     void takeKeys(const KeySink& deliver) override;
@@ -87,6 +91,7 @@ public:
     platform::SerialStatus openSerial(const platform::SerialSettings& settings,
                                       std::unique_ptr<platform::SerialDevice>& device) override;
     platform::LocalTime localTime() override { return clock; }
+    platform::FileStatus syncFile(const platform::FileHandle& file) override;
 
 private:
     using Step = std::variant<std::string, std::function<void()>>;
