@@ -62,7 +62,7 @@ TEST_P(KorvexStartedIgnoringASignal, KeepsItIgnoredUnlessItMustEnd) {
     EXPECT_FALSE(session.modes().c_lflag & ICANON) << "the keys went back to line editing";
     session.type("\x1b");
     ASSERT_TRUE(session.waitUntil([&] { return e2e::rowStartsWith(session, 1, "    Terminal"); }));
-    session.type("\x1b\x1b");
+    ASSERT_NO_FATAL_FAILURE(e2e::quitFromTheMenu(session));
     EXPECT_EQ(session.waitForExit(), 0);
     e2e::expectTerminalGivenBack(session);
 }
