@@ -13,6 +13,7 @@
 #include "screen/divider.h"
 #include "screen/screen_ops.h"
 #include "serial/channel.h"
+#include "serial/shown_bytes.h"
 
 namespace serial {
 
@@ -76,16 +77,6 @@ void drainPort(System& system) {
         app::reportError(system, failure);
 }
 
-std::string hexDigits(unsigned code) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string text;
-    do {
-        text.insert(text.begin(), Digits[code % 16]);
-        code /= 16;
-    } while (code != 0);
-    return text;
-}
-
 // Past the right edge (or wrapped by a bracketed form): on at the pane's left edge.
 void keepInPane(System& system, int startColumn) {
     if (screen::cursorColumn(system) < startColumn) {
@@ -115,7 +106,8 @@ void showReceived(System& system) {
     for (std::size_t index = 0; index < text.size();) {
         // A run of printable characters goes in one call, the pane's wrap included: the
         // same as each character on its own and the wrap after it.
-        const std::size_t printable = screen::leadingRunWithin<32, 126>(text.substr(index));
+        const std::size_t printable =
+            screen::leadingRunWithin<FirstShownAsItself, LastShownAsItself>(text.substr(index));
         if (printable > 0) {
             screen::writeFromColumn(system, text.substr(index, printable), startColumn);
             index += printable;
