@@ -1,6 +1,6 @@
 // The platform as the system sees it: the keyboard, the screen output, waiting, the
-// serial port and the clock. The real realisation drives the terminal the program
-// runs in and a termios device (platform/real_platform); tests put a scripted keyboard,
+// serial port, the clock and the record of the session. The real realisation drives the terminal
+// the program runs in and a termios device (platform/real_platform); tests put a scripted keyboard,
 // a simulated controller and a fixed clock in its place (tests/support).
 //
 // Nothing here handles the system's events or errors: every call returns what it
@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/port_lock.h"
 #include "platform/terminal_frame.h"
 
 namespace platform {
@@ -85,6 +87,32 @@ public:
     virtual int waitDescriptor() const = 0;
 };
 
+// What a serial port's name stands for on this machine, for the record of the session.
+struct SerialPortFacts {
+    std::string path;     // the file the port opens: "COM2" in the current directory, "/dev/ttyS1"
+    std::string leadsTo;  // the device it leads to in the end, or the link's own text when it
+                          // leads nowhere; empty when it is no link
+    std::optional<PortHolder> holder;  // another program that holds it, as far as can be seen
+};
+
+// The record of the session, when one was asked for: lines of text, each stamped with the
+// local date and time as it is written, so that a line is on the disk once it happened. A
+// line that fails to be written is counted, never reported: the console goes on. The quiet
+// timer is one the platform's wait wakes for, as for the Esc timer.
+class SessionLog {
+public:
+    virtual ~SessionLog() = default;
+
+    // Writes one line now: the stamp, `mark`, a blank and `text` (which holds no line end).
+    virtual void writeLine(char mark, std::string_view text) = 0;
+
+    // Runs out `ms` from now; started again, it counts from now.
+    virtual void startQuietTimer(int ms) = 0;
+    virtual void stopQuietTimer() = 0;
+    // Whether the timer runs and has run out.
+    virtual bool quietTimerRanOut() const = 0;
+};
+
 // Asked to end the program by a signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT, ...); thrown
 // from wait() and takeKeys(), caught by the program's entry, which shuts down cleanly.
 struct TerminationRequest {
@@ -127,6 +155,13 @@ public:
                                     std::unique_ptr<SerialDevice>& device) = 0;
 
     virtual LocalTime localTime() = 0;
+
+    // The record of the session; null when none was asked for.
+    virtual SessionLog* sessionLog() = 0;
+
+    // What port 1 or 2 stands for now. Only looks, and only for the record of the session:
+    // finding a holder reads the lock files and /proc.
+    virtual SerialPortFacts serialPortFacts(int portNumber) = 0;
 };
 
 }  // namespace platform
