@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/errors.h"
 #include "app/system.h"
 #include "screen/byte_runs.h"
 #include "screen/console.h"
@@ -74,7 +73,7 @@ screen::CursorPosition startingPlace(const System& system, int foregroundRow) {
 // arrives meanwhile waits for the next batch.
 void drainPort(System& system) {
     if (const int failure = takeArrived(system, system.receive.receivedText); failure != 0)
-        app::reportError(system, failure);
+        reportArrivedFailure(system, failure);
 }
 
 // Past the right edge (or wrapped by a bracketed form): on at the pane's left edge.
