@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,14 @@ app::CommandLine parsed(std::vector<const char*> arguments) {
     return app::parseCommandLine(static_cast<int>(arguments.size()), arguments.data());
 }
 
-TEST(CommandLine, TakesTheThreeOptionsAloneAndNothingElse) {
+TEST(CommandLine, TakesTheThreeOptionsAloneOrTheLogWithTheConsoleAndNothingElse) {
+    using app::Misuse;
     struct Case {
         std::vector<const char*> arguments;
         CommandLineRequest request;
         std::string misused;
+        Misuse misuse = Misuse::UnexpectedArgument;
+        std::optional<std::string> logPath = std::nullopt;
     };
     std::vector<Case> cases = {
         {{}, CommandLineRequest::RunConsole, ""},
@@ -38,6 +42,15 @@ TEST(CommandLine, TakesTheThreeOptionsAloneAndNothingElse) {
         {{"--help", "--version"}, CommandLineRequest::Misused, "--version"},
         {{"--ports", "extra", "more"}, CommandLineRequest::Misused, "extra"},
         {{"stray", "--help"}, CommandLineRequest::Misused, "stray"},
+        {{"--log", "session.log"}, CommandLineRequest::RunConsole, "", {}, "session.log"},
+        {{"--log=day 1.log"}, CommandLineRequest::RunConsole, "", {}, "day 1.log"},
+        {{"--log", "--help"}, CommandLineRequest::RunConsole, "", {}, "--help"},
+        {{"--log="}, CommandLineRequest::RunConsole, "", {}, ""},
+        {{"--log"}, CommandLineRequest::Misused, "--log", Misuse::MissingValue},
+        {{"--log", "a", "--log=b"}, CommandLineRequest::Misused, "--log", Misuse::GivenTwice},
+        {{"--log", "a", "--ports"}, CommandLineRequest::Misused, "--ports"},
+        {{"--help", "--log", "a"}, CommandLineRequest::Misused, "--log"},
+        {{"--logfile", "a"}, CommandLineRequest::Misused, "--logfile"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -45,6 +58,11 @@ TEST(CommandLine, TakesTheThreeOptionsAloneAndNothingElse) {
         app::CommandLine commandLine = parsed(c.arguments);
         EXPECT_EQ(commandLine.request, c.request) << shown;
         EXPECT_EQ(commandLine.misusedArgument, c.misused) << shown;
+        if (c.request == CommandLineRequest::Misused) {
+            EXPECT_EQ(commandLine.misuse, c.misuse) << shown;
+        } else {
+            EXPECT_EQ(commandLine.logPath, c.logPath) << shown;
+        }
     }
 }
 
@@ -76,8 +94,9 @@ Answer answered(std::vector<const char*> arguments) {
 TEST(CommandLine, PrintsHelpAndVersionOnStandardOutputAndExitsZero) {
     Answer help = answered({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: korvex [--help | --version | --ports]\n", 0), 0u) << help.out;
-    for (const char* option : {"--help", "--version", "--ports"}) {
+    EXPECT_EQ(help.out.rfind("Usage: korvex [--log FILE | --help | --version | --ports]\n", 0), 0u)
+        << help.out;
+    for (const char* option : {"--log", "--help", "--version", "--ports"}) {
         EXPECT_NE(help.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
     }
     EXPECT_EQ(help.err, "");
@@ -99,12 +118,22 @@ TEST(CommandLine, ReportsThePortsFoundFromTheWorkingDirectory) {
 }
 
 TEST(CommandLine, AnswersAMisusedCommandLineWithOneUsageLineOnStandardErrorAndStatusTwo) {
-    Answer wrong = answered({"--colour", "blue"});
-    EXPECT_EQ(wrong.status, 2);
-    EXPECT_EQ(wrong.out, "");
-    EXPECT_EQ(wrong.err,
-              "korvex: unexpected argument '--colour'; usage: korvex [--help | --version | "
-              "--ports]\n");
+    const std::string Usage = "; usage: korvex [--log FILE | --help | --version | --ports]\n";
+    struct Case {
+        std::vector<const char*> arguments;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{"--colour", "blue"}, "korvex: unexpected argument '--colour'" + Usage},
+        {{"--log"}, "korvex: option '--log' needs a file name" + Usage},
+        {{"--log=a", "--log", "b"}, "korvex: option '--log' given more than once" + Usage},
+    };
+    for (const Case& c : cases) {
+        Answer wrong = answered(c.arguments);
+        EXPECT_EQ(wrong.status, 2) << c.said;
+        EXPECT_EQ(wrong.out, "");
+        EXPECT_EQ(wrong.err, c.said);
+    }
 }
 
 TEST(CommandLine, FailsWhenTheOutputCannotBeWritten) {

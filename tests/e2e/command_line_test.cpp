@@ -29,7 +29,8 @@ protected:
 
 TEST_F(KorvexProgram, AnswersItsOptionsWithoutTakingTheTerminal) {
     const std::string Usage =
-        "korvex: unexpected argument '--port'; usage: korvex [--help | --version | --ports]\r\n";
+        "korvex: unexpected argument '--port'; usage: korvex [--log FILE | --help | --version | "
+        "--ports]\r\n";
     struct Case {
         std::vector<std::string> arguments;
         int status;
@@ -38,9 +39,17 @@ TEST_F(KorvexProgram, AnswersItsOptionsWithoutTakingTheTerminal) {
     };
     std::vector<Case> cases = {
         {{"--version"}, 0, "korvex " KORVEX_VERSION "\r\n", ""},
-        {{"--help"}, 0, "Usage: korvex [--help | --version | --ports]\r\n", "\r\n  --ports "},
+        {{"--help"},
+         0,
+         "Usage: korvex [--log FILE | --help | --version | --ports]\r\n",
+         "\r\n  --ports "},
         {{"--ports"}, 0, "COM1: opens ", "\r\nCOM2: opens COM2 in this directory\r\n"},
         {{"--port", "COM1"}, 2, Usage, ""},
+        // Refused before the terminal is touched.
+        {{"--log", "no/such/place.log"},
+         2,
+         "korvex: cannot open the log 'no/such/place.log': No such file or directory\r\n",
+         ""},
     };
     for (const Case& c : cases) {
         TerminalSession session(programUnderTest(), e2e::Launch{c.arguments, {}}, 25, 80);
