@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "app/system.h"
 #include "serial/shown_bytes.h"
@@ -62,17 +64,17 @@ std::string_view stepText(PortStep step) {
     return "using";
 }
 
-std::string whatFailed(const platform::SerialPortFacts& facts,
+// `holder` is looked for only when the port is held.
+std::string whatFailed(std::string port, const std::optional<platform::PortHolder>& holder,
                        const platform::SerialSettings& settings, PortStep step,
                        const platform::SerialStatus& status) {
     using platform::SerialFault;
-    std::string port = portText(facts);
     switch (status.fault) {
         case SerialFault::None: break;
         case SerialFault::PortMissing: return port + ": " + reason(status.osError);
         case SerialFault::PortHeld:
             return port + " is held by " +
-                   (facts.holder ? holderText(*facts.holder) : unseenHolderText(status.osError));
+                   (holder ? holderText(*holder) : unseenHolderText(status.osError));
         case SerialFault::OwnTerminal: return port + " is the terminal the console runs in";
         case SerialFault::TimedOut:
             if (step == PortStep::Opening) {
@@ -158,8 +160,10 @@ void logPortOpened(System& system, const platform::SerialSettings& settings) {
     platform::SessionLog* log = system.platform.sessionLog();
     if (log == nullptr) return;
     const platform::SerialPortFacts facts = system.platform.serialPortFacts(settings.portNumber);
-    log->writeLine(PortMark, portName(settings.portNumber) + " opened " + portText(facts) + ", " +
-                                 std::to_string(settings.baud) + " baud 8N1");
+    system.channel.loggedPort = portText(facts);
+    log->writeLine(PortMark, portName(settings.portNumber) + " opened " +
+                                 system.channel.loggedPort + ", " + std::to_string(settings.baud) +
+                                 " baud 8N1");
 }
 
 void logPortClosed(System& system, int portNumber) {
@@ -175,9 +179,16 @@ std::string portFailureDetail(System& system, PortStep step, int portNumber,
                               const platform::SerialSettings& settings,
                               const platform::SerialStatus& status) {
     if (system.platform.sessionLog() == nullptr) return {};
-    const platform::SerialPortFacts facts = system.platform.serialPortFacts(portNumber);
+    std::string port = system.channel.loggedPort;
+    std::optional<platform::PortHolder> holder;
+    // An open port is named as it was opened: the link may have gone with the device.
+    if (step == PortStep::Opening || port.empty()) {
+        platform::SerialPortFacts facts = system.platform.serialPortFacts(portNumber);
+        port = portText(facts);
+        holder = std::move(facts.holder);
+    }
     return std::string(stepText(step)) + " " + portName(portNumber) + " " +
-           whatFailed(facts, settings, step, status);
+           whatFailed(std::move(port), holder, settings, step, status);
 }
 
 std::string unsentDetail(System& system, std::string_view bytes) {

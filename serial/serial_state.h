@@ -27,6 +27,7 @@ struct Channel {
     std::size_t readOffset = 0;  // the bytes of `received` before it have been read
     int failure = 0;             // 57 a receive fault, else 69 an overflow; 0 when none
     std::string failureDetail;   // what the session log says of it beyond its message
+    std::string loggedPort;      // the session log's name of the open port ("COM2 -> /dev/pts/4")
 };
 
 struct PortState {

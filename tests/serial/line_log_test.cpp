@@ -244,6 +244,9 @@ TEST(LineLogMessages, FailuresOfAnOpenPortAreLoggedWithTheirDetail) {
     support::ModeSession session;
     support::FakePlatform& platform = session.platform;
     platform.logging = true;
+    session.openChannel();
+    // The link has gone with the device: the port is named as it was opened.
+    platform.portFacts[1] = {"/dev/ttyS1", "", std::nullopt};
     platform.controller.sendFault = platform::SerialFault::TimedOut;
     platform.press("\r");
     serial::sendText(session.system, "MOVE 10\r");
@@ -254,6 +257,8 @@ TEST(LineLogMessages, FailuresOfAnOpenPortAreLoggedWithTheirDetail) {
     platform.press("\r");
     EXPECT_THROW(app::handleEvents(session.system), app::Restart);
     const Lines expected = {
+        "* COM2: closed",  // the open before the log was asked for
+        "* COM2: opened COM2 -> /dev/pts/2, 1200 baud 8N1",
         "> MOVE 10",
         "! serial port time-out -- sending on COM2: COM2 -> /dev/pts/2: CTS or DSR stayed off, "
         "or the line took no byte, for 30000 ms",
