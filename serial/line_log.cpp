@@ -122,9 +122,10 @@ void takeReplyBytes(OpenReplyLine& line, std::string_view bytes, const LogLineSi
         bytes.remove_prefix(end + 1);
     }
     line.bytes.append(bytes);
-    // Whole pieces of the limit go now; at most the limit waits for the line's end.
-    if (line.bytes.size() > ReplyLineLimit) {
-        const std::size_t whole = (line.bytes.size() - 1) / ReplyLineLimit * ReplyLineLimit;
+    // Whole pieces of the limit go now, as long as two bytes stay behind them: the line
+    // goes on beyond them whatever comes, even a CR LF.
+    if (line.bytes.size() > ReplyLineLimit + 1) {
+        const std::size_t whole = (line.bytes.size() - 2) / ReplyLineLimit * ReplyLineLimit;
         handShown(std::string_view(line.bytes).substr(0, whole), sink);
         line.bytes.erase(0, whole);
     }

@@ -33,7 +33,7 @@ inline constexpr char PortMark = '*';
 // A reply line is written once nothing more came for this long.
 inline constexpr int ReplyQuietMs = 100;
 // The most bytes of a reply in one line, so that a controller that never sends an LF
-// keeps no more than this waiting.
+// keeps no more than this (and a byte) waiting.
 inline constexpr std::size_t ReplyLineLimit = 4096;
 
 using LogLineSink = std::function<void(std::string_view text)>;

@@ -87,7 +87,9 @@ TEST(LineLog, ReplyLinesEndAtTheirLineFeedOrWhenQuietAndNeverLoseAByte) {
          {limit, std::string("YZ"), std::string("\n")},
          {limit, "YZ"},
          ""},
-        {"held no longer than the limit", {limit + limit + "Y"}, {limit, limit}, "Y"},
+        {"held no longer than the limit and a byte", {limit + limit + "YZ"}, {limit, limit}, "YZ"},
+        {"the limit and a CR LF across batches", {limit + "\r", std::string("\n")}, {limit}, ""},
+        {"the limit and a CR, quiet", {limit + "\r", Quiet{}}, {limit, "[D]"}, ""},
     };
     for (const Case& c : cases) {
         serial::OpenReplyLine open;
