@@ -1,5 +1,6 @@
 #include "app/session_record.h"
 
+#include <cerrno>
 #include <cstring>
 
 #ifndef KORVEX_VERSION
@@ -17,8 +18,9 @@ inline constexpr char SessionMark = '*';  // the console's own events
 std::unique_ptr<platform::LogFile> openSessionLog(const std::string& path, std::FILE* err) {
     std::unique_ptr<platform::LogFile> log;
     if (const int error = platform::LogFile::open(path, log); error != 0) {
-        std::fprintf(err, "korvex: cannot open the log '%s': %s\n", path.c_str(),
-                     std::strerror(error));
+        const char* reason = error == ENOTTY ? "a terminal or a serial line is no place for it"
+                                             : std::strerror(error);
+        std::fprintf(err, "korvex: cannot open the log '%s': %s\n", path.c_str(), reason);
         return nullptr;
     }
     return log;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 namespace platform {
 
@@ -36,7 +37,9 @@ int LogFile::open(const std::string& path, std::unique_ptr<LogFile>& log) {
                    LogMode);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) return errno;
-    log.reset(new LogFile(FileHandle(descriptor), path));
+    FileHandle file(descriptor);
+    if (isatty(descriptor) == 1) return ENOTTY;
+    log.reset(new LogFile(std::move(file), path));
     return 0;
 }
 

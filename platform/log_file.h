@@ -28,7 +28,9 @@ namespace platform {
 
 class LogFile final : public SessionLog {
 public:
-    // Opens `path` for appending. Returns 0 and the log, or the errno that refused it.
+    // Opens `path` for appending. Returns 0 and the log, or the errno that refused it:
+    // ENOTTY for a terminal, which is refused, as it may be the serial line itself (the
+    // controller would get the log) or the console's own terminal.
     static int open(const std::string& path, std::unique_ptr<LogFile>& log);
 
     void writeLine(char mark, std::string_view text) override;

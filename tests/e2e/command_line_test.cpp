@@ -50,6 +50,10 @@ TEST_F(KorvexProgram, AnswersItsOptionsWithoutTakingTheTerminal) {
          2,
          "korvex: cannot open the log 'no/such/place.log': No such file or directory\r\n",
          ""},
+        {{"--log", "COM2"},
+         2,
+         "korvex: cannot open the log 'COM2': a terminal or a serial line is no place for it\r\n",
+         ""},
     };
     for (const Case& c : cases) {
         TerminalSession session(programUnderTest(), e2e::Launch{c.arguments, {}}, 25, 80);

@@ -2,8 +2,11 @@
 // the opens it refuses, lines that cannot be written, and the quiet timer.
 #include "platform/log_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -93,6 +96,18 @@ TEST(LogFile, RefusesWhatCannotBeOpenedForAppending) {
         EXPECT_EQ(platform::LogFile::open(c.path, log), c.error) << c.path;
         EXPECT_EQ(log, nullptr) << c.path;
     }
+}
+
+// A terminal may be the serial line itself: the controller would get the log.
+TEST(LogFile, RefusesATerminal) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::unique_ptr<platform::LogFile> log;
+    EXPECT_EQ(platform::LogFile::open(ptsname(master), log), ENOTTY);
+    EXPECT_EQ(log, nullptr);
+    close(master);
 }
 
 // A full disk: the writer goes on, counting what it could not write and why.
