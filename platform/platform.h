@@ -1,7 +1,8 @@
 // The platform as the system sees it: the keyboard, the screen output, waiting, the
-// serial port, the clock and the record of the session. The real realisation drives the terminal
-// the program runs in and a termios device (platform/real_platform); tests put a scripted keyboard,
-// a simulated controller and a fixed clock in its place (tests/support).
+// serial port, the clock and the record of the session. The real realisation drives the
+// terminal the program runs in, a termios device and a log file (platform/real_platform);
+// tests put a scripted keyboard, a simulated controller, a fixed clock and a log in memory
+// in its place (tests/support).
 //
 // Nothing here handles the system's events or errors: every call returns what it
 // found and the system decides. The platform is at the bottom: it includes nothing of the
@@ -140,10 +141,11 @@ public:
     virtual bool frameDue() const = 0;
 
     // Sleeps until a key may be waiting, the serial device has something, a signal came
-    // or a timer of the platform's own (the Esc timer) ran out; the caller presents its
-    // frame first. A caller that holds back a frame of replies alone (`frameHeld`) sleeps
-    // until that frame is due instead, a key, a signal or bytes already waiting in the
-    // serial device ending it sooner: what the device brings meanwhile waits for then.
+    // or a timer of the platform's own (the Esc timer, the session log's quiet timer) ran
+    // out; the caller presents its frame first. A caller that holds back a frame of
+    // replies alone (`frameHeld`) sleeps until that frame is due instead, a key, a signal
+    // or bytes already waiting in the serial device ending it sooner: what the device
+    // brings meanwhile waits for then.
     // `serial` may be null. Never spins.
     virtual void wait(const SerialDevice* serial, bool frameHeld) = 0;
 
