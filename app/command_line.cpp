@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "platform/device_survey.h"
 #include "platform/port_facts.h"
@@ -17,10 +18,10 @@ namespace app {
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: korvex [--com1 PATH] [--com2 PATH] [--help | --version | --ports]";
+    "usage: korvex [--com1 PATH] [--com2 PATH] [--log FILE | --help | --version | --ports]";
 
 constexpr std::string_view HelpText =
-    R"(Usage: korvex [--com1 PATH] [--com2 PATH] [--help | --version | --ports]
+    R"(Usage: korvex [--com1 PATH] [--com2 PATH] [--log FILE | --help | --version | --ports]
 
 The operator's console for the PX2950 motion controller. Without a request it takes over
 the terminal (at least 80 x 25): type instructions and see the controller's replies, or
@@ -31,6 +32,11 @@ COM2:. The settings are kept in KORVEX.DAT in the current directory.
                name under /dev/serial/by-id, which stays with its adapter (also
                written --com1=PATH)
   --com2 PATH  likewise COM2:
+  --log FILE   the console, keeping a record of the session at the end of FILE: each
+               instruction sent and each reply line received, the port opened and
+               closed, and every message with what the screen cannot hold of it, one
+               line each, stamped with the local date and time to the millisecond;
+               exit status 2 when FILE cannot be opened
   --help       show this text and exit
   --version    show the version and exit
   --ports      show what COM1: and COM2: stand for on this machine, whether this user
@@ -90,6 +96,28 @@ bool takePortOption(int& at, int argc, const char* const argv[], CommandLine& co
     return false;
 }
 
+constexpr std::string_view LogOption = "--log";
+
+// The log's option: true when argv[at] is one (or misuses one, noted in `commandLine`).
+bool takeLogOption(int& at, int argc, const char* const argv[], CommandLine& commandLine) {
+    std::string path;
+    switch (takeOptionValue(LogOption, at, argc, argv, path)) {
+        case OptionValue::NotThisOption: return false;
+        case OptionValue::Taken:
+            if (commandLine.logPath) {
+                commandLine.request = CommandLineRequest::Misused;
+                commandLine.misuse = "option '--log' given more than once";
+            }
+            commandLine.logPath = std::move(path);
+            return true;
+        case OptionValue::Missing:
+            commandLine.request = CommandLineRequest::Misused;
+            commandLine.misuse = "option '--log' needs a file name";
+            return true;
+    }
+    return false;
+}
+
 // Output that cannot be written (a closed pipe, a full disk) is a failure, not a success.
 int finish(std::FILE* out, std::FILE* err, int status) {
     if (std::fflush(out) == 0 && !std::ferror(out)) return status;
@@ -103,6 +131,7 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
     CommandLine commandLine;
     for (int at = 1; at < argc && commandLine.request != CommandLineRequest::Misused; ++at) {
         if (takePortOption(at, argc, argv, commandLine)) continue;
+        if (takeLogOption(at, argc, argv, commandLine)) continue;
         const CommandLineRequest request = requestOf(argv[at]);
         // One request at most: a second one is as unexpected as a stray word.
         if (request == CommandLineRequest::Misused ||
@@ -112,6 +141,12 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
         } else {
             commandLine.request = request;
         }
+    }
+    // The record is of the console's session: with a request there is none to keep.
+    if (commandLine.logPath && commandLine.request != CommandLineRequest::RunConsole &&
+        commandLine.request != CommandLineRequest::Misused) {
+        commandLine.request = CommandLineRequest::Misused;
+        commandLine.misuse = "option '--log' goes with the console alone";
     }
     return commandLine;
 }

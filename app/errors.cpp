@@ -16,6 +16,7 @@ namespace app {
 namespace {
 
 inline constexpr std::string_view ContinueText = ".. press any key to continue";
+inline constexpr char MessageMark = '!';
 
 bool isFileCode(int code) {
     switch (code) {
@@ -59,6 +60,15 @@ void closeMessage(System& system, const CursorPlace& place) {
     screen::putCursorBack(system, place.cursor);
 }
 
+// The message as the log has it, with what the prompt line cannot hold.
+void logMessage(System& system, int code, std::string_view detail) {
+    platform::SessionLog* log = system.platform.sessionLog();
+    if (log == nullptr) return;
+    std::string line = errorMessage(code);
+    if (!detail.empty()) line.append(" -- ").append(detail);
+    log->writeLine(MessageMark, line);
+}
+
 }  // namespace
 
 FailureContext::FailureContext(System& system, std::string activity)
@@ -83,7 +93,7 @@ std::string errorMessage(int code) {
     }
 }
 
-void reportError(System& system, int code) {
+void reportError(System& system, int code, std::string_view detail) {
     ErrorState& errors = system.errors;
     if (!errors.armed) throw FatalError{code, endOfProgramMessage(system, code, "")};
     if (errors.atWork) {
@@ -100,6 +110,7 @@ void reportError(System& system, int code) {
         if (code == DeviceIoError) errors.restartNeeded = true;
         screen::writeText(system, errorMessage(code));
         screen::writeText(system, ContinueText);
+        logMessage(system, code, detail);
         // The operator answers; a requested switch waits for whatever reads a key next.
         Key key = readAnswerKey(system);
         closeMessage(system, place);

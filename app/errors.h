@@ -1,8 +1,10 @@
 // The error handler: every failure of a file, serial or console operation reaches
-// reportError with its code once the handler is armed.
+// reportError with its code once the handler is armed. Each message shown is also a line
+// of the session log ("! "), with its detail.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct System;
 
@@ -37,7 +39,9 @@ std::string errorMessage(int code);
 
 // Reports a failure and waits for the operator's answer, a key pressed (a requested switch
 // is no answer). Returns when the work can go on with the next step; throws Restart after
-// code 57 or a KeyQuit answer; throws FatalError when unarmed or already at work.
-void reportError(System& system, int code);
+// code 57 or a KeyQuit answer; throws FatalError when unarmed or already at work. The
+// session log, when one is kept, gets the message with `detail`: what the failing step
+// knows that the prompt line cannot hold (the device and the system's reason).
+void reportError(System& system, int code, std::string_view detail = {});
 
 }  // namespace app

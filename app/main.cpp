@@ -1,12 +1,14 @@
 // The program's entry: the real platform, the system's state, then the program until a
 // confirmed quit. Every way out gives the terminal back before any last words go to
 // stderr. The ports open the devices the command line names; a request on the command
-// line (--help, --ports, ...) is answered instead and the terminal is not touched.
+// line (--help, --ports, ...) is answered instead and the terminal is not touched. With
+// --log FILE the log is opened first (or refused) and the console runs with it.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +16,7 @@
 #include "app/command_line.h"
 #include "app/core.h"
 #include "app/errors.h"
+#include "app/session_record.h"
 #include "app/system.h"
 #include "platform/real_platform.h"
 #include "platform/write_within.h"
@@ -23,8 +26,14 @@ namespace {
 // How long the last words wait for a terminal that has stopped taking output.
 constexpr int LastWordsWaitMs = 300;
 
-void sayLastWords(const std::string& message) {
+void sayOnStandardError(const std::string& message) {
     platform::writeWithin(STDERR_FILENO, "korvex: " + message + "\n", LastWordsWaitMs);
+}
+
+// The last words also end the session log.
+void sayLastWords(platform::SessionLog* log, const std::string& message) {
+    if (log != nullptr) app::logSessionEnds(*log, message);
+    sayOnStandardError(message);
 }
 
 // Closes what is open on the way out; a failure there must not keep the program alive.
@@ -36,23 +45,44 @@ void closeQuietly(System& system) {
 }
 
 int run(platform::RealPlatform& platform) {
+    platform::SessionLog* log = platform.sessionLog();
     auto system = std::make_unique<System>(platform);
     try {
         int status = app::runProgram(*system);
         platform.shutdown();
+        if (log != nullptr) app::logSessionEnds(*log, "the operator quit");
         return status;
     } catch (const platform::TerminationRequest& request) {
         closeQuietly(*system);
         platform.shutdown();
-        sayLastWords(std::string("ended by signal ") + std::to_string(request.signal) + " (" +
-                     strsignal(request.signal) + ")");
+        sayLastWords(log, std::string("ended by signal ") + std::to_string(request.signal) + " (" +
+                              strsignal(request.signal) + ")");
         return 128 + request.signal;
     } catch (const app::FatalError& failure) {
         closeQuietly(*system);
         platform.shutdown();
-        sayLastWords(failure.message);
+        sayLastWords(log, failure.message);
         return 1;
     }
+}
+
+int runConsole(const platform::PortPaths& portPaths, platform::LogFile* log) {
+    std::optional<platform::RealPlatform> platform;
+    try {
+        platform.emplace(portPaths);
+        platform->useSessionLog(log);
+        return run(*platform);
+    } catch (const std::exception& failure) {
+        if (platform) platform->shutdown();
+        sayLastWords(log, failure.what());
+        return 1;
+    }
+}
+
+std::string workingDirectory() {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::current_path(error);
+    return error ? std::string() : path.string();
 }
 
 }  // namespace
@@ -62,13 +92,16 @@ int main(int argc, char** argv) {
     if (commandLine.request != app::CommandLineRequest::RunConsole) {
         return app::answerCommandLine(commandLine, stdout, stderr);
     }
-    std::optional<platform::RealPlatform> platform;
-    try {
-        platform.emplace(commandLine.portPaths);
-        return run(*platform);
-    } catch (const std::exception& failure) {
-        if (platform) platform->shutdown();
-        sayLastWords(failure.what());
-        return 1;
+    std::unique_ptr<platform::LogFile> log;
+    if (commandLine.logPath) {
+        log = app::openSessionLog(*commandLine.logPath, stderr);
+        if (log == nullptr) return 2;
+        app::logSessionBegins(*log, workingDirectory());
     }
+    const int status = runConsole(commandLine.portPaths, log.get());
+    if (log != nullptr) {
+        if (std::string notice = app::unwrittenLinesNotice(*log); !notice.empty())
+            sayOnStandardError(notice);
+    }
+    return status;
 }

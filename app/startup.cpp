@@ -15,6 +15,7 @@ namespace app {
 namespace {
 
 inline constexpr std::string_view StartUpWaitText = " press any key to continue ..";
+inline constexpr char RestartMark = '*';  // the console's own events in the session log
 
 // A restart begins as the first start did. No page is active until the menu's first
 // pass, so F1 and F6 do nothing meanwhile and replies go to the page shown; a switch still
@@ -61,6 +62,8 @@ int runProgram(System& system) {
             return 0;
         } catch (const Restart&) {
             // Everything in progress is abandoned; the set-up runs again.
+            if (platform::SessionLog* log = system.platform.sessionLog())
+                log->writeLine(RestartMark, "restart");
         }
     }
 }

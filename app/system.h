@@ -43,6 +43,7 @@ struct System {
     serial::Channel channel;
     serial::PortState port;
     serial::ReceiveState receive;
+    serial::OpenReplyLine replyLine;
 
     // modes
     terminal::TerminalState terminal;

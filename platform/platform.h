@@ -1,7 +1,8 @@
 // The platform as the system sees it: the keyboard, the screen output, waiting, the
-// serial port, the clock and the syncing of a file to the disk. The real realisation drives the
-// terminal the program runs in and a termios device (platform/real_platform); tests put a scripted
-// keyboard, a simulated controller and a fixed clock in its place (tests/support).
+// serial port, the clock, the syncing of a file to the disk and the record of the session.
+// The real realisation drives the terminal the program runs in, a termios device and a log
+// file (platform/real_platform); tests put a scripted keyboard, a simulated controller, a
+// fixed clock and a log in memory in its place (tests/support).
 //
 // Nothing here handles the system's events or errors: every call returns what it
 // found and the system decides. The platform is at the bottom: it includes nothing of the
@@ -13,11 +14,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/file_handle.h"
 #include "platform/files.h"
+#include "platform/port_lock.h"
 #include "platform/terminal_frame.h"
 
 namespace platform {
@@ -87,6 +90,32 @@ public:
     virtual int waitDescriptor() const = 0;
 };
 
+// What a serial port's name stands for on this machine, for the record of the session.
+struct SerialPortFacts {
+    std::string path;     // the file the port opens: "COM2" in the current directory, "/dev/ttyS1"
+    std::string leadsTo;  // the device it leads to in the end, or the link's own text when it
+                          // leads nowhere; empty when it is no link
+    std::optional<PortHolder> holder;  // another program that holds it, as far as can be seen
+};
+
+// The record of the session, when one was asked for: lines of text, each stamped with the
+// local date and time as it is written, so that a line is on the disk once it happened. A
+// line that fails to be written is counted, never reported: the console goes on. The quiet
+// timer is one the platform's wait wakes for, as for the Esc timer.
+class SessionLog {
+public:
+    virtual ~SessionLog() = default;
+
+    // Writes one line now: the stamp, `mark`, a blank and `text` (which holds no line end).
+    virtual void writeLine(char mark, std::string_view text) = 0;
+
+    // Runs out `ms` from now; started again, it counts from now.
+    virtual void startQuietTimer(int ms) = 0;
+    virtual void stopQuietTimer() = 0;
+    // Whether the timer runs and has run out.
+    virtual bool quietTimerRanOut() const = 0;
+};
+
 // Asked to end the program by a signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT, ...); thrown
 // from wait() and takeKeys(), caught by the program's entry, which shuts down cleanly.
 struct TerminationRequest {
@@ -114,10 +143,11 @@ public:
     virtual bool frameDue() const = 0;
 
     // Sleeps until a key may be waiting, the serial device has something, a signal came
-    // or a timer of the platform's own (the Esc timer) ran out; the caller presents its
-    // frame first. A caller that holds back a frame of replies alone (`frameHeld`) sleeps
-    // until that frame is due instead, a key, a signal or bytes already waiting in the
-    // serial device ending it sooner: what the device brings meanwhile waits for then.
+    // or a timer of the platform's own (the Esc timer, the session log's quiet timer) ran
+    // out; the caller presents its frame first. A caller that holds back a frame of
+    // replies alone (`frameHeld`) sleeps until that frame is due instead, a key, a signal
+    // or bytes already waiting in the serial device ending it sooner: what the device
+    // brings meanwhile waits for then.
     // `serial` may be null. Never spins.
     virtual void wait(const SerialDevice* serial, bool frameHeld) = 0;
 
@@ -133,6 +163,13 @@ public:
     // Makes what was written to the open file reach the disk (see syncToDisk), so that
     // what the operator saw stored survives a power cut.
     virtual FileStatus syncFile(const FileHandle& file) = 0;
+
+    // The record of the session; null when none was asked for.
+    virtual SessionLog* sessionLog() = 0;
+
+    // What port 1 or 2 stands for now. Only looks, and only for the record of the session:
+    // finding a holder reads the lock files and /proc.
+    virtual SerialPortFacts serialPortFacts(int portNumber) = 0;
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/port_facts.h"
 #include "platform/serial_device.h"
 #include "platform/write_within.h"
 
@@ -98,12 +99,7 @@ void RealPlatform::wait(const SerialDevice* serial, bool frameHeld) {
     // once a frame, not once a byte. Replies already waiting (a flood) are taken at once.
     const int port = serial != nullptr ? serial->waitDescriptor() : -1;
     if (port >= 0 && (!frameHeld || readableNow(port))) entries[count++] = {port, POLLIN, 0};
-    int timeoutMs = decoder_.holding() ? escTimerRemainingMs() : -1;
-    if (frameHeld) {
-        const int dueMs = frameDueInMs();
-        timeoutMs = timeoutMs < 0 ? dueMs : std::min(timeoutMs, dueMs);
-    }
-    if (poll(entries, count, timeoutMs) < 0) {
+    if (poll(entries, count, timersDueInMs(frameHeld)) < 0) {
         // EINTR: a signal, looked at below; the terminal at the next wait.
         entries[TerminalEntry].revents = 0;
         entries[WakeEntry].revents = POLLIN;
@@ -117,6 +113,16 @@ void RealPlatform::wait(const SerialDevice* serial, bool frameHeld) {
 SerialStatus RealPlatform::openSerial(const SerialSettings& settings,
                                       std::unique_ptr<SerialDevice>& device) {
     return openSerialDevice(settings, ports_, device);
+}
+
+SerialPortFacts RealPlatform::serialPortFacts(int portNumber) {
+    PortFacts facts = lookAtPort(portNumber, ports_);
+    std::optional<PortHolder> holder;
+    if (!facts.users.holders.empty()) holder = facts.users.holders.front();
+    SerialPortFacts port{facts.path, facts.device, std::move(holder)};
+    if (port.leadsTo.empty()) port.leadsTo = facts.linkTarget;
+    if (port.leadsTo == port.path) port.leadsTo.clear();
+    return port;
 }
 
 LocalTime RealPlatform::localTime() {
@@ -208,6 +214,18 @@ int RealPlatform::escTimerRemainingMs() const {
 
 int RealPlatform::frameDueInMs() const {
     return millisecondsUntil(lastFrame_ + FrameInterval);
+}
+
+// The first of the platform's timers to run out, for poll(): -1 when none runs.
+int RealPlatform::timersDueInMs(bool frameHeld) const {
+    int timeoutMs = -1;
+    auto take = [&timeoutMs](int dueMs) {
+        if (dueMs >= 0) timeoutMs = timeoutMs < 0 ? dueMs : std::min(timeoutMs, dueMs);
+    };
+    if (decoder_.holding()) take(escTimerRemainingMs());
+    if (frameHeld) take(frameDueInMs());
+    if (log_ != nullptr) take(log_->quietTimerRemainingMs());
+    return timeoutMs;
 }
 
 // The self-pipe is emptied only when poll() found it readable; the news itself needs no

@@ -2,7 +2,8 @@
 // PC screen drawn into it, serial ports on termios devices, the system clock.
 //
 // Waiting blocks in poll() on the terminal, the serial device, the signal self-pipe, the
-// key decoder's Esc timer and the time a held frame is due: an idle program uses no CPU.
+// key decoder's Esc timer, the time a held frame is due and the session log's quiet
+// timer: an idle program uses no CPU.
 // What poll() reported is acted on; a descriptor it did not report is not read. Between
 // waits, during long work, the terminal and the self-pipe are looked at again at most
 // every millisecond. A termination request
@@ -27,6 +28,7 @@
 #include <string>
 
 #include "platform/key_decoder.h"
+#include "platform/log_file.h"
 #include "platform/platform.h"
 #include "platform/port_names.h"
 #include "platform/signals.h"
@@ -47,6 +49,10 @@ public:
     // stderr. Frames presented later are not drawn. Safe to call more than once.
     void shutdown();
 
+    // The record of the session from now on, which the caller keeps open for as long as
+    // the platform lives; null: none.
+    void useSessionLog(LogFile* log) { log_ = log; }
+
     void takeKeys(const KeySink& deliver) override;
     void present(const TerminalFrame& frame) override;
     bool frameDue() const override;
@@ -55,6 +61,8 @@ public:
                             std::unique_ptr<SerialDevice>& device) override;
     LocalTime localTime() override;
     FileStatus syncFile(const FileHandle& file) override;
+    SessionLog* sessionLog() override { return log_; }
+    SerialPortFacts serialPortFacts(int portNumber) override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -66,6 +74,7 @@ private:
     void expireEscTimer(const KeySink& deliver);
     int escTimerRemainingMs() const;
     int frameDueInMs() const;
+    int timersDueInMs(bool frameHeld) const;
     void takeSignals();
     void throwIfTerminated() const;
     void feedTerminalBytes(const unsigned char* bytes, std::size_t count, const KeySink& deliver);
@@ -86,6 +95,7 @@ private:
     int termination_ = 0;            // the signal that asked the program to end; 0 while none has
     bool stopped_ = false;
     std::string typedAhead_;  // read from the terminal before a stop, not yet decoded
+    LogFile* log_ = nullptr;
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "app/fault_codes.h"
 #include "app/keyboard.h"
 #include "app/system.h"
+#include "serial/line_log.h"
 #include "serial/open_string.h"
 
 namespace serial {
@@ -45,17 +46,20 @@ void reserveQueue(Channel& channel) {
         channel.received.reserve(ReceiveQueueReserve);
 }
 
-// A receive fault outweighs an overflow: it restarts the system.
-void noteFailure(Channel& channel, int code) {
-    if (code != 0 && channel.failure != app::DeviceIoError) channel.failure = code;
+// A receive fault outweighs an overflow: it restarts the system. True when `code` is
+// now the failure noted.
+bool noteFailure(Channel& channel, int code) {
+    if (code == 0 || channel.failure == app::DeviceIoError) return false;
+    channel.failure = code;
+    return true;
 }
 
-// Keeps at most ReceiveQueueCapacity unread bytes: the bytes that do not fit are dropped
-// and the overflow is noted.
-void dropBeyondCapacity(Channel& channel) {
-    if (queuedBytes(channel) <= ReceiveQueueCapacity) return;
+// Keeps at most ReceiveQueueCapacity unread bytes: the bytes that do not fit are dropped.
+// True when some were.
+bool dropBeyondCapacity(Channel& channel) {
+    if (queuedBytes(channel) <= ReceiveQueueCapacity) return false;
     channel.received.resize(channel.readOffset + ReceiveQueueCapacity);
-    noteFailure(channel, app::ReceiveOverflow);
+    return true;
 }
 
 void markArrival(System& system, int port) {
@@ -67,7 +71,7 @@ void markArrival(System& system, int port) {
 // A failure noted is reported now; true when there was one.
 bool reportedWaitingFailure(System& system) {
     const int failure = std::exchange(system.channel.failure, 0);
-    if (failure != 0) app::reportError(system, failure);
+    if (failure != 0) reportArrivedFailure(system, failure);
     return failure != 0;
 }
 
@@ -81,10 +85,12 @@ void openPort(System& system, std::string_view openString) {
     }
     closePort(system);
     std::unique_ptr<platform::SerialDevice> device;
-    int code = app::errorCodeOf(system.platform.openSerial(settings, device));
-    if (code == 0 && device == nullptr) code = app::PortNotPresent;
-    if (code != 0) {
-        app::reportError(system, code);
+    platform::SerialStatus status = system.platform.openSerial(settings, device);
+    if (status.ok() && device == nullptr) status = {platform::SerialFault::PortMissing, 0};
+    if (const int code = app::errorCodeOf(status); code != 0) {
+        app::reportError(
+            system, code,
+            portFailureDetail(system, PortStep::Opening, settings.portNumber, settings, status));
         return;
     }
     Channel& channel = system.channel;
@@ -93,24 +99,32 @@ void openPort(System& system, std::string_view openString) {
     channel.settings = settings;
     channel.portNumber = settings.portNumber;
     reserveQueue(channel);
+    logPortOpened(system, settings);
 }
 
 void closePort(System& system) {
     Channel& channel = system.channel;
     if (!isOpen(channel)) return;
     channel.device->drain(channel.settings.ctsTimeoutMs, channel.settings.dsrTimeoutMs);
+    const int portNumber = channel.portNumber;
     channel = Channel{};  // closing the device drops DTR and RTS
+    logPortClosed(system, portNumber);
 }
 
 void sendText(System& system, std::string_view text) {
     Channel& channel = system.channel;
     if (!isOpen(channel)) {
-        app::reportError(system, app::FileNotOpen);
+        app::reportError(system, app::FileNotOpen, unsentDetail(system, text));
         return;
     }
+    logSent(system, text);
     const platform::SerialStatus status =
         channel.device->send(text, channel.settings.ctsTimeoutMs, channel.settings.dsrTimeoutMs);
-    if (!status.ok()) app::reportError(system, app::errorCodeOf(status));
+    if (!status.ok()) {
+        app::reportError(system, app::errorCodeOf(status),
+                         portFailureDetail(system, PortStep::Sending, channel.portNumber,
+                                           channel.settings, status));
+    }
 }
 
 void sendLine(System& system, std::string_view text) {
@@ -150,14 +164,25 @@ int takeArrived(System& system, std::string& bytes) {
     return std::exchange(channel.failure, 0);
 }
 
+void reportArrivedFailure(System& system, int code) {
+    app::reportError(system, code, std::exchange(system.channel.failureDetail, {}));
+}
+
 void takeInReceived(System& system) {
     Channel& channel = system.channel;
     if (!isOpen(channel)) return;
     const std::size_t before = channel.received.size();
-    const int code = app::errorCodeOf(channel.device->receive(channel.received));
+    const platform::SerialStatus status = channel.device->receive(channel.received);
+    // The log has every byte that came, also those that the queue cannot hold.
+    logReceived(system, std::string_view(channel.received).substr(before));
+    const int code = app::errorCodeOf(status);
     bool arrived = channel.received.size() > before;
-    dropBeyondCapacity(channel);
-    noteFailure(channel, code);
+    if (dropBeyondCapacity(channel) && noteFailure(channel, app::ReceiveOverflow))
+        channel.failureDetail = overflowDetail(system);
+    if (noteFailure(channel, code)) {
+        channel.failureDetail = portFailureDetail(system, PortStep::Receiving, channel.portNumber,
+                                                  channel.settings, status);
+    }
     if (arrived || code != 0) markArrival(system, channel.portNumber);
 }
 

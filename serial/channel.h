@@ -45,6 +45,9 @@ std::string readBytes(System& system, int count);
 // allocates and copies nothing.
 int takeArrived(System& system, std::string& bytes);
 
+// Reports a failure that takeArrived handed over, with what the session log says of it.
+void reportArrivedFailure(System& system, int code);
+
 // Moves what the device has into the queue and raises the data-arrived event of the
 // open port; called at every handling point.
 void takeInReceived(System& system);

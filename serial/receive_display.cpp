@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/errors.h"
 #include "app/system.h"
 #include "screen/byte_runs.h"
 #include "screen/console.h"
 #include "screen/divider.h"
 #include "screen/screen_ops.h"
 #include "serial/channel.h"
+#include "serial/shown_bytes.h"
 
 namespace serial {
 
@@ -73,17 +73,7 @@ screen::CursorPosition startingPlace(const System& system, int foregroundRow) {
 // arrives meanwhile waits for the next batch.
 void drainPort(System& system) {
     if (const int failure = takeArrived(system, system.receive.receivedText); failure != 0)
-        app::reportError(system, failure);
-}
-
-std::string hexDigits(unsigned code) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string text;
-    do {
-        text.insert(text.begin(), Digits[code % 16]);
-        code /= 16;
-    } while (code != 0);
-    return text;
+        reportArrivedFailure(system, failure);
 }
 
 // Past the right edge (or wrapped by a bracketed form): on at the pane's left edge.
@@ -115,7 +105,8 @@ void showReceived(System& system) {
     for (std::size_t index = 0; index < text.size();) {
         // A run of printable characters goes in one call, the pane's wrap included: the
         // same as each character on its own and the wrap after it.
-        const std::size_t printable = screen::leadingRunWithin<32, 126>(text.substr(index));
+        const std::size_t printable =
+            screen::leadingRunWithin<FirstShownAsItself, LastShownAsItself>(text.substr(index));
         if (printable > 0) {
             screen::writeFromColumn(system, text.substr(index, printable), startColumn);
             index += printable;

@@ -1,6 +1,6 @@
-// The serial link's records: the open channel with its receive queue, the port in force
-// and the receive display's places. Plain data; the operations are in serial/channel.h,
-// port_setup.h and receive_display.h.
+// The serial link's records: the open channel with its receive queue, the port in force,
+// the receive display's places and the reply line the session log holds open. Plain data;
+// the operations are in serial/channel.h, port_setup.h, receive_display.h and line_log.h.
 #pragma once
 
 #include <array>
@@ -26,6 +26,8 @@ struct Channel {
     std::string received;        // bytes taken from the device; read from readOffset on
     std::size_t readOffset = 0;  // the bytes of `received` before it have been read
     int failure = 0;             // 57 a receive fault, else 69 an overflow; 0 when none
+    std::string failureDetail;   // what the session log says of it beyond its message
+    std::string loggedPort;      // the session log's name of the open port ("COM2 -> /dev/pts/4")
 };
 
 struct PortState {
@@ -38,6 +40,12 @@ struct PortState {
 struct ReceiveState {
     std::array<screen::CursorPosition, 3> receiveCursor{};  // terminal, file, menu page
     std::string receivedText;
+};
+
+// The reply line that the session log has not written yet: the bytes received since the
+// last line end, while a log is kept.
+struct OpenReplyLine {
+    std::string bytes;
 };
 
 }  // namespace serial

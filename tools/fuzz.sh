@@ -25,6 +25,7 @@ options_of() {
   case "$piece" in
     open_string) echo "-use_value_profile=1" ;;
     instruction_reader) echo "-max_len=20000" ;;
+    reply_lines) echo "-max_len=12000" ;;
   esac
   return 0
 }

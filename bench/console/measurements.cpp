@@ -157,18 +157,21 @@ bool screenExact(Session& session, const Contender& contender,
 }
 
 // As fast as the line takes it, until the program has read it all and drawn the rest.
+void sendFlood(Session& session, std::string_view text) {
+    for (std::size_t sent = 0; sent < text.size();) {
+        if (session.service(Clock::now() + 1s, true))
+            sent += session.port().send(text.substr(sent, 65536));
+    }
+    session.awaitSettled(500ms, 300s);
+}
+
 void measureFlood(Session& session, const Contender& contender, const Plan& plan,
                   Figures& figures) {
     const std::vector<std::string> lines = numberedLines(plan.floodBytes, plan.lineLength);
     const std::string text = asReceived(lines);
-    const std::string_view rest(text);
     session.showScreen(Session::Screen::Deferred);
     Phase flood(session);
-    for (std::size_t sent = 0; sent < text.size();) {
-        if (session.service(Clock::now() + 1s, true))
-            sent += session.port().send(rest.substr(sent, 65536));
-    }
-    session.awaitSettled(500ms, 300s);
+    sendFlood(session, text);
     showAndCapture(session, contender, plan, "flood");
     const double megabytes = static_cast<double>(text.size()) / 1e6;
     figures.push_back({"flood_cpu_per_mb", flood.cpuSeconds() / megabytes, "s/MB"});
@@ -176,6 +179,37 @@ void measureFlood(Session& session, const Contender& contender, const Plan& plan
         {"flood_output_ratio", flood.outputBytes() / static_cast<double>(text.size()), "B/B"});
     figures.push_back(
         {"flood_screen_exact", screenExact(session, contender, lines) ? 1.0 : 0.0, "bool"});
+}
+
+// The reply lines of a session log, in order: what follows the mark "<" on each line
+// ("2026-12-25 11:08:32.123 < TEXT").
+std::vector<std::string> loggedReplies(const std::string& path) {
+    constexpr std::size_t MarkAt = 24;  // after the stamp and a blank
+    std::ifstream log(path);
+    std::vector<std::string> replies;
+    for (std::string line; std::getline(log, line);) {
+        if (line.size() >= MarkAt + 2 && line.compare(MarkAt, 2, "< ") == 0)
+            replies.push_back(line.substr(MarkAt + 2));
+    }
+    return replies;
+}
+
+// The same flood to the console started with --log: its CPU beside the figure without the
+// log, and whether the log has every line, in order.
+void measureLoggedFlood(const Contender& console, const Plan& plan, Figures& figures) {
+    Contender logged = console;
+    logged.command.insert(logged.command.end(), {"--log", "session.log"});
+    Session session(logged);
+    reachReadyState(session, logged);
+    const std::vector<std::string> lines = numberedLines(plan.floodBytes, plan.lineLength);
+    const std::string text = asReceived(lines);
+    session.showScreen(Session::Screen::Dropped);
+    Phase flood(session);
+    sendFlood(session, text);
+    const double megabytes = static_cast<double>(text.size()) / 1e6;
+    figures.push_back({"flood_log_cpu_per_mb", flood.cpuSeconds() / megabytes, "s/MB"});
+    const bool complete = loggedReplies(session.directory() + "/session.log") == lines;
+    figures.push_back({"flood_log_complete", complete ? 1.0 : 0.0, "bool"});
 }
 
 // One byte a write at the line's pace; the share of the time the program was on CPU.
@@ -273,7 +307,10 @@ Figures measureTerminalRun(const Contender& contender, const Plan& plan) {
     measureStartUp(session, figures);
     if (plan.includes("idle")) measureIdle(session, plan, figures);
     if (plan.includes("keys")) measureKeyLatency(session, plan, figures);
-    if (plan.includes("flood")) measureFlood(session, contender, plan, figures);
+    if (plan.includes("flood")) {
+        measureFlood(session, contender, plan, figures);
+        if (contender.isConsole) measureLoggedFlood(contender, plan, figures);
+    }
     if (plan.includes("paced")) measurePaced(session, contender, plan, figures);
     if (plan.includes("enter")) {
         session.showScreen(Session::Screen::Dropped);

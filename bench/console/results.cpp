@@ -89,6 +89,7 @@ std::vector<Goal> goalsFor(const Plan& plan) {
         checkGoal("paced_screen_exact"),
         relativeGoal("flood_cpu_per_mb", "<= 0.26 x picocom", "picocom", 0.26),
         checkGoal("flood_screen_exact"),
+        checkGoal("flood_log_complete"),
         relativeGoal("key_latency_median", "<= picocom + 0.03 ms", "picocom", 1, 0.03),
         relativeGoal("key_latency_p99", "<= picocom + 0.2 ms", "picocom", 1, 0.2),
         boundGoal("key_latency_failures", "0", 0),
@@ -311,6 +312,9 @@ void writeMarkdown(std::ostream& out, const Results& results, const Report& repo
         << "-character lines (CR LF after each) as fast as the line takes them: CPU per MB, "
            "terminal bytes per byte received, and whether the screen then shows the last "
            "lines exactly where they belong (the console: its reply pane).\n"
+        << "- `flood_log_*`: the same flood to the console started with `--log FILE`: CPU per "
+           "MB (beside `flood_cpu_per_mb`, without the log), and whether the log then holds "
+           "every line of the flood as a reply line, in order.\n"
         << "- `paced_*`: the same lines at " << formatted(report.plan.pacedRate)
         << " bytes a second, one byte a write, for " << report.plan.paced.count() / 1000
         << " s: CPU time over the sending time, terminal bytes per byte received, the screen.\n"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,13 @@ app::CommandLine parsed(std::vector<const char*> arguments) {
     return app::parseCommandLine(static_cast<int>(arguments.size()), arguments.data());
 }
 
-TEST(CommandLine, TakesOneRequestAndThePortsDevicesAndNothingElse) {
+TEST(CommandLine, TakesOneRequestThePortsDevicesAndTheLogAndNothingElse) {
     struct Case {
         std::vector<const char*> arguments;
         CommandLineRequest request;
         std::string misuse;
         std::string com1Path, com2Path;
+        std::optional<std::string> logPath = std::nullopt;
     };
     const std::string Unexpected = "unexpected argument ";
     std::vector<Case> cases = {
@@ -66,6 +68,32 @@ TEST(CommandLine, TakesOneRequestAndThePortsDevicesAndNothingElse) {
         {{"--help", "--version"}, CommandLineRequest::Misused, Unexpected + "'--version'", "", ""},
         {{"--ports", "extra", "more"}, CommandLineRequest::Misused, Unexpected + "'extra'", "", ""},
         {{"stray", "--help"}, CommandLineRequest::Misused, Unexpected + "'stray'", "", ""},
+        {{"--log", "session.log"}, CommandLineRequest::RunConsole, "", "", "", "session.log"},
+        {{"--log=day 1.log"}, CommandLineRequest::RunConsole, "", "", "", "day 1.log"},
+        {{"--com2", "x", "--log", "y"}, CommandLineRequest::RunConsole, "", "", "x", "y"},
+        {{"--log"}, CommandLineRequest::Misused, "option '--log' needs a file name", "", ""},
+        {{"--log="}, CommandLineRequest::Misused, "option '--log' needs a file name", "", ""},
+        {{"--log", "--help"},
+         CommandLineRequest::Misused,
+         "option '--log' needs a file name",
+         "",
+         ""},
+        {{"--log", "a", "--log=b"},
+         CommandLineRequest::Misused,
+         "option '--log' given more than once",
+         "",
+         ""},
+        {{"--log", "a", "--ports"},
+         CommandLineRequest::Misused,
+         "option '--log' goes with the console alone",
+         "",
+         ""},
+        {{"--help", "--log", "a"},
+         CommandLineRequest::Misused,
+         "option '--log' goes with the console alone",
+         "",
+         ""},
+        {{"--logfile", "a"}, CommandLineRequest::Misused, Unexpected + "'--logfile'", "", ""},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -76,6 +104,7 @@ TEST(CommandLine, TakesOneRequestAndThePortsDevicesAndNothingElse) {
         if (c.request == CommandLineRequest::Misused) continue;
         EXPECT_EQ(commandLine.portPaths.com1Path, c.com1Path) << shown;
         EXPECT_EQ(commandLine.portPaths.com2Path, c.com2Path) << shown;
+        EXPECT_EQ(commandLine.logPath, c.logPath) << shown;
     }
 }
 
@@ -107,11 +136,13 @@ Answer answered(std::vector<const char*> arguments) {
 TEST(CommandLine, PrintsHelpAndVersionOnStandardOutputAndExitsZero) {
     Answer help = answered({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind(
-                  "Usage: korvex [--com1 PATH] [--com2 PATH] [--help | --version | --ports]\n", 0),
+    EXPECT_EQ(help.out.rfind("Usage: korvex [--com1 PATH] [--com2 PATH] [--log FILE | --help | "
+                             "--version | --ports]\n",
+                             0),
               0u)
         << help.out;
-    for (const char* option : {"--com1 PATH", "--com2 PATH", "--help", "--version", "--ports"}) {
+    for (const char* option :
+         {"--com1 PATH", "--com2 PATH", "--log FILE", "--help", "--version", "--ports"}) {
         EXPECT_NE(help.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
     }
     EXPECT_EQ(help.err, "");
@@ -148,16 +179,24 @@ TEST(CommandLine, ReportsThePortsFoundFromTheWorkingDirectoryAndTheDevicesGiven)
 }
 
 TEST(CommandLine, AnswersAMisusedCommandLineWithOneUsageLineOnStandardErrorAndStatusTwo) {
-    Answer wrong = answered({"--colour", "blue"});
-    EXPECT_EQ(wrong.status, 2);
-    EXPECT_EQ(wrong.out, "");
-    EXPECT_EQ(wrong.err,
-              "korvex: unexpected argument '--colour'; usage: korvex [--com1 PATH] [--com2 PATH] "
-              "[--help | --version | --ports]\n");
-    Answer noPath = answered({"--com2"});
-    EXPECT_EQ(noPath.status, 2);
-    EXPECT_EQ(noPath.err.rfind("korvex: option '--com2' needs a device path; usage: ", 0), 0u)
-        << noPath.err;
+    const std::string Usage =
+        "; usage: korvex [--com1 PATH] [--com2 PATH] [--log FILE | --help | --version | --ports]\n";
+    struct Case {
+        std::vector<const char*> arguments;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{"--colour", "blue"}, "korvex: unexpected argument '--colour'" + Usage},
+        {{"--com2"}, "korvex: option '--com2' needs a device path" + Usage},
+        {{"--log"}, "korvex: option '--log' needs a file name" + Usage},
+        {{"--log=a", "--log", "b"}, "korvex: option '--log' given more than once" + Usage},
+    };
+    for (const Case& c : cases) {
+        Answer wrong = answered(c.arguments);
+        EXPECT_EQ(wrong.status, 2) << c.said;
+        EXPECT_EQ(wrong.out, "");
+        EXPECT_EQ(wrong.err, c.said);
+    }
 }
 
 TEST(CommandLine, FailsWhenTheOutputCannotBeWritten) {

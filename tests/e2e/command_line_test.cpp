@@ -30,7 +30,8 @@ protected:
 
 TEST_F(KorvexProgram, AnswersItsOptionsWithoutTakingTheTerminal) {
     const std::string Usage =
-        "; usage: korvex [--com1 PATH] [--com2 PATH] [--help | --version | --ports]\r\n";
+        "; usage: korvex [--com1 PATH] [--com2 PATH] [--log FILE | --help | --version | "
+        "--ports]\r\n";
     struct Case {
         std::vector<std::string> arguments;
         int status;
@@ -41,7 +42,8 @@ TEST_F(KorvexProgram, AnswersItsOptionsWithoutTakingTheTerminal) {
         {{"--version"}, 0, "korvex " KORVEX_VERSION "\r\n", ""},
         {{"--help"},
          0,
-         "Usage: korvex [--com1 PATH] [--com2 PATH] [--help | --version | --ports]\r\n",
+         "Usage: korvex [--com1 PATH] [--com2 PATH] [--log FILE | --help | --version | "
+         "--ports]\r\n",
          "\r\n  --ports "},
         {{"--ports"}, 0, "COM1: opens ", "\r\nCOM2: opens COM2 in this directory\r\n"},
         {{"--ports", "--com2=/dev/tty"},
@@ -52,6 +54,15 @@ TEST_F(KorvexProgram, AnswersItsOptionsWithoutTakingTheTerminal) {
          "  verdict: not usable: it is this terminal\r\n"},
         {{"--port", "COM1"}, 2, "korvex: unexpected argument '--port'" + Usage, ""},
         {{"--com1"}, 2, "korvex: option '--com1' needs a device path" + Usage, ""},
+        // Refused before the terminal is touched.
+        {{"--log", "no/such/place.log"},
+         2,
+         "korvex: cannot open the log 'no/such/place.log': No such file or directory\r\n",
+         ""},
+        {{"--log", "COM2"},
+         2,
+         "korvex: cannot open the log 'COM2': a terminal or a serial line is no place for it\r\n",
+         ""},
     };
     for (const Case& c : cases) {
         TerminalSession session(programUnderTest(), e2e::Launch{c.arguments, {}}, 25, 80);

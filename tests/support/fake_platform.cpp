@@ -45,6 +45,10 @@ public:
             --controller_.floodReceives;
             received += controller_.flood;
         }
+        if (!controller_.pieces.empty()) {
+            received += controller_.pieces.front();
+            controller_.pieces.pop_front();
+        }
         if (controller_.hungUp) return {platform::SerialFault::DeviceGone, 0};
         return {std::exchange(controller_.faultOnNextReceive, platform::SerialFault::None), 0};
     }
@@ -101,9 +105,10 @@ void FakePlatform::wait(const platform::SerialDevice*, bool frameHeld) {
     if (!available_.empty()) return;
     if (controller.open && (!controller.outgoing.empty() ||
                             controller.faultOnNextReceive != platform::SerialFault::None ||
-                            controller.floodReceives > 0))
+                            controller.floodReceives > 0 || !controller.pieces.empty()))
         return;
     if (script_.empty()) throw ScriptEnded{};
+    log.pause();
     Step step = std::move(script_.front());
     script_.pop_front();
     if (auto* key = std::get_if<std::string>(&step)) {
@@ -115,7 +120,7 @@ void FakePlatform::wait(const platform::SerialDevice*, bool frameHeld) {
 
 platform::SerialStatus FakePlatform::openSerial(const platform::SerialSettings& settings,
                                                 std::unique_ptr<platform::SerialDevice>& device) {
-    if (openFault != platform::SerialFault::None) return {openFault, 0};
+    if (openFault != platform::SerialFault::None) return {openFault, openError};
     opens.push_back(settings);
     controller.hungUp = false;
     device = std::make_unique<SimulatedDevice>(controller);
@@ -129,6 +134,22 @@ platform::FileStatus FakePlatform::syncFile(const platform::FileHandle& file) {
     bytes.resize(got);
     synced.push_back(std::move(bytes));
     return syncFault;
+}
+
+platform::SerialPortFacts FakePlatform::serialPortFacts(int portNumber) {
+    ++portLookups;
+    if (portNumber != 1 && portNumber != 2) return {};
+    return portFacts[static_cast<std::size_t>(portNumber - 1)];
+}
+
+void FakeSessionLog::writeLine(char mark, std::string_view text) {
+    lines.push_back(std::string(1, mark) + " " + std::string(text));
+}
+
+void FakeSessionLog::startQuietTimer(int ms) {
+    quietMs = ms;
+    quietRuns_ = true;
+    pausedSinceStart_ = false;
 }
 
 std::string rowText(const screen::Console& console, int page, int row) {

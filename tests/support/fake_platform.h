@@ -7,6 +7,7 @@
 // ScriptEnded is thrown, which ends the scenario.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -35,11 +36,32 @@ struct SimulatedController {
     bool hungUp = false;  // receive reports DeviceGone for good
     std::string flood;    // sent again at every receive while floodReceives > 0
     int floodReceives = 0;
+    // Pieces sent one a receive, with no pause between them.
+    std::deque<std::string> pieces;
     bool open = false;
 
     void say(std::string_view bytes) { outgoing.append(bytes); }
 
     std::string partial_;  // the instruction being received
+};
+
+// The record of the session in memory: each line as its mark, a blank and its text, without
+// the stamp. Time passes only at a pause (a wait that takes the script's next step), so
+// the quiet timer runs out at the first pause after it started.
+class FakeSessionLog : public platform::SessionLog {
+public:
+    std::vector<std::string> lines;
+    int quietMs = 0;  // the time the quiet timer was last started for
+
+    void writeLine(char mark, std::string_view text) override;
+    void startQuietTimer(int ms) override;
+    void stopQuietTimer() override { quietRuns_ = false; }
+    bool quietTimerRanOut() const override { return quietRuns_ && pausedSinceStart_; }
+    void pause() { pausedSinceStart_ = true; }
+
+private:
+    bool quietRuns_ = false;
+    bool pausedSinceStart_ = false;
 };
 
 class FakePlatform : public platform::Platform {
@@ -60,8 +82,9 @@ public:
     SimulatedController controller;
     platform::LocalTime clock;
     std::vector<platform::SerialSettings> opens;  // every successful openSerial
-    // When set, openSerial fails with it.
+    // When set, openSerial fails with it, and with the errno openError.
     platform::SerialFault openFault = platform::SerialFault::None;
+    int openError = 0;
     int waits = 0;      // how often the program slept
     int heldWaits = 0;  // ... holding a frame back
     int frames = 0;     // how often a frame was presented
@@ -81,6 +104,14 @@ public:
     // with syncFault when it is set.
     std::vector<std::string> synced;
     platform::FileStatus syncFault;
+    // When set, a session log is kept in `log`.
+    bool logging = false;
+    FakeSessionLog log;
+    // What ports 1 and 2 stand for, and how often that was looked up.
+    std::array<platform::SerialPortFacts, 2> portFacts = {
+        platform::SerialPortFacts{"COM1", "/dev/pts/1", std::nullopt},
+        platform::SerialPortFacts{"COM2", "/dev/pts/2", std::nullopt}};
+    int portLookups = 0;
 
     // --- Platform -------------------------------------------------------------------
     void takeKeys(const KeySink& deliver) override;
@@ -92,6 +123,8 @@ public:
                                       std::unique_ptr<platform::SerialDevice>& device) override;
     platform::LocalTime localTime() override { return clock; }
     platform::FileStatus syncFile(const platform::FileHandle& file) override;
+    platform::SessionLog* sessionLog() override { return logging ? &log : nullptr; }
+    platform::SerialPortFacts serialPortFacts(int portNumber) override;
 
 private:
     using Step = std::variant<std::string, std::function<void()>>;

@@ -1,0 +1,22 @@
+// A byte as the controller's replies are shown: the characters 32 to 126 as themselves,
+// every other byte as its code in hexadecimal within brackets (Tab "[9]", Esc "[1B]").
+// The receive display draws them so (CR and LF aside, which move its cursor), and the
+// session log writes what went over the line the same way.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace serial {
+
+inline constexpr std::uint8_t FirstShownAsItself = 32;
+inline constexpr std::uint8_t LastShownAsItself = 126;
+
+// The code in upper-case hexadecimal digits, no leading zeros: 0 gives "0", 255 "FF".
+std::string hexDigits(unsigned code);
+
+// Appends the bytes as they are shown: "OK\t" as "OK[9]".
+void appendShown(std::string& text, std::string_view bytes);
+
+}  // namespace serial
