@@ -78,6 +78,13 @@ bool anyHandlerReady(const System& system) {
     return false;
 }
 
+// Pushes a frame, or holds back one of replies alone, and sleeps.
+void sleepUntilInput(System& system) {
+    const bool held = frameHeld(system);
+    if (!held) present(system);
+    system.platform.wait(system.channel.device.get(), held);
+}
+
 }  // namespace
 
 void setEventState(EventSource& source, EventState state) {
@@ -99,12 +106,6 @@ void waitForInput(System& system) {
         return;
     }
     sleepUntilInput(system);
-}
-
-void sleepUntilInput(System& system) {
-    const bool held = frameHeld(system);
-    if (!held) present(system);
-    system.platform.wait(system.channel.device.get(), held);
 }
 
 void noteKeyRead(System& system) {

@@ -35,11 +35,6 @@ void handleEvents(System& system);
 // test their own condition, waitForInput.
 void waitForInput(System& system);
 
-// Pushes or holds the frame and sleeps as waitForInput does, whether or not a handler is
-// ready: for a wait that is no handling point, which takes in keys and replies itself and
-// leaves the handlers for later.
-void sleepUntilInput(System& system);
-
 // Marks a key read, so that the next wait draws its echo at once.
 void noteKeyRead(System& system);
 

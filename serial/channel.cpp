@@ -1,13 +1,11 @@
 #include "serial/channel.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "app/error_codes.h"
 #include "app/errors.h"
 #include "app/events.h"
 #include "app/fault_codes.h"
-#include "app/keyboard.h"
 #include "app/system.h"
 #include "serial/line_log.h"
 #include "serial/open_string.h"
@@ -18,26 +16,6 @@ namespace {
 
 bool isOpen(const Channel& channel) {
     return channel.device != nullptr;
-}
-
-std::size_t queuedBytes(const Channel& channel) {
-    return channel.received.size() - channel.readOffset;
-}
-
-// Takes up to `count` bytes off the front of the queue. The read part is cut away only
-// when it is at least half the queue, so that taking the queue byte by byte stays linear.
-std::string takeQueued(Channel& channel, std::size_t count) {
-    count = std::min(count, queuedBytes(channel));
-    std::string bytes = channel.received.substr(channel.readOffset, count);
-    channel.readOffset += count;
-    if (channel.readOffset == channel.received.size()) {
-        channel.received.clear();
-        channel.readOffset = 0;
-    } else if (channel.readOffset * 2 >= channel.received.size()) {
-        channel.received.erase(0, channel.readOffset);
-        channel.readOffset = 0;
-    }
-    return bytes;
 }
 
 // The buffer grows once to its full size, never byte by byte.
@@ -57,8 +35,8 @@ bool noteFailure(Channel& channel, int code) {
 // Keeps at most ReceiveQueueCapacity unread bytes: the bytes that do not fit are dropped.
 // True when some were.
 bool dropBeyondCapacity(Channel& channel) {
-    if (queuedBytes(channel) <= ReceiveQueueCapacity) return false;
-    channel.received.resize(channel.readOffset + ReceiveQueueCapacity);
+    if (channel.received.size() <= ReceiveQueueCapacity) return false;
+    channel.received.resize(ReceiveQueueCapacity);
     return true;
 }
 
@@ -66,13 +44,6 @@ void markArrival(System& system, int port) {
     if (port != 1 && port != 2) return;
     app::EventSource& source = system.events.receive[port - 1];
     if (source.state != app::EventState::Off) source.pending = true;
-}
-
-// A failure noted is reported now; true when there was one.
-bool reportedWaitingFailure(System& system) {
-    const int failure = std::exchange(system.channel.failure, 0);
-    if (failure != 0) reportArrivedFailure(system, failure);
-    return failure != 0;
 }
 
 }  // namespace
@@ -133,33 +104,10 @@ void sendLine(System& system, std::string_view text) {
     sendText(system, line);
 }
 
-int pendingCount(System& system) {
-    return static_cast<int>(queuedBytes(system.channel));
-}
-
-std::string readBytes(System& system, int count) {
-    if (count <= 0) return {};
-    Channel& channel = system.channel;
-    if (!isOpen(channel)) {
-        app::reportError(system, app::FileNotOpen);
-        return {};
-    }
-    const auto wanted = static_cast<std::size_t>(count);
-    while (!reportedWaitingFailure(system) && isOpen(channel)) {
-        if (queuedBytes(channel) >= wanted) return takeQueued(channel, wanted);
-        app::takeInKeys(system);  // so that a key typed meanwhile does not end every sleep
-        takeInReceived(system);
-        if (queuedBytes(channel) < wanted && channel.failure == 0) app::sleepUntilInput(system);
-    }
-    return {};
-}
-
 int takeArrived(System& system, std::string& bytes) {
     Channel& channel = system.channel;
     bytes.clear();
     bytes.swap(channel.received);
-    bytes.erase(0, channel.readOffset);
-    channel.readOffset = 0;
     reserveQueue(channel);
     return std::exchange(channel.failure, 0);
 }

@@ -127,7 +127,6 @@ TEST(SerialDeviceTest, BytesPassUnchangedBothWays) {
     std::string received;
     EXPECT_EQ(receiveAtLeast(*device, bytes.size() + 2, received, GenerousMs), 0);
     EXPECT_EQ(received, bytes + std::string("\xFF\xFF", 2)) << "0xFF kept intact";
-    EXPECT_EQ(device->lastFault(), platform::SerialFault::None);
 }
 
 TEST(SerialDeviceTest, IsRawEightBitsWhileOpenAndPutsItsSettingsBackAtClose) {
@@ -242,9 +241,10 @@ TEST(SerialDeviceTest, ASendTheLineDoesNotTakeTimesOutWith24) {
     PtyLink link;  // whose master never reads
     auto device = openPort2();
     ASSERT_NE(device, nullptr);
-    EXPECT_EQ(app::errorCodeOf(device->send(std::string(1 << 20, 'x'), 50, 50)), 24);
-    EXPECT_EQ(device->lastFault(), platform::SerialFault::TimedOut);
-    EXPECT_EQ(device->osError(), ETIMEDOUT);
+    const platform::SerialStatus status = device->send(std::string(1 << 20, 'x'), 50, 50);
+    EXPECT_EQ(app::errorCodeOf(status), 24);
+    EXPECT_EQ(status.fault, platform::SerialFault::TimedOut);
+    EXPECT_EQ(status.osError, ETIMEDOUT);
     EXPECT_GE(device->waitDescriptor(), 0) << "a time-out leaves the device usable";
 }
 
@@ -260,9 +260,8 @@ TEST(SerialDeviceTest, AHangUpIs57ForGoodAndLeavesNothingToWaitOn) {
     link.hangUp();
     received.clear();
     EXPECT_EQ(receiveAtLeast(*device, 100, received, GenerousMs), 57);
-    EXPECT_EQ(device->lastFault(), platform::SerialFault::DeviceGone);
     EXPECT_EQ(device->waitDescriptor(), -1);
-    EXPECT_EQ(app::errorCodeOf(device->receive(received)), 57);
+    EXPECT_EQ(device->receive(received).fault, platform::SerialFault::DeviceGone);
     EXPECT_EQ(app::errorCodeOf(device->send("X\r", 1000, 1000)), 57);
     device->drain(1000, 1000);  // gives up at once on a device that is gone
 }
@@ -406,9 +405,11 @@ TEST(SerialDeviceTest, ATerminationRequestEndsEveryWaitOfASendAtOnce) {
     const std::vector<Case> cases = {
         {"the driver's queue full",
          [&] {
-             EXPECT_EQ(app::errorCodeOf(device->send(std::string(1 << 22, 'x'), 30000, 30000)), 24);
-             EXPECT_EQ(device->lastFault(), platform::SerialFault::Abandoned);
-             EXPECT_EQ(device->osError(), EINTR);
+             const platform::SerialStatus status =
+                 device->send(std::string(1 << 22, 'x'), 30000, 30000);
+             EXPECT_EQ(app::errorCodeOf(status), 24);
+             EXPECT_EQ(status.fault, platform::SerialFault::Abandoned);
+             EXPECT_EQ(status.osError, EINTR);
          }},
         {"DSR deasserted",
          [&] {
@@ -436,15 +437,28 @@ TEST(SerialDeviceTest, ATerminationRequestEndsEveryWaitOfASendAtOnce) {
     EXPECT_GE(device->waitDescriptor(), 0) << "an abandoned send leaves the device usable";
 }
 
-TEST(ModemLinesTest, APseudoTerminalHasEveryLineAsserted) {
+// A pseudo-terminal answers the modem requests with ENOTTY: it counts as every line
+// asserted, and driving DTR and RTS on it is no failure, so that it works as a port. The
+// device then opens though it waits for DSR, and sends though it waits for CTS and DSR:
+// either wait would time out on a line counted deasserted.
+TEST(ModemLinesTest, APseudoTerminalHasEveryLineAssertedAndServesAsAPort) {
     support::TempDirectory directory;
     PtyLink link;
-    auto device = openPort2();
-    ASSERT_NE(device, nullptr);
-    platform::ModemLines lines = device->modemLines();
+    const int fd = ::open(link.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    platform::ModemLines lines;
+    EXPECT_EQ(platform::readModemLines(fd, lines), 0);
     for (auto line : {platform::ModemLine::Dtr, platform::ModemLine::Rts, platform::ModemLine::Cts,
                       platform::ModemLine::Dsr, platform::ModemLine::Dcd})
         EXPECT_TRUE(lines.asserted(line));
+    EXPECT_EQ(platform::driveDtrAndRts(fd, true), 0);
+    EXPECT_EQ(platform::driveDtrAndRts(fd, false), 0);
+    ::close(fd);
+
+    auto device = openPort2();  // waits for DSR up to GenerousMs
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(app::errorCodeOf(device->send("X\r", 30000, 30000)), 0);
+    EXPECT_EQ(link.read(2), "X\r");
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ TEST_F(ReceiveDisplayTest, ShowsEachBatchAndStoresWhereTheNextStarts) {
         expectPosition(system.receive.receiveCursor[screen::TerminalPage - 1], c.next, c.label);
         expectPosition(cursor(), c.operatorAt, c.label + ": the operator's cursor");
         EXPECT_TRUE(system.receive.receivedText.empty()) << c.label;
-        EXPECT_EQ(serial::pendingCount(system), 0) << c.label;
+        EXPECT_TRUE(system.channel.received.empty()) << c.label;
         screen::setScrollRegion(system, screen::workTop, screen::workBottom);
     }
 }
@@ -247,7 +247,7 @@ TEST_F(ReceiveDisplayTest, AnOverflowIsReportedAndEverythingKeptIsStillShown) {
     serial::displayReceived(system);
 
     EXPECT_EQ(shownMessage, "ERROR NUMBER  69.. press any key to continue");
-    EXPECT_EQ(serial::pendingCount(system), 0);
+    EXPECT_TRUE(system.channel.received.empty());
     EXPECT_TRUE(system.receive.receivedText.empty());
     EXPECT_EQ(system.console.cell(1, 23, 53).character, 'A');
     expectPosition(cursor(), {3, 5}, "the operator's cursor");

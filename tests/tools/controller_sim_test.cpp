@@ -103,8 +103,8 @@ TEST(ControllerSimTest, HangsUpAfterTheCountedInstructionOnceItsAnswerIsRead) {
     std::string received;
     EXPECT_EQ(receiveAtLeast(*device, 1000, received, GenerousMs), 57);
     EXPECT_EQ(received, "OK\r\n") << "the answer is read before the line goes";
-    EXPECT_EQ(device->lastFault(), platform::SerialFault::DeviceGone);
     EXPECT_EQ(device->waitDescriptor(), -1);
+    EXPECT_EQ(device->receive(received).fault, platform::SerialFault::DeviceGone);
     EXPECT_EQ(simulator.awaitExit(), 0);
     EXPECT_FALSE(linkExists("COM2"));
 }
