@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/errors.h"
-#include "app/events.h"
-#include "app/keyboard.h"
-#include "app/system.h"
+#include "core/errors.h"
+#include "core/events.h"
+#include "core/keyboard.h"
+#include "core/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "settings/settings.h"
@@ -153,7 +153,7 @@ void writeLines(System& system, const HelpWindow& window) {
 // has been put back, and shown then, so that none vanishes with the window.
 void showHelpWindow(System& system, const HelpWindow& window) {
     {
-        app::ReceiveHold hold(system);
+        core::ReceiveHold hold(system);
         SaveAreaKeeper keeper(system, window.page);
         savePage(system, window.page);
         const CursorState cursor = cursorState(system);  // a pending wrap included
@@ -164,7 +164,7 @@ void showHelpWindow(System& system, const HelpWindow& window) {
         putCursorBack(system, cursor);
         restorePage(system, window.page);
     }
-    app::handleEvents(system);
+    core::handleEvents(system);
 }
 
 }  // namespace
@@ -209,17 +209,17 @@ void waitHelpKey(System& system) {
     // sleep follows a handling point that requested a switch or took in a key.
     for (;;) {
         if (system.keyboard.switchRequested) break;
-        if (!app::pollKey(system).empty()) break;
-        app::handleEvents(system);
+        if (!core::pollKey(system).empty()) break;
+        core::handleEvents(system);
         if (system.keyboard.switchRequested || !system.keyboard.waiting.empty()) continue;
-        app::waitForInput(system);
+        core::waitForInput(system);
     }
     closePrompt(system, savedRow, savedColumn);
 }
 
 void savePage(System& system, int page) {
     if (!isPage(page)) {
-        app::reportError(system, IllegalFunctionCall);
+        core::reportError(system, IllegalFunctionCall);
         return;
     }
     system.console.readPageCells(page, system.help.pageSaveArea[page - 1]);
@@ -227,7 +227,7 @@ void savePage(System& system, int page) {
 
 void restorePage(System& system, int page) {
     if (!isPage(page)) {
-        app::reportError(system, IllegalFunctionCall);
+        core::reportError(system, IllegalFunctionCall);
         return;
     }
     system.console.writePageCells(page, system.help.pageSaveArea[page - 1]);

@@ -4,9 +4,9 @@
 #include <span>
 #include <string_view>
 
-#include "app/system.h"
+#include "core/receive_event.h"
+#include "core/system.h"
 #include "screen/screen_ops.h"
-#include "serial/channel.h"
 #include "settings/settings.h"
 
 namespace screen {
@@ -200,7 +200,7 @@ void drawEditorBar(System& system) {
 void openPrompt(System& system, int& savedRow, int& savedColumn) {
     savedColumn = cursorColumn(system);
     savedRow = cursorRow(system);
-    serial::receiveEvent(system, system.port.comNumber, app::EventState::Stopped);
+    core::receiveEvent(system, system.port.comNumber, core::EventState::Stopped);
     moveCursor(system, PromptLineRow, 1);
     setScrollRegion(system, PromptLineRow, PromptLineRow);
     promptColors(system);
@@ -212,7 +212,7 @@ void closePrompt(System& system, int savedRow, int savedColumn) {
     setScrollRegion(system, workTop, workBottom);
     workColors(system);
     moveCursor(system, savedRow, savedColumn);
-    serial::receiveEvent(system, system.port.comNumber, app::EventState::On);
+    core::receiveEvent(system, system.port.comNumber, core::EventState::On);
 }
 
 void putCursorBack(System& system, const CursorState& cursor) {

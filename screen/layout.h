@@ -9,7 +9,7 @@
 // (screen/shown_frame) and the platform draws it.
 // Owns: the console, the divider's glyph and the page save areas (screen/screen_state.h).
 // Calls: the colours of settings/, the data-arrived event's state (stopped while a prompt
-// is open or the divider is drawn), the key waits and the error handler of app/.
+// is open or the divider is drawn), the key waits and the error handler of core/.
 #pragma once
 
 #include "screen/screen_state.h"

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "app/error_codes.h"
-#include "app/errors.h"
-#include "app/events.h"
-#include "app/fault_codes.h"
-#include "app/system.h"
+#include "core/error_codes.h"
+#include "core/errors.h"
+#include "core/events.h"
+#include "core/fault_codes.h"
+#include "core/system.h"
 #include "serial/line_log.h"
 #include "serial/open_string.h"
 
@@ -27,7 +27,7 @@ void reserveQueue(Channel& channel) {
 // A receive fault outweighs an overflow: it restarts the system. True when `code` is
 // now the failure noted.
 bool noteFailure(Channel& channel, int code) {
-    if (code == 0 || channel.failure == app::DeviceIoError) return false;
+    if (code == 0 || channel.failure == core::DeviceIoError) return false;
     channel.failure = code;
     return true;
 }
@@ -42,8 +42,8 @@ bool dropBeyondCapacity(Channel& channel) {
 
 void markArrival(System& system, int port) {
     if (port != 1 && port != 2) return;
-    app::EventSource& source = system.events.receive[port - 1];
-    if (source.state != app::EventState::Off) source.pending = true;
+    core::EventSource& source = system.events.receive[port - 1];
+    if (source.state != core::EventState::Off) source.pending = true;
 }
 
 }  // namespace
@@ -51,15 +51,15 @@ void markArrival(System& system, int port) {
 void openPort(System& system, std::string_view openString) {
     platform::SerialSettings settings;
     if (!parseOpenString(openString, settings)) {
-        app::reportError(system, app::IllegalFileName);
+        core::reportError(system, core::IllegalFileName);
         return;
     }
     closePort(system);
     std::unique_ptr<platform::SerialDevice> device;
     platform::SerialStatus status = system.platform.openSerial(settings, device);
     if (status.ok() && device == nullptr) status = {platform::SerialFault::PortMissing, 0};
-    if (const int code = app::errorCodeOf(status); code != 0) {
-        app::reportError(
+    if (const int code = core::errorCodeOf(status); code != 0) {
+        core::reportError(
             system, code,
             portFailureDetail(system, PortStep::Opening, settings.portNumber, settings, status));
         return;
@@ -85,16 +85,16 @@ void closePort(System& system) {
 void sendText(System& system, std::string_view text) {
     Channel& channel = system.channel;
     if (!isOpen(channel)) {
-        app::reportError(system, app::FileNotOpen, unsentDetail(system, text));
+        core::reportError(system, core::FileNotOpen, unsentDetail(system, text));
         return;
     }
     logSent(system, text);
     const platform::SerialStatus status =
         channel.device->send(text, channel.settings.ctsTimeoutMs, channel.settings.dsrTimeoutMs);
     if (!status.ok()) {
-        app::reportError(system, app::errorCodeOf(status),
-                         portFailureDetail(system, PortStep::Sending, channel.portNumber,
-                                           channel.settings, status));
+        core::reportError(system, core::errorCodeOf(status),
+                          portFailureDetail(system, PortStep::Sending, channel.portNumber,
+                                            channel.settings, status));
     }
 }
 
@@ -113,7 +113,7 @@ int takeArrived(System& system, std::string& bytes) {
 }
 
 void reportArrivedFailure(System& system, int code) {
-    app::reportError(system, code, std::exchange(system.channel.failureDetail, {}));
+    core::reportError(system, code, std::exchange(system.channel.failureDetail, {}));
 }
 
 void takeInReceived(System& system) {
@@ -123,9 +123,9 @@ void takeInReceived(System& system) {
     const platform::SerialStatus status = channel.device->receive(channel.received);
     // The log has every byte that came, also those that the queue cannot hold.
     logReceived(system, std::string_view(channel.received).substr(before));
-    const int code = app::errorCodeOf(status);
+    const int code = core::errorCodeOf(status);
     bool arrived = channel.received.size() > before;
-    if (dropBeyondCapacity(channel) && noteFailure(channel, app::ReceiveOverflow))
+    if (dropBeyondCapacity(channel) && noteFailure(channel, core::ReceiveOverflow))
         channel.failureDetail = overflowDetail(system);
     if (noteFailure(channel, code)) {
         channel.failureDetail = portFailureDetail(system, PortStep::Receiving, channel.portNumber,

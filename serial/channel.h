@@ -15,13 +15,12 @@
 // Owns: the channel with its queue, the port in force and the reply places on the pages
 // (serial/serial_state.h). Calls: the platform's serial device and open, the event
 // sources, the screen's operations and the error handler (faults turned into codes by
-// app/fault_codes).
+// core/fault_codes).
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
 #include "serial/serial_state.h"
 
 struct System;
@@ -45,8 +44,5 @@ void reportArrivedFailure(System& system, int code);
 // Moves what the device has into the queue and raises the data-arrived event of the
 // open port; called at every handling point.
 void takeInReceived(System& system);
-
-// The data-arrived event of port 1 or 2; other port numbers change nothing.
-void receiveEvent(System& system, int port, app::EventState state);
 
 }  // namespace serial

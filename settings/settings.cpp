@@ -1,6 +1,6 @@
 #include "settings/settings.h"
 
-#include "app/system.h"
+#include "core/system.h"
 
 namespace settings {
 

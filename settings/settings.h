@@ -8,8 +8,8 @@
 // which applyColors copies from the record.
 // Owns: Settings, the palette, the open settings file and the editor's place
 // (settings/settings_state.h). Calls: the file layer of platform/ (its faults turned into
-// the system's codes by app/fault_codes), the screen's operations, the key waits and the
-// error handler of app/.
+// the system's codes by core/fault_codes), the screen's operations, the key waits and the
+// error handler of core/.
 #pragma once
 
 #include "settings/settings_state.h"

@@ -6,10 +6,10 @@
 #include <span>
 #include <string>
 
-#include "app/error_codes.h"
-#include "app/errors.h"
-#include "app/fault_codes.h"
-#include "app/system.h"
+#include "core/error_codes.h"
+#include "core/errors.h"
+#include "core/fault_codes.h"
+#include "core/system.h"
 #include "platform/files.h"
 #include "settings/settings.h"
 
@@ -68,7 +68,7 @@ struct FileImage {
 // Reports a failure; true when the step worked.
 bool succeeded(System& system, const platform::FileStatus& status) {
     if (status.ok()) return true;
-    app::reportError(system, app::errorCodeOf(status));
+    core::reportError(system, core::errorCodeOf(status));
     return false;
 }
 
@@ -108,7 +108,7 @@ bool readText(System& system, const FileImage* image, int record, std::string& t
     if (failed) return isShort;
     int length = decode(lengthBytes);
     if (LengthBytes + length > RecordLength) {
-        app::reportError(system, app::TextTooLong);
+        core::reportError(system, core::TextTooLong);
         return isShort;
     }
     std::string characters(static_cast<std::size_t>(length), '\0');
@@ -136,7 +136,7 @@ std::string textRecord(const std::string& text) {
 
 bool writeText(System& system, int record, const std::string& text) {
     if (!fitsInRecord(text)) {
-        app::reportError(system, app::TextTooLong);
+        core::reportError(system, core::TextTooLong);
         return false;
     }
     return succeeded(

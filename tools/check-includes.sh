@@ -7,7 +7,7 @@
 #   platform    platform/: the machine, knowing nothing of the system above it
 #   model       a piece that knows nothing of the System: named values, and the
 #               self-contained models that records hold (listed in `models` below)
-#   records     a folder's records header (*_state.h) and app/system.h: plain data
+#   records     a folder's records header (*_state.h) and core/system.h: plain data
 #   operations  every other header: the operations of a folder
 #   source      every other .cpp
 #
@@ -22,8 +22,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-folders=(app screen settings serial terminal filemode platform)
-models=(app/keys.h app/error_codes.h screen/console.h screen/page_grid.h screen/byte_runs.h
+folders=(app core screen settings serial terminal filemode platform)
+models=(core/keys.h core/error_codes.h screen/console.h screen/page_grid.h screen/byte_runs.h
         filemode/instruction_reader.h)
 
 allowed() {  # the kind of a file, the kind of a header it includes
@@ -41,7 +41,7 @@ kind_of() {
   local file=$1 model
   case $file in
     platform/*) echo platform; return ;;
-    */*_state.h | app/system.h) echo records; return ;;
+    */*_state.h | core/system.h) echo records; return ;;
   esac
   for model in "${models[@]}"; do
     if [ "$file" = "$model" ]; then

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/keys.h"
-#include "app/system.h"
+#include "core/keys.h"
+#include "core/system.h"
 #include "screen/divider.h"
 #include "screen/layout.h"
 #include "settings/settings.h"
@@ -20,8 +20,8 @@ namespace {
 using filetest::numberedLines;
 using screen::FilePage;
 
-const std::string Quit(app::KeyEscape);
-const std::string Backspace(app::KeyBackspace);
+const std::string Quit(core::KeyEscape);
+const std::string Backspace(core::KeyBackspace);
 
 class FileDialogTest : public ::testing::Test, public filetest::FileModeSession {
 protected:

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/core.h"
-#include "app/keys.h"
-#include "app/system.h"
+#include "core/keys.h"
+#include "core/system.h"
 #include "screen/divider.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
@@ -26,8 +26,8 @@ using filetest::numberedLines;
 using screen::FilePage;
 using screen::ShadeGlyph;
 
-const std::string Quit(app::KeyEscape);
-const std::string Backspace(app::KeyBackspace);
+const std::string Quit(core::KeyEscape);
+const std::string Backspace(core::KeyBackspace);
 const std::string ContinueText = ".. press any key to continue";
 
 class FileModeTest : public ::testing::Test, public filetest::FileModeSession {
@@ -123,7 +123,7 @@ TEST_F(FileModeTest, EnterBeforeAnyFileSendsALineEndThenReportsAndOpensTheDialog
 
 TEST_F(FileModeTest, OtherKeysBeepAndEscLeaves) {
     const std::uint64_t bells = system.console.bellCount();
-    platform.type("x").press(app::KeyDown).press(Quit);
+    platform.type("x").press(core::KeyDown).press(Quit);
     EXPECT_TRUE(visit());
     EXPECT_EQ(system.console.bellCount(), bells + 2);
 }
@@ -436,10 +436,10 @@ TEST(FileModeSwitch, LeavesAtOnceWithNothingMoreSentOrReported) {
         }
         for (const std::string& key : c.keys) session.platform.type(key);
         if (c.switchWhenSent.empty()) {
-            session.platform.press(app::KeyF6);
+            session.platform.press(core::KeyF6);
         } else {
             session.platform.controller.reply = [&](const std::string& received) {
-                if (received == c.switchWhenSent) session.platform.pressNow(app::KeyF6);
+                if (received == c.switchWhenSent) session.platform.pressNow(core::KeyF6);
                 return std::string();
             };
         }

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/fault_codes.h"
+#include "core/fault_codes.h"
 #include "platform/line_marks.h"
 #include "platform/modem_lines.h"
 #include "platform/signals.h"
@@ -97,7 +97,7 @@ platform::SerialSettings port2() {
 std::unique_ptr<TermiosSerialDevice> openPort2() {
     std::unique_ptr<TermiosSerialDevice> device;
     const platform::SerialStatus status = TermiosSerialDevice::open(port2(), device);
-    EXPECT_EQ(app::errorCodeOf(status), 0) << "errno " << status.osError;
+    EXPECT_EQ(core::errorCodeOf(status), 0) << "errno " << status.osError;
     return device;
 }
 
@@ -119,7 +119,7 @@ TEST(SerialDeviceTest, BytesPassUnchangedBothWays) {
         "A\r\r",
         9);
 
-    ASSERT_EQ(app::errorCodeOf(device->send(bytes, 1000, 1000)), 0);
+    ASSERT_EQ(core::errorCodeOf(device->send(bytes, 1000, 1000)), 0);
     EXPECT_EQ(link.read(bytes.size()), bytes) << "nothing mapped";
     EXPECT_EQ(link.readNow(), "") << "nothing added";
 
@@ -203,7 +203,7 @@ TEST(SerialDeviceTest, APathGivenForThePortIsOpenedWhateverTheDirectoryHolds) {
 
     const platform::SerialStatus missing =
         TermiosSerialDevice::open(port2(), device, {"", "no-such-adapter"});
-    EXPECT_EQ(app::errorCodeOf(missing), 68) << "no falling back on the COM2 link";
+    EXPECT_EQ(core::errorCodeOf(missing), 68) << "no falling back on the COM2 link";
     EXPECT_EQ(missing.osError, ENOENT);
     EXPECT_EQ(device, nullptr);
 }
@@ -230,7 +230,7 @@ TEST(SerialDeviceTest, APortTheMachineLacksIs68WithItsReason) {
         settings.portNumber = c.portNumber;
         std::unique_ptr<TermiosSerialDevice> device;
         const platform::SerialStatus status = TermiosSerialDevice::open(settings, device);
-        EXPECT_EQ(app::errorCodeOf(status), 68) << c.label;
+        EXPECT_EQ(core::errorCodeOf(status), 68) << c.label;
         EXPECT_EQ(status.osError, c.osError) << c.label;
         EXPECT_EQ(device, nullptr) << c.label;
     }
@@ -242,7 +242,7 @@ TEST(SerialDeviceTest, ASendTheLineDoesNotTakeTimesOutWith24) {
     auto device = openPort2();
     ASSERT_NE(device, nullptr);
     const platform::SerialStatus status = device->send(std::string(1 << 20, 'x'), 50, 50);
-    EXPECT_EQ(app::errorCodeOf(status), 24);
+    EXPECT_EQ(core::errorCodeOf(status), 24);
     EXPECT_EQ(status.fault, platform::SerialFault::TimedOut);
     EXPECT_EQ(status.osError, ETIMEDOUT);
     EXPECT_GE(device->waitDescriptor(), 0) << "a time-out leaves the device usable";
@@ -262,7 +262,7 @@ TEST(SerialDeviceTest, AHangUpIs57ForGoodAndLeavesNothingToWaitOn) {
     EXPECT_EQ(receiveAtLeast(*device, 100, received, GenerousMs), 57);
     EXPECT_EQ(device->waitDescriptor(), -1);
     EXPECT_EQ(device->receive(received).fault, platform::SerialFault::DeviceGone);
-    EXPECT_EQ(app::errorCodeOf(device->send("X\r", 1000, 1000)), 57);
+    EXPECT_EQ(core::errorCodeOf(device->send("X\r", 1000, 1000)), 57);
     device->drain(1000, 1000);  // gives up at once on a device that is gone
 }
 
@@ -407,7 +407,7 @@ TEST(SerialDeviceTest, ATerminationRequestEndsEveryWaitOfASendAtOnce) {
          [&] {
              const platform::SerialStatus status =
                  device->send(std::string(1 << 22, 'x'), 30000, 30000);
-             EXPECT_EQ(app::errorCodeOf(status), 24);
+             EXPECT_EQ(core::errorCodeOf(status), 24);
              EXPECT_EQ(status.fault, platform::SerialFault::Abandoned);
              EXPECT_EQ(status.osError, EINTR);
          }},
@@ -457,7 +457,7 @@ TEST(ModemLinesTest, APseudoTerminalHasEveryLineAssertedAndServesAsAPort) {
 
     auto device = openPort2();  // waits for DSR up to GenerousMs
     ASSERT_NE(device, nullptr);
-    EXPECT_EQ(app::errorCodeOf(device->send("X\r", 30000, 30000)), 0);
+    EXPECT_EQ(core::errorCodeOf(device->send("X\r", 30000, 30000)), 0);
     EXPECT_EQ(link.read(2), "X\r");
 }
 

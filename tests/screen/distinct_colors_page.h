@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/events.h"
-#include "app/system.h"
+#include "core/events.h"
+#include "core/system.h"
 #include "screen/console.h"
 #include "screen/layout.h"
 #include "settings/settings.h"
@@ -23,7 +23,7 @@ protected:
         support::preparePages(system, screen::MenuPage, 9, 33);
     }
 
-    app::EventState receiveState() const { return system.events.receive[1].state; }
+    core::EventState receiveState() const { return system.events.receive[1].state; }
     const screen::ScreenCell& cell(int row, int column) const {
         return system.console.cell(row, column);
     }

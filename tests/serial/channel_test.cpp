@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/errors.h"
-#include "app/system.h"
+#include "core/errors.h"
+#include "core/receive_event.h"
+#include "core/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "serial/open_string.h"
@@ -164,7 +165,7 @@ TEST_F(ChannelTest, AHungUpLineOnSendRestarts) {
     serial::openPort(system, OpenString);
     platform.controller.sendFault = platform::SerialFault::DeviceGone;
     expectError();
-    EXPECT_THROW(serial::sendLine(system, "MOVE 10"), app::Restart);
+    EXPECT_THROW(serial::sendLine(system, "MOVE 10"), core::Restart);
     EXPECT_EQ(shown, std::vector<std::string>{message("device I/O error")});
 }
 
@@ -250,19 +251,19 @@ TEST_F(ChannelTest, ArrivalsMarkTheEventOfTheOpenPortUnlessItIsOff) {
     struct Case {
         const char* openString;
         int port;
-        app::EventState state;
+        core::EventState state;
         bool pending;
     };
     const std::vector<Case> cases = {
-        {"COM2:1200,N,8,1,CS30000,DS30000", 2, app::EventState::On, true},
-        {"COM2:1200,N,8,1,CS30000,DS30000", 2, app::EventState::Stopped, true},
-        {"COM2:1200,N,8,1,CS30000,DS30000", 2, app::EventState::Off, false},
-        {"COM1:1200,N,8,1,CS30000,DS30000", 1, app::EventState::On, true},
+        {"COM2:1200,N,8,1,CS30000,DS30000", 2, core::EventState::On, true},
+        {"COM2:1200,N,8,1,CS30000,DS30000", 2, core::EventState::Stopped, true},
+        {"COM2:1200,N,8,1,CS30000,DS30000", 2, core::EventState::Off, false},
+        {"COM1:1200,N,8,1,CS30000,DS30000", 1, core::EventState::On, true},
     };
     for (const Case& c : cases) {
         support::FakePlatform host;
         System fresh{host};
-        for (int port : {1, 2}) serial::receiveEvent(fresh, port, c.state);
+        for (int port : {1, 2}) core::receiveEvent(fresh, port, c.state);
         serial::openPort(fresh, c.openString);
         serial::takeInReceived(fresh);
         EXPECT_FALSE(fresh.events.receive[c.port - 1].pending) << "nothing came yet";
@@ -272,7 +273,7 @@ TEST_F(ChannelTest, ArrivalsMarkTheEventOfTheOpenPortUnlessItIsOff) {
         EXPECT_FALSE(fresh.events.receive[2 - c.port].pending) << "the other port";
     }
     serial::openPort(system, OpenString);
-    serial::receiveEvent(system, 2, app::EventState::On);
+    core::receiveEvent(system, 2, core::EventState::On);
     platform.controller.faultOnNextReceive = platform::SerialFault::LineCondition;
     serial::takeInReceived(system);
     EXPECT_TRUE(system.events.receive[1].pending) << "a fault alone raises the event";

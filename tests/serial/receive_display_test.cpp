@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/errors.h"
-#include "app/events.h"
-#include "app/system.h"
+#include "core/errors.h"
+#include "core/events.h"
+#include "core/system.h"
 #include "screen/divider.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
@@ -219,10 +219,10 @@ TEST_F(ReceiveDisplayTest, BeforeTheMenuRepliesKeepTheirPlaceOnThePageShown) {
 
 TEST_F(ReceiveDisplayTest, RunsAsTheDataArrivedHandlerOfItsPort) {
     system.events.receive[1].bound = true;
-    app::setEventState(system.events.receive[1], app::EventState::On);
+    core::setEventState(system.events.receive[1], core::EventState::On);
     screen::moveCursor(system, 3, 5);
     platform.controller.say("READY\r\n");
-    app::handleEvents(system);
+    core::handleEvents(system);
     EXPECT_EQ(support::rowText(system.console, 1, 3).substr(52, 5), "READY");
     expectPosition(cursor(), {3, 5}, "the operator's cursor");
 }
@@ -233,7 +233,7 @@ TEST_F(ReceiveDisplayTest, AReceiveFaultRestartsAndLeavesNoTextBehind) {
     platform.controller.faultOnNextReceive = platform::SerialFault::LineCondition;
     screen::moveCursor(system, 3, 5);
     serial::takeInReceived(system);
-    EXPECT_THROW(serial::displayReceived(system), app::Restart);
+    EXPECT_THROW(serial::displayReceived(system), core::Restart);
     EXPECT_TRUE(system.receive.receivedText.empty());
 }
 

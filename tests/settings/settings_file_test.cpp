@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/errors.h"
-#include "app/system.h"
+#include "core/errors.h"
+#include "core/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "settings/settings.h"
@@ -190,7 +190,7 @@ TEST_F(SettingsFileTest, TextLengthAbove10IsError59) {
     try {
         settings::loadSettings(system);
         FAIL() << "no FatalError at first start";
-    } catch (const app::FatalError& error) {
+    } catch (const core::FatalError& error) {
         EXPECT_EQ(error.code, 59);
         EXPECT_NE(error.message.find("59"), std::string::npos) << error.message;
     }
@@ -243,7 +243,7 @@ TEST_F(SettingsFileTest, ReadOnlyShortFileEndsTheProgramAtFirstStart) {
     try {
         settings::loadSettings(system);
         FAIL() << "no FatalError";
-    } catch (const app::FatalError& error) {
+    } catch (const core::FatalError& error) {
         EXPECT_EQ(error.code, 75);
     }
 }
@@ -264,7 +264,7 @@ TEST_F(SettingsFileTest, ReadOnlyShortFileOnARestartShowsEveryFailedWrite) {
 
 TEST_F(SettingsFileTest, FileThatCannotBeOpened) {
     std::filesystem::create_directory(settings::SettingsFileName);
-    EXPECT_THROW(settings::loadSettings(system), app::FatalError);
+    EXPECT_THROW(settings::loadSettings(system), core::FatalError);
 
     // On a restart the failure is shown once and the settings in memory stay.
     system.settings = Custom;
@@ -292,7 +292,7 @@ TEST_F(SettingsFileTest, ALinkPlantedByAnotherUserIsNotFollowed) {
     try {
         settings::loadSettings(system);
         FAIL() << "no FatalError at first start";
-    } catch (const app::FatalError& error) {
+    } catch (const core::FatalError& error) {
         EXPECT_EQ(error.code, 75);
     }
     system.settings = Custom;
@@ -334,7 +334,7 @@ TEST_F(SettingsFileTest, AFailedSyncIsReportedAfterTheRecords) {
     try {
         settings::loadSettings(system);
         FAIL() << "no FatalError at first start";
-    } catch (const app::FatalError& error) {
+    } catch (const core::FatalError& error) {
         EXPECT_EQ(error.code, 61);
     }
     EXPECT_EQ(fileNow(), DefaultFile);

@@ -1,6 +1,7 @@
 #include "tests/support/mode_session.h"
 
 #include "app/core.h"
+#include "core/receive_event.h"
 #include "serial/channel.h"
 
 namespace support {
@@ -23,7 +24,7 @@ void ModeSession::openChannel() {
     port.comNumber = 2;
     port.portOpened = true;
     serial::openPort(system, OpenString);
-    serial::receiveEvent(system, port.comNumber, app::EventState::On);
+    core::receiveEvent(system, port.comNumber, core::EventState::On);
     system.events.receive[port.comNumber - 1].bound = true;
     platform.controller.wire.clear();
 }

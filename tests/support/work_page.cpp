@@ -1,6 +1,6 @@
 #include "tests/support/work_page.h"
 
-#include "app/system.h"
+#include "core/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "settings/settings.h"

@@ -1,4 +1,4 @@
-#include "app/system.h"
+#include "core/system.h"
 
 #include "settings/settings.h"
 

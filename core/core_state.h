@@ -1,15 +1,15 @@
-// The application core's records: the keyboard's queue and hot-key flags, the event
+// The event core's records: the keyboard's queue and hot-key flags, the event
 // sources, and the error handler's state. Plain data; the operations on them are in
-// app/keyboard.h, app/events.h and app/errors.h.
+// core/keyboard.h, core/events.h and core/errors.h.
 #pragma once
 
 #include <array>
 #include <deque>
 #include <string>
 
-#include "app/keys.h"
+#include "core/keys.h"
 
-namespace app {
+namespace core {
 
 struct KeyboardState {
     std::deque<Key> waiting;  // the one queue of keys taken from the platform, not yet read
@@ -51,4 +51,4 @@ struct ErrorState {
     std::string activity;  // what was under way, named in an end-of-program message
 };
 
-}  // namespace app
+}  // namespace core

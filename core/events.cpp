@@ -1,13 +1,13 @@
-#include "app/events.h"
+#include "core/events.h"
 
-#include "app/flag_raised.h"
-#include "app/keyboard.h"
-#include "app/system.h"
+#include "core/flag_raised.h"
+#include "core/keyboard.h"
+#include "core/system.h"
 #include "screen/shown_frame.h"
 #include "serial/channel.h"
 #include "serial/receive_display.h"
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -120,4 +120,4 @@ ReceiveHold::~ReceiveHold() {
     --system_.events.receiveHolds;
 }
 
-}  // namespace app
+}  // namespace core

@@ -1,10 +1,10 @@
-#include "app/keyboard.h"
+#include "core/keyboard.h"
 
-#include "app/events.h"
-#include "app/system.h"
+#include "core/events.h"
+#include "core/system.h"
 #include "screen/help.h"
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -109,4 +109,4 @@ void onSwitchKey(System& system) {
     setEventState(system.events.switchKey, EventState::On);
 }
 
-}  // namespace app
+}  // namespace core

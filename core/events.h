@@ -1,18 +1,30 @@
-// The event core. Three kinds of source raise events: the F1 key, the F6 key and the
-// arrival of serial data on port 1 or 2. Each source is on (its handler runs at the next
-// handling point), stopped (an event is remembered and handled once the source is on
-// again) or off (events are dropped; F1 and F6 are then ordinary keys).
+// The event core, the floor that the screen and the activities stand on. Every key wait
+// and every long loop is a handling point here: it takes in the keys (core/keyboard) and
+// the replies (serial/channel's takeInReceived), runs the handlers of the events, and
+// decides when a frame goes to the platform. Every failure reaches the error handler
+// (core/errors), which returns to the next step or throws Restart to the top (app/core).
+// Owns: the key queue and the switch flags, the event sources and the error handler's
+// state (core/core_state.h), and System, which gathers the records of every folder
+// (core/system.h). Calls: the platform's keys, waits and frames, whose faults become the
+// system's codes here (core/fault_codes); and, above it, the screen (the prompt line for
+// the error messages, the help windows of F1) and the serial link (the channel's intake,
+// the receive display).
+//
+// Events. Three kinds of source raise events: the F1 key, the F6 key and the arrival of
+// serial data on port 1 or 2. Each source is on (its handler runs at the next handling
+// point), stopped (an event is remembered and handled once the source is on again) or off
+// (events are dropped; F1 and F6 are then ordinary keys).
 //
 // Handling points are every key wait and the loops that wait or run long. A handler
 // never runs nested in itself, but another source may interrupt it at its own handling
 // points. While the error handler is at work nothing is handled.
 #pragma once
 
-#include "app/app_state.h"
+#include "core/core_state.h"
 
 struct System;
 
-namespace app {
+namespace core {
 
 // Sets a source's state; off drops a remembered event.
 void setEventState(EventSource& source, EventState state);
@@ -50,4 +62,4 @@ private:
     System& system_;
 };
 
-}  // namespace app
+}  // namespace core

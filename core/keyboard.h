@@ -1,11 +1,11 @@
 // Keyboard input and the F1/F6 hot keys.
 #pragma once
 
-#include "app/keys.h"
+#include "core/keys.h"
 
 struct System;
 
-namespace app {
+namespace core {
 
 // Moves the keys the platform has into `waiting`, the system's one queue of keys; F1 and
 // F6 presses whose hot key is on are taken out and marked pending instead.
@@ -34,4 +34,4 @@ void bindHotKeys(System& system);
 void onHelpKey(System& system);
 void onSwitchKey(System& system);
 
-}  // namespace app
+}  // namespace core
