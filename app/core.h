@@ -27,9 +27,6 @@ void startUp(System& system);
 // what the restart abandons (the active page, a requested switch, the places on the pages).
 void initialiseSystem(System& system);
 
-// Returns only after a confirmed quit.
-void mainMenuLoop(System& system);
-
 // Closes the settings file, the serial channel and the instruction file.
 void closeAllChannels(System& system);
 

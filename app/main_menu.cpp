@@ -1,6 +1,7 @@
+#include "app/main_menu.h"
+
 #include <string_view>
 
-#include "app/core.h"
 #include "core/keyboard.h"
 #include "core/keys.h"
 #include "core/system.h"

@@ -1,6 +1,8 @@
+#include "app/core.h"
+
 #include <string>
 
-#include "app/core.h"
+#include "app/main_menu.h"
 #include "core/errors.h"
 #include "core/keyboard.h"
 #include "core/system.h"
