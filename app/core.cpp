@@ -4,8 +4,10 @@
 
 #include "app/main_menu.h"
 #include "core/errors.h"
+#include "core/events.h"
 #include "core/keyboard.h"
 #include "core/system.h"
+#include "screen/help.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "serial/channel.h"
@@ -94,7 +96,15 @@ void initialiseSystem(System& system) {
         preparePages(system);
     }
     system.errors.armed = true;
-    core::bindHotKeys(system);
+    bindHotKeys(system);
+}
+
+void bindHotKeys(System& system) {
+    core::EventCore& events = system.events;
+    events.helpKey.handler = screen::onHelpKey;
+    events.switchKey.handler = core::onSwitchKey;
+    core::setEventState(events.helpKey, core::EventState::On);
+    core::setEventState(events.switchKey, core::EventState::On);
 }
 
 void closeAllChannels(System& system) {

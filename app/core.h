@@ -27,6 +27,10 @@ void startUp(System& system);
 // what the restart abandons (the active page, a requested switch, the places on the pages).
 void initialiseSystem(System& system);
 
+// Binds onHelpKey (screen/help) to F1 and onSwitchKey (core/keyboard) to F6, then switches
+// F1 on, then F6.
+void bindHotKeys(System& system);
+
 // Closes the settings file, the serial channel and the instruction file.
 void closeAllChannels(System& system);
 

@@ -9,7 +9,12 @@
 
 #include "core/keys.h"
 
+struct System;
+
 namespace core {
+
+// What an event runs: the operation bound to its source.
+using EventHandler = void (*)(System& system);
 
 struct KeyboardState {
     std::deque<Key> waiting;  // the one queue of keys taken from the platform, not yet read
@@ -21,9 +26,9 @@ enum class EventState { Off, Stopped, On };
 
 struct EventSource {
     EventState state = EventState::Off;
-    bool bound = false;    // a handler is attached
-    bool pending = false;  // an event waits for its handler
-    bool running = false;  // the handler is at work
+    EventHandler handler = nullptr;  // the handler bound to it; none, and nothing runs
+    bool pending = false;            // an event waits for its handler
+    bool running = false;            // the handler is at work
 };
 
 // What the screen has taken in since the last frame went out, for when the next one goes.

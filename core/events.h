@@ -5,13 +5,17 @@
 // (core/errors), which returns to the next step or throws Restart to the top (app/core).
 // Owns: the key queue and the switch flags, the event sources and the error handler's
 // state (core/core_state.h), and System, which gathers the records of every folder
-// (core/system.h). Calls: the platform's keys, waits and frames, whose faults become the
-// system's codes here (core/fault_codes); and, above it, the screen (the prompt line for
-// the error messages, the help windows of F1) and the serial link (the channel's intake,
-// the receive display).
+// (core/system.h). Calls: the platform's keys, waits and frames (made from the console
+// model by screen/shown_frame), whose faults become the system's codes here
+// (core/fault_codes); the handlers bound to the sources from above; and two floors above
+// it, named with their reasons in tools/check-includes.sh: the prompt line of screen/ for
+// the error messages, and serial/channel for the intake at every handling point.
 //
 // Events. Three kinds of source raise events: the F1 key, the F6 key and the arrival of
-// serial data on port 1 or 2. Each source is on (its handler runs at the next handling
+// serial data on port 1 or 2. Each runs the handler bound to it: F1 the help window of the
+// page (screen/help's onHelpKey) and F6 the switch (onSwitchKey), both bound by the
+// start-up (app/core), and a port's data the receive display (serial/receive_display),
+// attached by the port dialog. Each source is on (its handler runs at the next handling
 // point), stopped (an event is remembered and handled once the source is on again) or off
 // (events are dropped; F1 and F6 are then ordinary keys).
 //

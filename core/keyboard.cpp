@@ -2,7 +2,6 @@
 
 #include "core/events.h"
 #include "core/system.h"
-#include "screen/help.h"
 
 namespace core {
 
@@ -10,7 +9,8 @@ namespace {
 
 // A hot key that is on is taken out of the input and marked pending.
 bool takenAsHotKey(EventSource& hotKey, std::string_view key, std::string_view hotKeyText) {
-    if (key != hotKeyText || !hotKey.bound || hotKey.state != EventState::On) return false;
+    if (key != hotKeyText || hotKey.handler == nullptr || hotKey.state != EventState::On)
+        return false;
     hotKey.pending = true;
     return true;
 }
@@ -73,24 +73,6 @@ Key waitForKey(System& system) {
         if (!key.empty()) return key;
         waitForInput(system);
     }
-}
-
-void bindHotKeys(System& system) {
-    system.events.helpKey.bound = true;
-    system.events.switchKey.bound = true;
-    setEventState(system.events.helpKey, EventState::On);
-    setEventState(system.events.switchKey, EventState::On);
-}
-
-void onHelpKey(System& system) {
-    setEventState(system.events.helpKey, EventState::Off);
-    switch (system.currentPage) {
-        case screen::MenuPage: screen::showGeneralHelp(system); break;
-        case screen::FilePage: screen::showFileHelp(system); break;
-        case screen::TerminalPage: screen::showTerminalHelp(system); break;
-        default: break;
-    }
-    setEventState(system.events.helpKey, EventState::On);
 }
 
 void onSwitchKey(System& system) {

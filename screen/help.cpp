@@ -181,6 +181,17 @@ void showTerminalHelp(System& system) {
     showHelpWindow(system, TerminalHelp);
 }
 
+void onHelpKey(System& system) {
+    core::setEventState(system.events.helpKey, core::EventState::Off);
+    switch (system.currentPage) {
+        case MenuPage: showGeneralHelp(system); break;
+        case FilePage: showFileHelp(system); break;
+        case TerminalPage: showTerminalHelp(system); break;
+        default: break;
+    }
+    core::setEventState(system.events.helpKey, core::EventState::On);
+}
+
 void drawBox(System& system, int top, int left, int rows, int columns) {
     const int bottom = top + rows - 1;
     const auto inner = static_cast<std::size_t>(std::max(columns - 2, 0));

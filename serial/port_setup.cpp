@@ -14,6 +14,7 @@
 #include "screen/line_input.h"
 #include "screen/screen_ops.h"
 #include "serial/channel.h"
+#include "serial/receive_display.h"
 #include "settings/settings_file.h"
 
 namespace serial {
@@ -91,11 +92,10 @@ void showOpenString(System& system) {
     screen::writeLine(system, ConfirmText);
 }
 
-// The receive event of a port on, with the receive display as its handler. The event
-// core runs displayReceived for every bound data-arrived source, so binding attaches it.
+// The receive event of a port on, with the receive display as its handler.
 void attachReceiveDisplay(System& system, int port) {
     core::receiveEvent(system, port, core::EventState::On);
-    if (port == 1 || port == 2) system.events.receive[port - 1].bound = true;
+    if (port == 1 || port == 2) system.events.receive[port - 1].handler = displayReceived;
 }
 
 // Leaving with KeyQuit reopens the port in force. Before any confirmed set-up that port

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/core.h"
 #include "core/errors.h"
 #include "core/keyboard.h"
 #include "core/keys.h"
@@ -180,7 +181,7 @@ TEST_F(ErrorHandlerTest, PutsTheCursorBackExactly) {
 }
 
 TEST_F(ErrorHandlerTest, HelpKeyPressedDuringTheMessageWaitsUntilItIsGone) {
-    core::bindHotKeys(system);
+    app::bindHotKeys(system);
     platform.press(core::KeyF1).press("\r");
     core::reportError(system, 53);
     EXPECT_TRUE(system.events.helpKey.pending);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core.h"
 #include "core/keys.h"
 #include "core/system.h"
 #include "tests/support/fake_platform.h"
@@ -62,7 +63,7 @@ TEST_F(KeyboardTest, HotKeysAreTakenOutOfTheInputOnlyWhileOn) {
     EXPECT_EQ(core::pollKey(system), core::KeyF1) << "ordinary keys before the hot keys are bound";
     EXPECT_EQ(core::pollKey(system), core::KeyF6);
 
-    core::bindHotKeys(system);
+    app::bindHotKeys(system);
     platform.pressNow(core::KeyF1);
     platform.pressNow(core::KeyF6);
     platform.pressNow("x");
@@ -87,17 +88,8 @@ TEST_F(KeyboardTest, SwitchKeyActsOnTheModePagesOnly) {
     }
 }
 
-TEST_F(KeyboardTest, HelpKeyBeforeTheMenuDoesNothingAndIsOnAgainAfterwards) {
-    core::bindHotKeys(system);
-    system.currentPage = 0;
-    const screen::PageCells before = system.console.page(1).grid.cells();
-    core::onHelpKey(system);
-    EXPECT_EQ(system.console.page(1).grid.cells(), before);
-    EXPECT_EQ(system.events.helpKey.state, core::EventState::On);
-}
-
 TEST_F(KeyboardTest, PendingSwitchKeyRunsAtTheNextKeyWait) {
-    core::bindHotKeys(system);
+    app::bindHotKeys(system);
     system.currentPage = screen::TerminalPage;
     platform.press(core::KeyF6);
     EXPECT_EQ(core::readKey(system), core::KeyQuit);

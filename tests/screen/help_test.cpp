@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core.h"
 #include "core/events.h"
 #include "core/keyboard.h"
 #include "core/keys.h"
@@ -15,6 +16,7 @@
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "serial/channel.h"
+#include "serial/receive_display.h"
 #include "settings/settings.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/screen_setup.h"
@@ -121,9 +123,9 @@ protected:
         system.port.comNumber = 2;
         system.settings.dividerColumn = 51;
         system.errors.armed = true;
-        core::bindHotKeys(system);
+        app::bindHotKeys(system);
         serial::openPort(system, OpenString);
-        system.events.receive[1].bound = true;
+        system.events.receive[1].handler = serial::displayReceived;
         core::setEventState(system.events.receive[1], core::EventState::On);
     }
 
@@ -214,6 +216,32 @@ TEST_F(HelpTest, AWindowOpenedWhileASwitchIsRequestedClosesWithoutWaiting) {
         EXPECT_EQ(platform.waits, waits);
         expectPageRestored(w.page);
     }
+}
+
+// F1's handler opens the window of the current page, with F1 off while it is up, and
+// before the menu's first pass none.
+TEST_F(HelpTest, TheHelpKeyOpensTheWindowOfTheCurrentPage) {
+    for (const Window& w : windows()) {
+        SCOPED_TRACE(w.name);
+        preparePage(w.page);
+        platform
+            .then([&] {
+                expectWindowShown(w);
+                EXPECT_EQ(system.events.helpKey.state, core::EventState::Off);
+            })
+            .press("x");
+        screen::onHelpKey(system);
+        expectPageRestored(w.page);
+        EXPECT_TRUE(platform.scriptDone());
+        EXPECT_EQ(system.events.helpKey.state, core::EventState::On);
+    }
+    preparePage(screen::MenuPage);
+    system.currentPage = 0;
+    const int waits = platform.waits;
+    screen::onHelpKey(system);
+    EXPECT_EQ(platform.waits, waits) << "no window waits for a key";
+    EXPECT_EQ(support::pageCells(system, screen::MenuPage), before);
+    EXPECT_EQ(system.events.helpKey.state, core::EventState::On);
 }
 
 TEST_F(HelpTest, AGeneralHelpOpenedByF1OverTheOneOfTheMenuLetterKeepsItsOwnPage) {

@@ -16,6 +16,7 @@
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "serial/channel.h"
+#include "serial/receive_display.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
@@ -131,7 +132,7 @@ TEST(PortSetUp, ScreenRowsFromTheQuestionsToTheClockCommands) {
     expectOpenedAs(bench, 2, 1200, "the settings loaded");
     EXPECT_EQ(bench.system.port.comNumber, 2);
     EXPECT_TRUE(bench.system.port.portOpened);
-    EXPECT_TRUE(bench.system.events.receive[1].bound);
+    EXPECT_EQ(bench.system.events.receive[1].handler, &serial::displayReceived);
     EXPECT_EQ(bench.system.events.receive[1].state, core::EventState::On);
 }
 
@@ -253,7 +254,7 @@ TEST(PortSetUp, KeyQuitReopensThePortInForceAndKeepsTheFile) {
         EXPECT_EQ(system.port.portOpened, c.confirmedBefore) << c.label;
         // Before any set-up the port in force still gets its number and the display.
         EXPECT_EQ(system.port.comNumber, 2) << c.label;
-        EXPECT_TRUE(system.events.receive[1].bound) << c.label;
+        EXPECT_EQ(system.events.receive[1].handler, &serial::displayReceived) << c.label;
         EXPECT_EQ(system.events.receive[1].state, core::EventState::On) << c.label;
         bool barWhole = true;
         for (int row = screen::workTop; row <= screen::workBottom; ++row)
@@ -284,7 +285,7 @@ TEST(PortSetUp, KeyQuitReopensThePortInForceAndKeepsTheFile) {
         } else {
             expectOpenedAs(bench, 1, 9600, c.label + ": rebuilt from memory");
             EXPECT_EQ(system.port.comNumber, 1) << c.label;
-            EXPECT_TRUE(system.events.receive[0].bound) << c.label;
+            EXPECT_EQ(system.events.receive[0].handler, &serial::displayReceived) << c.label;
             EXPECT_EQ(system.events.receive[0].state, core::EventState::On) << c.label;
             EXPECT_EQ(system.events.receive[1].state, core::EventState::Off) << c.label;
         }
@@ -297,7 +298,7 @@ TEST(PortSetUp, ASecondSetUpRedrawsTheBarAndPutsTheNewStringInForce) {
     bench.confirm("1", "9600", "\r");
     expectOpenedAs(bench, 1, 9600, "the second set-up");
     EXPECT_EQ(bench.system.port.comNumber, 1);
-    EXPECT_TRUE(bench.system.events.receive[0].bound);
+    EXPECT_EQ(bench.system.events.receive[0].handler, &serial::displayReceived);
     EXPECT_EQ(bench.platform.controller.wire, "\r\r\r\r") << "two wake-ups";
     for (int row = screen::workTop; row <= screen::workBottom; ++row)
         EXPECT_EQ(bench.system.console.cell(screen::MenuPage, row, 51).character,

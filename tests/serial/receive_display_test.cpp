@@ -218,7 +218,7 @@ TEST_F(ReceiveDisplayTest, BeforeTheMenuRepliesKeepTheirPlaceOnThePageShown) {
 }
 
 TEST_F(ReceiveDisplayTest, RunsAsTheDataArrivedHandlerOfItsPort) {
-    system.events.receive[1].bound = true;
+    system.events.receive[1].handler = serial::displayReceived;
     core::setEventState(system.events.receive[1], core::EventState::On);
     screen::moveCursor(system, 3, 5);
     platform.controller.say("READY\r\n");

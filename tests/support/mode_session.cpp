@@ -3,6 +3,7 @@
 #include "app/core.h"
 #include "core/receive_event.h"
 #include "serial/channel.h"
+#include "serial/receive_display.h"
 
 namespace support {
 
@@ -25,7 +26,7 @@ void ModeSession::openChannel() {
     port.portOpened = true;
     serial::openPort(system, OpenString);
     core::receiveEvent(system, port.comNumber, core::EventState::On);
-    system.events.receive[port.comNumber - 1].bound = true;
+    system.events.receive[port.comNumber - 1].handler = serial::displayReceived;
     platform.controller.wire.clear();
 }
 
