@@ -16,7 +16,7 @@
 #include "terminal/terminal_state.h"
 
 struct System {
-    // Settings start as the defaults.
+    // Every record as it is new: the settings as the defaults.
     explicit System(platform::Platform& host);
 
     platform::Platform& platform;

@@ -17,7 +17,6 @@
 #include "screen/number_text.h"
 #include "screen/screen_ops.h"
 #include "serial/channel.h"
-#include "settings/settings.h"
 #include "terminal/backspace_entry.h"
 
 namespace filemode {
@@ -60,7 +59,7 @@ bool isDigitKey(std::string_view key) {
 // A name shows in the bright form of the prompt text, or in dark grey on a light grey
 // prompt text. Prompt text 8-15 gives 16-23, which the console shows as 0-7 blinking.
 int nameColor(const System& system) {
-    const int promptText = settings::colorOf(system, settings::PromptLineText);
+    const int promptText = screen::colorOf(system, settings::PromptLineText);
     return promptText == 7 ? 8 : promptText + 8;
 }
 
@@ -232,7 +231,7 @@ void showFileName(System& system, const std::string& name) {
     screen::setColors(system, nameColor(system), std::nullopt);
     screen::writeText(system, " ");
     screen::writeText(system, name);
-    screen::setColors(system, settings::colorOf(system, settings::Foreground), std::nullopt);
+    screen::setColors(system, screen::colorOf(system, settings::Foreground), std::nullopt);
     screen::drawFileBar(system, true);
     screen::moveCursor(system, row, column);
 }

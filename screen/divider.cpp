@@ -5,8 +5,8 @@
 
 #include "core/receive_event.h"
 #include "core/system.h"
+#include "screen/layout.h"
 #include "screen/screen_ops.h"
-#include "settings/settings.h"
 
 namespace screen {
 
@@ -39,7 +39,7 @@ void drawBarCells(System& system) {
 }
 
 void setForeground(System& system, settings::ColorRole role) {
-    setColors(system, settings::colorOf(system, role), std::nullopt);
+    setColors(system, screen::colorOf(system, role), std::nullopt);
 }
 
 // Puts the glyph back when moveDivider ends, also when a restart unwinds it, so that

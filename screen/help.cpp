@@ -11,7 +11,6 @@
 #include "core/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
-#include "settings/settings.h"
 
 namespace screen {
 
@@ -198,8 +197,8 @@ void drawBox(System& system, int top, int left, int rows, int columns) {
     const int column = cursorColumn(system);
     const int row = cursorRow(system);
     moveCursor(system, top, left);
-    setColors(system, settings::colorOf(system, settings::WindowText),
-              settings::colorOf(system, settings::WindowBackground));
+    setColors(system, screen::colorOf(system, settings::WindowText),
+              screen::colorOf(system, settings::WindowBackground));
     writeText(system, TopLeft + std::string(inner, Horizontal) + TopRight);
     const std::string middle = Vertical + std::string(inner, ' ') + Vertical;
     for (int r = top + 1; r <= bottom - 1; ++r) {

@@ -7,13 +7,11 @@
 #include "core/receive_event.h"
 #include "core/system.h"
 #include "screen/screen_ops.h"
-#include "settings/settings.h"
 
 namespace screen {
 
 namespace {
 
-using settings::colorOf;
 using settings::ColorRole;
 
 constexpr ColorRole Hilite = settings::CommandLineHilite;
@@ -164,6 +162,10 @@ void drawBar(System& system, Bar bar) {
 }
 
 }  // namespace
+
+int colorOf(const System& system, ColorRole role) {
+    return system.palette.inUse[role];
+}
 
 void workColors(System& system) {
     setColors(system, colorOf(system, settings::Foreground), colorOf(system, settings::Background),

@@ -14,7 +14,6 @@
 #include "screen/layout.h"
 #include "screen/number_text.h"
 #include "screen/screen_ops.h"
-#include "settings/settings.h"
 #include "settings/settings_file.h"
 
 namespace settings {
@@ -57,11 +56,13 @@ inline constexpr int LastRole = ColorRoleCount - 1;
 inline constexpr int LineEndsOnLeaving = 24;
 
 void setWorkForeground(System& system) {
-    screen::setColors(system, colorOf(system, Foreground), colorOf(system, Background));
+    screen::setColors(system, screen::colorOf(system, Foreground),
+                      screen::colorOf(system, Background));
 }
 
 void setWindowColors(System& system) {
-    screen::setColors(system, colorOf(system, WindowText), colorOf(system, WindowBackground));
+    screen::setColors(system, screen::colorOf(system, WindowText),
+                      screen::colorOf(system, WindowBackground));
 }
 
 // After "U" or "D": every part of the screen shows the new colour at once.

@@ -11,7 +11,6 @@
 #include "core/fault_codes.h"
 #include "core/system.h"
 #include "platform/files.h"
-#include "settings/settings.h"
 
 namespace settings {
 
@@ -161,7 +160,7 @@ void syncWhenWritten(System& system, bool wrote) {
 
 // The defaults into memory and into the file, record by record; whether any reached it.
 bool writeDefaultRecords(System& system) {
-    system.settings = defaultSettings();
+    system.settings = Settings{};  // the defaults
     bool wrote = writeColors(system);
     if (writeText(system, PortRecord, system.settings.portName)) wrote = true;
     if (writeText(system, BaudRecord, system.settings.baudText)) wrote = true;
@@ -191,7 +190,7 @@ bool writeDefaultsAtOnce(System& system, FileImage& image) {
 // the write in one piece fails, the defaults go again record by record, each failure
 // reported, and the load reads the file itself from then on.
 bool writeDefaultsWhileLoading(System& system, FileImage*& image) {
-    system.settings = defaultSettings();
+    system.settings = Settings{};  // the defaults
     if (image != nullptr && writeDefaultsAtOnce(system, *image)) return true;
     image = nullptr;
     return writeDefaultRecords(system);

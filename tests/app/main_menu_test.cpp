@@ -12,7 +12,6 @@
 #include "core/keys.h"
 #include "core/system.h"
 #include "screen/layout.h"
-#include "settings/settings.h"
 #include "tests/support/fake_platform.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "core/system.h"
 #include "screen/divider.h"
 #include "screen/layout.h"
-#include "settings/settings.h"
 #include "tests/filemode/file_mode_session.h"
 
 namespace {
@@ -41,7 +40,7 @@ TEST_F(FileDialogTest, AMissingFileIsReportedAndItsNameOfferedForCorrection) {
         EXPECT_EQ(row(25), " Open file -> NOSUCH.TXT") << "stored upper-cased";
         EXPECT_EQ(cursorColumn(), 25);
         EXPECT_EQ(system.console.cell(FilePage, 1, 5).foreground,
-                  settings::colorOf(system, settings::CommandLineText))
+                  screen::colorOf(system, settings::CommandLineText))
             << "the plain bar while the dialog asks";
     });
     pressBackspace(12);

@@ -16,7 +16,6 @@
 #include "screen/divider.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
-#include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "tests/filemode/file_mode_session.h"
 
@@ -54,7 +53,7 @@ protected:
     void expectRunPromptWasShown() const {
         const std::string interrupt = " press any key to interrupt operation";
         EXPECT_EQ(promptDuringRun, interrupt + std::string(80 - interrupt.size(), ' '));
-        EXPECT_EQ(barKeyColorDuringRun, settings::colorOf(system, settings::CommandLineText))
+        EXPECT_EQ(barKeyColorDuringRun, screen::colorOf(system, settings::CommandLineText))
             << "the plain bar";
     }
 
@@ -300,7 +299,7 @@ TEST_F(FileModeTest, BackspaceInTheCountNeverErasesThePrompt) {
         EXPECT_EQ(row(25), " enter # of instructions to send ->");
         EXPECT_EQ(cursorColumn(), 37);
         EXPECT_EQ(system.console.cell(FilePage, 1, 5).foreground,
-                  settings::colorOf(system, settings::CommandLineText))
+                  screen::colorOf(system, settings::CommandLineText))
             << "the plain bar while the count is typed";
     });
     platform.type("\r");

@@ -9,7 +9,6 @@
 #include "core/system.h"
 #include "screen/console.h"
 #include "screen/layout.h"
-#include "settings/settings.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/screen_setup.h"
 
@@ -27,7 +26,7 @@ protected:
     const screen::ScreenCell& cell(int row, int column) const {
         return system.console.cell(row, column);
     }
-    int colorOf(settings::ColorRole role) const { return settings::colorOf(system, role); }
+    int colorOf(settings::ColorRole role) const { return screen::colorOf(system, role); }
 
     support::FakePlatform platform;
     System system{platform};

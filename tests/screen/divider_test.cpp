@@ -11,7 +11,6 @@
 #include "core/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
-#include "settings/settings.h"
 #include "tests/screen/distinct_colors_page.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/screen_setup.h"

@@ -17,7 +17,6 @@
 #include "screen/screen_ops.h"
 #include "serial/channel.h"
 #include "serial/receive_display.h"
-#include "settings/settings.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/screen_setup.h"
 
@@ -171,7 +170,7 @@ protected:
         EXPECT_EQ(system.events.receive[1].state, core::EventState::On);
     }
 
-    int color(settings::ColorRole role) const { return settings::colorOf(system, role); }
+    int color(settings::ColorRole role) const { return screen::colorOf(system, role); }
 
     support::FakePlatform platform;
     System system{platform};

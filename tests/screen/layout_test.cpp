@@ -9,7 +9,6 @@
 
 #include "core/system.h"
 #include "screen/screen_ops.h"
-#include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "tests/screen/distinct_colors_page.h"
 #include "tests/support/fake_platform.h"

@@ -14,7 +14,6 @@
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "serial/open_string.h"
-#include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/work_page.h"

@@ -13,7 +13,6 @@
 #include "screen/divider.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
-#include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/screen_setup.h"
@@ -51,7 +50,7 @@ protected:
     const screen::ScreenCell& cell(int row, int column) const {
         return system.console.cell(row, column);
     }
-    int colorOf(settings::ColorRole role) const { return settings::colorOf(system, role); }
+    int colorOf(settings::ColorRole role) const { return screen::colorOf(system, role); }
     std::int16_t& divider() { return system.settings.dividerColumn; }
 
     void expectBarOnPage(int page, int column) const {
@@ -127,7 +126,7 @@ TEST_F(ColorEditorTest, KeysChangeTheSelectedColourAndTheSelection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        system.settings = settings::defaultSettings();
+        system.settings = settings::Settings{};
         system.settings.colors[c.role] = static_cast<std::int16_t>(c.start);
         settings::applyColors(system);
         system.editor.selectedRole = c.role;
@@ -146,7 +145,7 @@ TEST_F(ColorEditorTest, OtherKeysOnlyBeep) {
     const std::uint64_t bells = system.console.bellCount();
     runEditor({"X", "\r", " ", std::string(core::KeyRepeat)});
     EXPECT_EQ(system.console.bellCount(), bells + 4);
-    EXPECT_EQ(system.settings.colors, settings::defaultSettings().colors);
+    EXPECT_EQ(system.settings.colors, settings::Settings{}.colors);
 }
 
 TEST_F(ColorEditorTest, TheScreenShowsTheInstructionsTheListThePointerAndTheMark) {
@@ -352,7 +351,7 @@ TEST_F(ColorEditorTest, LeavingWritesTheColoursAndTheDividerAndNothingElse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        system.settings = settings::defaultSettings();
+        system.settings = settings::Settings{};
         settings::applyColors(system);
         enterMenu();
         std::string disk(168, '\0');

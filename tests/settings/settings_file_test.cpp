@@ -19,7 +19,6 @@
 #include "core/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
-#include "settings/settings.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/ordinary_user.h"
 
@@ -175,11 +174,11 @@ TEST_F(SettingsFileTest, FindsTheFileSpelledInLowerCase) {
 TEST_F(SettingsFileTest, ColoursAreAppliedAsLoaded) {
     dir.write(settings::SettingsFileName, fileOf(Custom));
     settings::loadSettings(system);
-    EXPECT_EQ(settings::colorOf(system, settings::Background), 1) << "not before applyColors";
+    EXPECT_EQ(screen::colorOf(system, settings::Background), 1) << "not before applyColors";
     settings::applyColors(system);
-    EXPECT_EQ(settings::colorOf(system, settings::Background), 40);
-    EXPECT_EQ(settings::colorOf(system, settings::Border), -1);
-    EXPECT_EQ(settings::colorOf(system, settings::CommandLineHilite), 2);
+    EXPECT_EQ(screen::colorOf(system, settings::Background), 40);
+    EXPECT_EQ(screen::colorOf(system, settings::Border), -1);
+    EXPECT_EQ(screen::colorOf(system, settings::CommandLineHilite), 2);
 }
 
 // A text longer than 10 at first start ends the program; on a restart it is shown and
