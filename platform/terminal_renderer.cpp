@@ -140,13 +140,18 @@ void takeSize(int& rows, int& columns) {
     }
 }
 
-// Attributes off, the whole screen as the scroll region, the cursor shown, the main
-// screen back (else the cursor to the last row), autowrap as it was.
+// The terminal as a shell expects it: attributes off, the whole screen as the scroll
+// region, autowrap as it was, the cursor shown, the screen cleared in the terminal's own
+// colours with the cursor at its top-left, then the main screen back where there is one.
+// A terminal without an alternate screen (or one that ignores the switch) is thus left
+// blank, not showing the console's last frame under the shell; on the others the cleared
+// alternate screen is left unseen.
 std::string restoreFor(const TerminalCaps& caps, int rows, bool autowrapOff) {
     std::string text = caps.attributesOff + setScrollRegion(caps, 0, rows - 1);
     if (autowrapOff) text += caps.autowrapOn;
     text += caps.cursorNormal;
-    text += caps.exitFullScreen.empty() ? moveTo(caps, rows - 1, 0) : caps.exitFullScreen;
+    text += caps.clearScreen.empty() ? moveTo(caps, 0, 0) : caps.clearScreen;
+    text += caps.exitFullScreen;
     return text;
 }
 

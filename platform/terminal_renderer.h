@@ -10,7 +10,7 @@
 // moved up are scrolled by the terminal, the pen is left as the last cell needed it. The
 // renderer owns the terminal from construction until stop() (or destruction): the
 // alternate screen, raw key input, the scroll region, attributes and cursor are given
-// back there.
+// back there, and the screen is left cleared with the cursor at its top-left.
 #pragma once
 
 #include <termios.h>
@@ -44,8 +44,8 @@ public:
     // were typed blind and are not to be acted on.
     bool showingNotice() const;
 
-    // Gives the terminal back: attributes, scroll region, cursor, main screen, key modes.
-    // Safe to call more than once.
+    // Gives the terminal back (restoreSequence(), then the key modes): attributes, scroll
+    // region, cursor, the screen cleared, main screen. Safe to call more than once.
     void stop();
 
     // What a crash handler writes to put the terminal back (it changes with the size),

@@ -1,0 +1,150 @@
+// The real program on the terminals of an ordinary Linux PC: every way out leaves the
+// terminal as a shell expects it, with an alternate screen or without one (the Linux
+// console, vt100, vt220, ansi, GNU screen with its altscreen off).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/start_up.h"
+#include "tests/e2e/terminal_given_back.h"
+#include "tests/e2e/terminal_session.h"
+#include "tests/support/fake_platform.h"
+
+namespace {
+
+using e2e::Launch;
+using e2e::TerminalSession;
+
+// What the shell showed before the program started; its cursor then on row 2.
+constexpr std::string_view ShellLine = "$ korvex";
+
+Launch launchOn(const char* term, bool utf8 = true, bool alternateScreen = true) {
+    Launch launch;
+    launch.environment = {std::string("TERM=") + term};
+    if (!utf8) {
+        launch.environment.insert(launch.environment.end(), {"LC_ALL=C", "LANG=C"});
+    }
+    launch.alternateScreen = alternateScreen;
+    return launch;
+}
+
+bool plainInDefaultColours(const VTermScreenCell& cell) {
+    return VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) &&
+           !cell.attrs.bold && !cell.attrs.reverse && !cell.attrs.blink;
+}
+
+// The first cell from `fromRow` on that is not a blank in the terminal's own colours.
+std::string firstNonBlank(const TerminalSession& session, int fromRow, int rows, int columns) {
+    for (int row = fromRow; row <= rows; ++row) {
+        for (int column = 1; column <= columns; ++column) {
+            const VTermScreenCell cell = session.cell(row, column);
+            const bool blank = cell.chars[0] == 0 || cell.chars[0] == ' ';
+            if (!blank || !plainInDefaultColours(cell))
+                return std::to_string(row) + "," + std::to_string(column);
+        }
+    }
+    return {};
+}
+
+VTermPos cursorOf(const TerminalSession& session) {
+    VTermPos cursor{};
+    vterm_state_get_cursorpos(session.state(), &cursor);
+    return cursor;
+}
+
+// Whatever the shell writes next shows as written: letters that are lines in the VT100
+// graphics stay letters, in the terminal's own colours.
+void expectPlainCharacters(TerminalSession& session) {
+    const VTermPos cursor = cursorOf(session);
+    session.takeOutput("lqkx");
+    EXPECT_EQ(session.row(cursor.row + 1).substr(static_cast<std::size_t>(cursor.col)), "lqkx")
+        << "the alternate character set left on";
+    EXPECT_TRUE(plainInDefaultColours(session.cell(cursor.row + 1, cursor.col + 1)));
+}
+
+struct Terminal {
+    const char* name;
+    const char* term;
+    bool utf8 = true;
+    bool alternateScreen = true;    // as the terminal itself treats the switch
+    bool keepsShellScreen = false;  // the program drew on an alternate screen
+    // Where the cursor is left: the top-left, or where the switch to the alternate screen
+    // saved it (the emulator restores it even when it ignores the switch itself).
+    int cursorRow = 0;
+};
+
+void PrintTo(const Terminal& terminal, std::ostream* out) {
+    *out << terminal.name;
+}
+
+class KorvexQuitOn : public testing::TestWithParam<Terminal> {
+protected:
+    support::TempDirectory directory;
+    e2e::ControllerLine controller{"COM2"};
+};
+
+TEST_P(KorvexQuitOn, LeavesTheTerminalPlainAndClearedWithTheCursorTopLeft) {
+    const Terminal& terminal = GetParam();
+    TerminalSession session(
+        KORVEX_BINARY, launchOn(terminal.term, terminal.utf8, terminal.alternateScreen), 25, 80);
+    session.takeOutput(std::string(ShellLine) + "\r\n");
+    ASSERT_NO_FATAL_FAILURE(e2e::passStartUp(session));
+    session.type("\x1b");
+    ASSERT_TRUE(session.waitForText(" press <Esc> again to confirm exit")) << session.screenText();
+    session.type("\x1b");
+    EXPECT_EQ(session.waitForExit(), 0);
+    e2e::expectTerminalGivenBack(session);
+    if (terminal.keepsShellScreen) {
+        // The shell's screen comes back as it was: nothing of the program's is seen.
+        EXPECT_EQ(session.row(1), ShellLine);
+        EXPECT_EQ(firstNonBlank(session, 2, 25, 80), "") << session.screenText();
+    } else {
+        EXPECT_EQ(firstNonBlank(session, 1, 25, 80), "") << session.screenText();
+    }
+    EXPECT_EQ(cursorOf(session).row, terminal.cursorRow);
+    EXPECT_EQ(cursorOf(session).col, 0);
+    expectPlainCharacters(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, KorvexQuitOn,
+    testing::Values(Terminal{"XtermWithAlternateScreen", "xterm-256color", true, true, true, 1},
+                    Terminal{"LinuxConsole", "linux"}, Terminal{"Vt220", "vt220"},
+                    Terminal{"Vt100", "vt100"}, Terminal{"Ansi", "ansi"},
+                    Terminal{"ScreenWithAltscreenOff", "screen", true, false, false, 1}),
+    [](const testing::TestParamInfo<Terminal>& tested) { return std::string(tested.param.name); });
+
+class KorvexWithoutAlternateScreen : public testing::Test {
+protected:
+    support::TempDirectory directory;
+    e2e::ControllerLine controller{"COM2"};
+};
+
+// The other ways out give the terminal back the same way; the last words then stand on
+// the first row of the cleared screen.
+TEST_F(KorvexWithoutAlternateScreen, ASignalAndCtrlCAtTheSizeNoticeLeaveTheScreenClearedToo) {
+    {
+        TerminalSession session(KORVEX_BINARY, launchOn("linux"), 25, 80);
+        ASSERT_NO_FATAL_FAILURE(e2e::passStartUp(session));
+        session.signal(SIGTERM);
+        EXPECT_EQ(session.waitForExit(), 128 + SIGTERM);
+        e2e::expectTerminalGivenBack(session);
+        EXPECT_TRUE(e2e::rowStartsWith(session, 1, "korvex: ended by signal 15"))
+            << session.screenText();
+        EXPECT_EQ(firstNonBlank(session, 2, 25, 80), "") << session.screenText();
+    }
+    {
+        TerminalSession session(KORVEX_BINARY, launchOn("vt220"), 24, 80);
+        ASSERT_TRUE(session.waitForText("Ctrl-C quits.")) << session.screenText();
+        session.type("\x03");
+        EXPECT_EQ(session.waitForExit(), 128 + SIGINT);
+        e2e::expectTerminalGivenBack(session);
+        EXPECT_TRUE(e2e::rowStartsWith(session, 1, "korvex: ended by signal 2"))
+            << session.screenText();
+        EXPECT_EQ(firstNonBlank(session, 2, 24, 80), "") << session.screenText();
+    }
+}
+
+}  // namespace
