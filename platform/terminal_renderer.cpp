@@ -17,6 +17,10 @@ namespace platform {
 
 namespace {
 
+// Bells rung since the last frame sound each, but no more of them than this: a pasted line
+// of refused keys rings a moment, not for seconds.
+constexpr std::uint64_t BellsPerFrame = 5;
+
 constexpr std::string_view Advice =
     "; set TERM to the terminal's type, e.g. TERM=xterm-256color (TERM=linux on the Linux "
     "console)";
@@ -184,7 +188,7 @@ void TerminalRenderer::draw(const TerminalFrame& frame) {
     State& s = *state_;
     if (!s.running) return;
     if (frame.bellCount < s.bells) s.bells = frame.bellCount;  // the count started again
-    const bool ring = frame.bellCount > s.bells;
+    const std::uint64_t ring = std::min<std::uint64_t>(frame.bellCount - s.bells, BellsPerFrame);
     s.bells = frame.bellCount;
     const TerminalCaps& caps = s.caps();
 
@@ -211,7 +215,7 @@ void TerminalRenderer::draw(const TerminalFrame& frame) {
         s.noticeShown = false;
         s.painter.paint(frame, s.out);
     }
-    if (ring) s.out += caps.ringBell;
+    for (std::uint64_t bell = 0; bell < ring; ++bell) s.out += caps.ringBell;
     if (s.out.empty()) return;
     writeAll(s.out);
     s.out.clear();

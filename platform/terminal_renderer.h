@@ -32,8 +32,8 @@ public:
     TerminalRenderer(const TerminalRenderer&) = delete;
     TerminalRenderer& operator=(const TerminalRenderer&) = delete;
 
-    // Pushes one frame: the changed cells, the cursor and a bell for bells rung since
-    // the last frame, in one write. Does nothing once stopped.
+    // Pushes one frame: the changed cells, the cursor and a bell for each bell rung since
+    // the last frame (a handful at most), in one write. Does nothing once stopped.
     void draw(const TerminalFrame& frame);
 
     // Takes the terminal's new size; the next draw repaints everything.

@@ -1,9 +1,10 @@
 // The renderer's round trip: frames drawn through it, read back through a terminal
 // emulator, must show exactly the frame, and a frame after it must send only what
-// changed. Through a pseudo-terminal with the renderer itself (a resize included), and in
-// this process with the painter on terminal types that scroll in different ways or not at
-// all: scrolls of the work area and of other bands, the last cell of the screen, borders,
-// and the frames of terminal mode as replies arrive while the operator types.
+// changed. Through a pseudo-terminal with the renderer itself (a resize and the bells
+// included), and in this process with the painter on terminal types that scroll in
+// different ways or not at all: scrolls of the work area and of other bands, the last cell
+// of the screen, borders, and the frames of terminal mode as replies arrive while the
+// operator types.
 #include "platform/terminal_renderer.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,29 @@ VTermPos cursorOf(const e2e::TerminalSession& session) {
     VTermPos cursor{};
     vterm_state_get_cursorpos(session.state(), &cursor);
     return cursor;
+}
+
+// In the child: frames of 3 bells, of 100 more, then of none.
+int ringBells() {
+    platform::TerminalRenderer renderer;
+    TerminalFrame frame = sampler();
+    for (std::uint64_t bells : {3, 103, 103}) {
+        frame.bellCount = bells;
+        renderer.draw(frame);
+        char next = 0;
+        if (read(STDIN_FILENO, &next, 1) != 1) return 1;
+    }
+    return 0;
+}
+
+TEST(TerminalRenderer, RingsEachBellSinceTheLastFrameAHandfulAtMost) {
+    e2e::TerminalSession session(ringBells, Rows, Columns);
+    ASSERT_TRUE(session.waitUntil([&] { return session.bells == 3; })) << session.bells;
+    session.type("n");
+    ASSERT_TRUE(session.waitUntil([&] { return session.bells > 3; }));
+    session.type("nn");
+    EXPECT_EQ(session.waitForExit(), 0);
+    EXPECT_EQ(session.bells, 3 + 5);
 }
 
 TEST(TerminalRenderer, ShowsEachFrameExactlyAndSendsOnlyWhatChanged) {
