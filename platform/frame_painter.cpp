@@ -18,6 +18,16 @@ std::int16_t terminalColor(int pcColor) {
     return static_cast<std::int16_t>(DarkColorOfPc[pcColor & 7] + (pcColor >= 8 ? 8 : 0));
 }
 
+// How light each PC colour looks (0-255, its luma), for a terminal without colours.
+constexpr int LightnessOfPc[16] = {0,  19,  100, 119, 51,  70,  101, 170,
+                                   85, 104, 185, 204, 136, 155, 236, 255};
+constexpr int MidGrey = 128;
+
+// Black, dark grey and light grey are the terminal's own text; the others stand out.
+bool standsOut(int pcColor) {
+    return pcColor != 0 && pcColor != 7 && pcColor != 8;
+}
+
 // A scroll is worth its few bytes once it spares this many cells.
 constexpr int MinimumScrollGain = 8;
 // Rows may move more than once in a frame (replies in two places); no more often.
@@ -69,8 +79,9 @@ Look cellLook(ColorDepth depth, const TerminalCell& cell) {
             look.background = terminalColor(cell.background & 7);
             break;
         case ColorDepth::None:
-            if (cell.foreground >= 8) look.attributes |= LookBold;
-            if (cell.background != 0) look.attributes |= LookReverse;
+            if (standsOut(cell.foreground & 15)) look.attributes |= LookBold;
+            if (LightnessOfPc[cell.background & 7] > LightnessOfPc[cell.foreground & 15])
+                look.attributes |= LookReverse;
             break;
     }
     return look;
@@ -82,7 +93,7 @@ Look borderLook(ColorDepth depth, int border) {
         case ColorDepth::Sixteen: look.background = terminalColor(border); break;
         case ColorDepth::Eight: look.background = terminalColor(border & 7); break;
         case ColorDepth::None:
-            if (border != 0) look.attributes = LookReverse;
+            if (LightnessOfPc[border & 15] > MidGrey) look.attributes = LookReverse;
             return look;
     }
     look.foreground = look.background;

@@ -44,8 +44,11 @@ struct Look {
 
 // PC colours on the terminal, in PC order: black, blue, green, cyan, red, magenta, brown,
 // light grey, then the bright ones. With eight colours a bright foreground is the dark
-// one in bold, a bright border the dark one; without colours bold stands for bright and
-// reverse for a coloured background.
+// one in bold, a bright border the dark one. Without colours a cell is reverse when its
+// background is lighter than its text (dark text on a light ground: the title bar, the
+// windows and the prompt line in the default colours), plain otherwise (the work area),
+// and its text bold when it is a colour rather than a grey, or white (the title bar's key
+// letters); a border lighter than mid grey is reverse.
 Look cellLook(ColorDepth depth, const TerminalCell& cell);
 Look borderLook(ColorDepth depth, int border);
 

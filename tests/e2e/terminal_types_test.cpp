@@ -1,6 +1,7 @@
 // The real program on the terminals of an ordinary Linux PC: every way out leaves the
 // terminal as a shell expects it, with an alternate screen or without one (the Linux
-// console, vt100, vt220, ansi, GNU screen with its altscreen off).
+// console, vt100, vt220, ansi, GNU screen with its altscreen off); a terminal without
+// colours shows in bold and reverse what stands out in colour.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -145,6 +146,43 @@ TEST_F(KorvexWithoutAlternateScreen, ASignalAndCtrlCAtTheSizeNoticeLeaveTheScree
             << session.screenText();
         EXPECT_EQ(firstNonBlank(session, 2, 24, 80), "") << session.screenText();
     }
+}
+
+// Without colours: the title bar, the windows and the prompt line reverse, the work area
+// and the border around it plain, the title bar's key letters bold.
+TEST(KorvexWithoutColours, ShowsTheKeyLettersBoldTheBarsAndWindowsReverseTheWorkAreaPlain) {
+    support::TempDirectory directory;
+    e2e::ControllerLine controller{"COM2"};
+    TerminalSession session(KORVEX_BINARY, launchOn("vt220"), 26, 82);
+    ASSERT_NO_FATAL_FAILURE(e2e::passStartUp(session));
+    struct Place {
+        const char* what;
+        int row, column;
+        bool bold, reverse;
+    };
+    const auto expectLooks = [&](const std::vector<Place>& places) {
+        for (const Place& place : places) {
+            const VTermScreenCell cell = session.cell(place.row, place.column);
+            EXPECT_EQ(cell.attrs.bold != 0, place.bold) << place.what;
+            EXPECT_EQ(cell.attrs.reverse != 0, place.reverse) << place.what;
+        }
+    };
+    expectLooks({{"a key letter of the bar", 1, 5, true, true},
+                 {"the bar's other letters", 1, 6, false, true},
+                 {"the bar's blanks", 1, 14, false, true},
+                 {"the work area's text", 18, 2, false, false},
+                 {"the work area's blanks", 20, 10, false, false},
+                 {"the divider", 2, 51, false, false},
+                 {"the prompt line", 25, 10, false, true},
+                 {"the border, blue as the work area", 26, 1, false, false},
+                 {"the border beside the bar", 1, 81, false, false}});
+
+    session.type("h");
+    ASSERT_TRUE(session.waitForText("press any key to quit help")) << session.screenText();
+    expectLooks({{"a help window's frame", 6, 5, false, true},
+                 {"a help window's text", 8, 12, false, true},
+                 {"the work area beside it", 8, 2, false, false},
+                 {"the prompt line's text", 25, 2, false, true}});
 }
 
 }  // namespace
