@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/frame_painter.h"
+#include "platform/glyph_set.h"
 #include "platform/terminal_caps.h"
 
 namespace platform {
@@ -43,6 +44,7 @@ TerminalCaps drivableTerminalCaps() {
         throw std::runtime_error(named + " cannot place the cursor, so the screen cannot be drawn" +
                                  std::string(Advice));
     }
+    caps.characters = characterSetFor(localeIsUtf8(), caps);
     return caps;
 }
 
@@ -144,14 +146,16 @@ void takeSize(int& rows, int& columns) {
     }
 }
 
-// The terminal as a shell expects it: attributes off, the whole screen as the scroll
-// region, autowrap as it was, the cursor shown, the screen cleared in the terminal's own
-// colours with the cursor at its top-left, then the main screen back where there is one.
-// A terminal without an alternate screen (or one that ignores the switch) is thus left
-// blank, not showing the console's last frame under the shell; on the others the cleared
-// alternate screen is left unseen.
+// The terminal as a shell expects it: attributes and the character set plain, the whole
+// screen as the scroll region, autowrap as it was, the cursor shown, the screen cleared in
+// the terminal's own colours with the cursor at its top-left, then the main screen back
+// where there is one. A terminal without an alternate screen (or one that ignores the
+// switch) is thus left blank, not showing the console's last frame under the shell; on the
+// others the cleared alternate screen is left unseen.
 std::string restoreFor(const TerminalCaps& caps, int rows, bool autowrapOff) {
-    std::string text = caps.attributesOff + setScrollRegion(caps, 0, rows - 1);
+    std::string text = caps.attributesOff;
+    if (caps.characters == CharacterSet::AlternateCharacters) text += caps.exitGraphics;
+    text += setScrollRegion(caps, 0, rows - 1);
     if (autowrapOff) text += caps.autowrapOn;
     text += caps.cursorNormal;
     text += caps.clearScreen.empty() ? moveTo(caps, 0, 0) : caps.clearScreen;
@@ -195,6 +199,7 @@ void TerminalRenderer::draw(const TerminalFrame& frame) {
     if (s.rows < FrameRows || s.columns < FrameColumns) {
         if (s.noticeRows != s.rows || s.noticeColumns != s.columns) {
             s.out += caps.attributesOff + setScrollRegion(caps, 0, s.rows - 1) + caps.clearScreen;
+            if (caps.characters == CharacterSet::AlternateCharacters) s.out += caps.exitGraphics;
             std::vector<std::string> notice = noticeLines(s.columns, s.rows);
             for (int row = 0; row < s.rows && row < static_cast<int>(notice.size()); ++row) {
                 std::string& line = notice[static_cast<std::size_t>(row)];

@@ -1,7 +1,9 @@
-// The real program on the terminals of an ordinary Linux PC: every way out leaves the
-// terminal as a shell expects it, with an alternate screen or without one (the Linux
-// console, vt100, vt220, ansi, GNU screen with its altscreen off); a terminal without
-// colours shows in bold and reverse what stands out in colour.
+// The real program on the terminals and locales of an ordinary Linux PC: every way out
+// leaves the terminal as a shell expects it, with an alternate screen or without one (the
+// Linux console, vt100, vt220, ansi, GNU screen with its altscreen off); outside a UTF-8
+// locale not one byte above 127 goes out, the lines drawn through the terminal's alternate
+// character set or in ASCII; a terminal without colours shows in bold and reverse what
+// stands out in colour.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -112,9 +114,12 @@ TEST_P(KorvexQuitOn, LeavesTheTerminalPlainAndClearedWithTheCursorTopLeft) {
 INSTANTIATE_TEST_SUITE_P(
     Terminals, KorvexQuitOn,
     testing::Values(Terminal{"XtermWithAlternateScreen", "xterm-256color", true, true, true, 1},
+                    Terminal{"XtermInTheCLocale", "xterm-256color", false, true, true, 1},
                     Terminal{"LinuxConsole", "linux"}, Terminal{"Vt220", "vt220"},
-                    Terminal{"Vt100", "vt100"}, Terminal{"Ansi", "ansi"},
-                    Terminal{"ScreenWithAltscreenOff", "screen", true, false, false, 1}),
+                    Terminal{"Vt100InTheCLocale", "vt100", false}, Terminal{"Ansi", "ansi"},
+                    Terminal{"ScreenWithAltscreenOff", "screen", true, false, false, 1},
+                    Terminal{"ScreenWithAltscreenOffInTheCLocale", "screen", false, false, false,
+                             1}),
     [](const testing::TestParamInfo<Terminal>& tested) { return std::string(tested.param.name); });
 
 class KorvexWithoutAlternateScreen : public testing::Test {
@@ -147,6 +152,92 @@ TEST_F(KorvexWithoutAlternateScreen, ASignalAndCtrlCAtTheSizeNoticeLeaveTheScree
         EXPECT_EQ(firstNonBlank(session, 2, 24, 80), "") << session.screenText();
     }
 }
+
+// Outside a UTF-8 locale: the tour of the screens that draw lines, arrows and pointers.
+struct GlyphsShown {
+    const char* name;
+    const char* term;
+    char32_t divider;     // the divider's shade
+    char32_t corner;      // a help window's top-left corner (a double line)
+    char32_t horizontal;  // its top edge
+    char32_t vertical;    // its left edge
+    char32_t upArrow;     // in the colour editor's bar
+    char32_t pointer;     // its list's pointer, a right-pointing triangle
+};
+
+void PrintTo(const GlyphsShown& glyphs, std::ostream* out) {
+    *out << glyphs.name;
+}
+
+class KorvexOutsideAUtf8Locale : public testing::TestWithParam<GlyphsShown> {
+protected:
+    support::TempDirectory directory;
+    e2e::ControllerLine controller{"COM2"};
+};
+
+std::string byteAbove127(const std::string& output) {
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(output[i]);
+        if (byte > 127)
+            return "byte " + std::to_string(byte) + " at " + std::to_string(i) + " of " +
+                   std::to_string(output.size());
+    }
+    return {};
+}
+
+char32_t glyphAt(const TerminalSession& session, int row, int column) {
+    const uint32_t glyph = session.cell(row, column).chars[0];
+    return glyph == 0 ? U' ' : glyph;
+}
+
+TEST_P(KorvexOutsideAUtf8Locale, WritesNoByteAbove127AndDrawsTheLinesAsTheTerminalCan) {
+    const GlyphsShown& want = GetParam();
+    TerminalSession session(KORVEX_BINARY, launchOn(want.term, false), 25, 80);
+    ASSERT_NO_FATAL_FAILURE(e2e::passStartUp(session));
+    EXPECT_EQ(glyphAt(session, 2, 51), want.divider) << session.screenText();
+
+    session.type("h");
+    ASSERT_TRUE(session.waitForText("press any key to quit help")) << session.screenText();
+    EXPECT_EQ(glyphAt(session, 6, 5), want.corner) << session.screenText();
+    EXPECT_EQ(glyphAt(session, 6, 6), want.horizontal) << session.screenText();
+    EXPECT_EQ(glyphAt(session, 7, 5), want.vertical) << session.screenText();
+    EXPECT_TRUE(session.waitForText("The KORVEX program")) << "letters drawn as lines";
+
+    session.type("x");
+    ASSERT_TRUE(session.waitUntil([&] { return e2e::rowStartsWith(session, 1, "    Terminal"); }));
+    session.type("s");
+    ASSERT_TRUE(session.waitForText("COMMAND LINE HI-LITE")) << session.screenText();
+    EXPECT_EQ(glyphAt(session, 1, 5), want.upArrow) << session.screenText();
+    EXPECT_EQ(glyphAt(session, 12, 6), want.pointer) << session.screenText();
+
+    // Replies with bytes above 126 are shown as their codes, as in every locale.
+    session.type("\x1b");
+    ASSERT_TRUE(session.waitUntil([&] { return e2e::rowStartsWith(session, 1, "    Terminal"); }));
+    session.type("t");
+    ASSERT_TRUE(session.waitUntil([&] {
+        return e2e::rowStartsWith(session, 1, "    <Alt>Repeat");
+    })) << session.screenText();
+    controller.say("\xE9\xFF\r\n");
+    EXPECT_TRUE(session.waitForText("[E9][FF]")) << session.screenText();
+
+    session.type("\x1b");
+    ASSERT_TRUE(session.waitUntil([&] { return e2e::rowStartsWith(session, 1, "    Terminal"); }));
+    session.type("\x1b\x1b");
+    EXPECT_EQ(session.waitForExit(), 0);
+    EXPECT_EQ(byteAbove127(session.output), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, KorvexOutsideAUtf8Locale,
+    testing::Values(
+        // The VT100 graphics, as the emulator shows them; no arrows among them.
+        GlyphsShown{"XtermAlternateCharacters", "xterm-256color", U'\u2592', U'\u250C', U'\u2500',
+                    U'\u2502', U'^', U'>'},
+        // The entry's alternate set names bytes above 127 only: ASCII.
+        GlyphsShown{"AnsiAscii", "ansi", U'#', U'+', U'-', U'|', U'^', U'>'}),
+    [](const testing::TestParamInfo<GlyphsShown>& tested) {
+        return std::string(tested.param.name);
+    });
 
 // Without colours: the title bar, the windows and the prompt line reverse, the work area
 // and the border around it plain, the title bar's key letters bold.
