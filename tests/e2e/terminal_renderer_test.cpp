@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -26,6 +28,7 @@
 #include "platform/terminal_caps.h"
 #include "terminal/terminal_mode.h"
 #include "tests/e2e/terminal_session.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/mode_session.h"
 
 namespace {
@@ -139,6 +142,36 @@ TEST(TerminalRenderer, RingsEachBellSinceTheLastFrameAHandfulAtMost) {
     session.type("nn");
     EXPECT_EQ(session.waitForExit(), 0);
     EXPECT_EQ(session.bells, 3 + 5);
+}
+
+// In the child, outside a UTF-8 locale on a terminal whose sgr0 leaves the alternate
+// character set on (compiled in the current directory): a frame of lines alone, the
+// terminal given back, then a shell's text.
+int giveBackAfterLines() {
+    setenv("LC_ALL", "C", 1);
+    setenv("TERM", "vt220-keeps-graphics", 1);
+    setenv("TERMINFO", (std::filesystem::current_path() / "terminfo").c_str(), 1);
+    {
+        platform::TerminalRenderer renderer;
+        TerminalFrame frame;
+        for (platform::TerminalCell& cell : frame.cells) cell = {0xC4, 7, 1, false};
+        renderer.draw(frame);
+    }
+    const std::string shell = "lqkx";
+    return write(STDOUT_FILENO, shell.data(), shell.size()) == 4 ? 0 : 1;
+}
+
+TEST(TerminalRenderer, GivesTheTerminalBackInItsPlainCharacterSet) {
+    support::TempDirectory directory;
+    // vt220's entry without the ESC ( B of its sgr0, in a terminfo directory of its own.
+    const std::string compile = R"cmd(infocmp vt220 | sed -e 's/sgr0=\\E\[m\\E(B,/sgr0=\\E[m,/' \
+        -e 's/^vt220|[^,]*,/vt220-keeps-graphics|vt220 whose sgr0 keeps the graphics set,/' \
+        | tic -o terminfo - && infocmp -A terminfo vt220-keeps-graphics | grep -q 'sgr0=\\E\[m,')cmd";
+    ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
+    e2e::TerminalSession session(giveBackAfterLines, 25, 80);
+    EXPECT_EQ(session.waitForExit(), 0);
+    EXPECT_NE(session.output.find("\x1b(0"), std::string::npos) << "no line in the alternate set";
+    EXPECT_EQ(session.row(1), "lqkx") << session.screenText();
 }
 
 TEST(TerminalRenderer, ShowsEachFrameExactlyAndSendsOnlyWhatChanged) {
