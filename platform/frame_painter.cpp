@@ -5,8 +5,6 @@
 #include <functional>
 #include <utility>
 
-#include "platform/cp437.h"
-
 namespace platform {
 
 namespace {
@@ -16,6 +14,16 @@ constexpr std::int16_t DarkColorOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::int16_t terminalColor(int pcColor) {
     return static_cast<std::int16_t>(DarkColorOfPc[pcColor & 7] + (pcColor >= 8 ? 8 : 0));
+}
+
+// How light each PC colour looks (0-255, its luma), for a terminal without colours.
+constexpr int LightnessOfPc[16] = {0,  19,  100, 119, 51,  70,  101, 170,
+                                   85, 104, 185, 204, 136, 155, 236, 255};
+constexpr int MidGrey = 128;
+
+// Black, dark grey and light grey are the terminal's own text; the others stand out.
+bool standsOut(int pcColor) {
+    return pcColor != 0 && pcColor != 7 && pcColor != 8;
 }
 
 // A scroll is worth its few bytes once it spares this many cells.
@@ -69,8 +77,9 @@ Look cellLook(ColorDepth depth, const TerminalCell& cell) {
             look.background = terminalColor(cell.background & 7);
             break;
         case ColorDepth::None:
-            if (cell.foreground >= 8) look.attributes |= LookBold;
-            if (cell.background != 0) look.attributes |= LookReverse;
+            if (standsOut(cell.foreground & 15)) look.attributes |= LookBold;
+            if (LightnessOfPc[cell.background & 7] > LightnessOfPc[cell.foreground & 15])
+                look.attributes |= LookReverse;
             break;
     }
     return look;
@@ -82,30 +91,18 @@ Look borderLook(ColorDepth depth, int border) {
         case ColorDepth::Sixteen: look.background = terminalColor(border); break;
         case ColorDepth::Eight: look.background = terminalColor(border & 7); break;
         case ColorDepth::None:
-            if (border != 0) look.attributes = LookReverse;
+            if (LightnessOfPc[border & 15] > MidGrey) look.attributes = LookReverse;
             return look;
     }
     look.foreground = look.background;
     return look;
 }
 
-FramePainter::FramePainter(TerminalCaps caps) : caps_(std::move(caps)) {
-    for (int code = 0; code < 256; ++code) {
-        const char32_t point = cp437ToUnicode(static_cast<std::uint8_t>(code));
-        Glyph& glyph = glyphs_[static_cast<std::size_t>(code)];
-        if (point < 0x80) {
-            glyph = {{static_cast<char>(point)}, 1};
-        } else if (point < 0x800) {
-            glyph = {
-                {static_cast<char>(0xC0 | (point >> 6)), static_cast<char>(0x80 | (point & 0x3F))},
-                2};
-        } else {
-            glyph = {{static_cast<char>(0xE0 | (point >> 12)),
-                      static_cast<char>(0x80 | ((point >> 6) & 0x3F)),
-                      static_cast<char>(0x80 | (point & 0x3F))},
-                     3};
-        }
-    }
+FramePainter::FramePainter(TerminalCaps caps) : caps_(std::move(caps)), glyphs_(glyphTable(caps_)) {
+    usesAlternate_ = std::any_of(glyphs_.begin(), glyphs_.end(),
+                                 [](const Glyph& glyph) { return glyph.alternate; });
+    resetEndsAlternate_ = !caps_.exitGraphics.empty() &&
+                          caps_.attributesOff.find(caps_.exitGraphics) != std::string::npos;
     resize(FrameRows, FrameColumns);
 }
 
@@ -126,6 +123,7 @@ void FramePainter::forget() {
     cursorKnown_ = false;
     regionKnown_ = false;
     cursorVisible_.reset();
+    alternateOn_.reset();
 }
 
 void FramePainter::paint(const TerminalFrame& frame, std::string& out) {
@@ -144,6 +142,7 @@ void FramePainter::paint(const TerminalFrame& frame, std::string& out) {
 // no drawing; the scroll region the whole screen.
 void FramePainter::startWhole(const TerminalFrame& frame, std::string& out) {
     whole_ = false;
+    if (usesAlternate_) out += caps_.enableGraphics;
     if (!caps_.scrollRegion.empty()) {
         out += setScrollRegion(caps_, 0, rows_ - 1);
         regionKnown_ = true;
@@ -369,9 +368,24 @@ void FramePainter::writeCell(int row, int column, const TerminalCell& cell, std:
     moveCursor(row, column, out);
     setPen(cellLook(caps_.depth, cell), cell, out);
     const Glyph& glyph = glyphs_[cell.character];
+    selectCharacters(glyph, out);
     out.append(glyph.bytes, glyph.length);
     remember(indexOf(row, column), cell);
     cursorPassed(column);
+}
+
+// The alternate character set on or off as the glyph needs it.
+void FramePainter::selectCharacters(const Glyph& glyph, std::string& out) {
+    if (drawnAsIs(glyph)) return;
+    out += glyph.alternate ? caps_.enterGraphics : caps_.exitGraphics;
+    alternateOn_ = glyph.alternate;
+}
+
+// Whether the glyph's bytes draw it in the character set the terminal is in: a blank is
+// a blank in either.
+bool FramePainter::drawnAsIs(const Glyph& glyph) const {
+    if (!usesAlternate_ || (glyph.length == 1 && glyph.bytes[0] == ' ')) return true;
+    return alternateOn_ == glyph.alternate;
 }
 
 // After a character in `column`: the cursor stands right of it, or nowhere known after
@@ -410,6 +424,7 @@ bool FramePainter::rewriteBetween(int row, int from, int to, std::string& fill) 
         const std::size_t index = indexOf(row, column);
         if (!known_[index] || cellLook(caps_.depth, shown_[index]) != *pen_) return false;
         const Glyph& glyph = glyphs_[shown_[index].character];
+        if (!drawnAsIs(glyph)) return false;
         fill.append(glyph.bytes, glyph.length);
     }
     return true;
@@ -428,6 +443,9 @@ void FramePainter::setPen(const Look& look, const std::optional<TerminalCell>& s
     if (reset) {
         out += caps_.attributesOff;
         now = Look{};
+        if (usesAlternate_) {
+            alternateOn_ = resetEndsAlternate_ ? std::optional<bool>(false) : std::nullopt;
+        }
     }
     const std::uint8_t added = look.attributes & ~now.attributes;
     if (added & LookBold) out += caps_.bold;

@@ -8,6 +8,8 @@
 //   switched off only when a cell needs one off, never at the end of a frame;
 // - the 80 x 25 screen sits at the terminal's top-left, everything beyond it in the
 //   border colour.
+// Code page 437 goes out in the character set of the terminal's caps (platform/glyph_set):
+// the painter switches the alternate character set on and off as the glyphs need it.
 // What an erase leaves is believed as a terminal emulator leaves it: blanks in the pen's
 // colours with back-colour erase, else in the terminal's own colours, no attributes; a
 // control that blanks cells goes with a pen of colours alone, since terminals differ in
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/glyph_set.h"
 #include "platform/terminal_caps.h"
 #include "platform/terminal_frame.h"
 
@@ -44,8 +47,11 @@ struct Look {
 
 // PC colours on the terminal, in PC order: black, blue, green, cyan, red, magenta, brown,
 // light grey, then the bright ones. With eight colours a bright foreground is the dark
-// one in bold, a bright border the dark one; without colours bold stands for bright and
-// reverse for a coloured background.
+// one in bold, a bright border the dark one. Without colours a cell is reverse when its
+// background is lighter than its text (dark text on a light ground: the title bar, the
+// windows and the prompt line in the default colours), plain otherwise (the work area),
+// and its text bold when it is a colour rather than a grey, or white (the title bar's key
+// letters); a border lighter than mid grey is reverse.
 Look cellLook(ColorDepth depth, const TerminalCell& cell);
 Look borderLook(ColorDepth depth, int border);
 
@@ -67,10 +73,6 @@ public:
     const TerminalCaps& caps() const { return caps_; }
 
 private:
-    struct Glyph {
-        char bytes[4];
-        std::uint8_t length;
-    };
     struct Scroll {
         int top = 0, bottom = 0, count = 0;
         int gain = 0;  // cells that need no drawing after it
@@ -88,6 +90,8 @@ private:
     void showCursor(const TerminalFrame& frame, std::string& out);
 
     void writeCell(int row, int column, const TerminalCell& cell, std::string& out);
+    void selectCharacters(const Glyph& glyph, std::string& out);
+    bool drawnAsIs(const Glyph& glyph) const;
     void moveCursor(int row, int column, std::string& out);
     bool rewriteBetween(int row, int from, int to, std::string& fill) const;
     void setPen(const Look& look, const std::optional<TerminalCell>& source, std::string& out);
@@ -104,7 +108,9 @@ private:
     int borderStart(int row) const;
 
     TerminalCaps caps_;
-    std::array<Glyph, 256> glyphs_{};
+    GlyphTable glyphs_{};
+    bool usesAlternate_ = false;       // some glyph is in the alternate character set
+    bool resetEndsAlternate_ = false;  // sgr0 also switches the alternate set off
     int rows_ = FrameRows;
     int columns_ = FrameColumns;
     bool whole_ = true;  // the next frame is drawn whole
@@ -121,6 +127,7 @@ private:
     bool regionKnown_ = false;
     int regionTop_ = 0, regionBottom_ = 0;
     std::optional<bool> cursorVisible_;
+    std::optional<bool> alternateOn_;  // the terminal is in its alternate character set
 };
 
 }  // namespace platform

@@ -132,6 +132,10 @@ bool loadTerminalCaps(const char* type, TerminalCaps& caps) {
     caps.ringBell = stringCap("bel");
     caps.autowrapOff = stringCap("rmam");
     caps.autowrapOn = stringCap("smam");
+    caps.graphicsPairs = stringCap("acsc");
+    caps.enterGraphics = stringCap("smacs");
+    caps.exitGraphics = stringCap("rmacs");
+    caps.enableGraphics = stringCap("enacs");
     caps.autoMargins = flagCap("am");
     caps.wrapGlitch = flagCap("xenl");
     caps.eraseInColor = flagCap("bce");

@@ -16,6 +16,13 @@ enum class ColorDepth {
     Sixteen,  // all sixteen
 };
 
+// How the terminal is given code page 437's glyphs (see platform/glyph_set.h).
+enum class CharacterSet {
+    Utf8,                 // as Unicode, in a UTF-8 locale
+    AlternateCharacters,  // ASCII, the line drawing through the alternate character set
+    Ascii,                // ASCII alone
+};
+
 // A terminal's controls as terminfo gives them; an empty text is one the terminal lacks.
 // Parameterised ones are formatted by the functions below.
 struct TerminalCaps {
@@ -49,11 +56,16 @@ struct TerminalCaps {
     std::string ringBell;            // bel
     std::string autowrapOff;         // rmam
     std::string autowrapOn;          // smam
+    std::string graphicsPairs;       // acsc: each VT100 graphics name, then the byte drawing it
+    std::string enterGraphics;       // smacs: the alternate character set
+    std::string exitGraphics;        // rmacs
+    std::string enableGraphics;      // enacs: once, before the first smacs
     bool autoMargins = false;        // am: a character in the last column moves the cursor on
     bool wrapGlitch = false;         // xenl: ... only once another character comes
     bool eraseInColor = false;       // bce: erased cells take the current background
     bool genericOrHardCopy = false;  // gn or hc: no screen to draw on
     ColorDepth depth = ColorDepth::None;
+    CharacterSet characters = CharacterSet::Utf8;  // chosen by the renderer, not the entry
     // The colours' controls, made once: the sixteen foregrounds and backgrounds.
     std::array<std::string, 16> foregrounds;
     std::array<std::string, 16> backgrounds;

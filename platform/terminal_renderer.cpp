@@ -12,11 +12,16 @@
 #include <vector>
 
 #include "platform/frame_painter.h"
+#include "platform/glyph_set.h"
 #include "platform/terminal_caps.h"
 
 namespace platform {
 
 namespace {
+
+// Bells rung since the last frame sound each, but no more of them than this: a pasted line
+// of refused keys rings a moment, not for seconds.
+constexpr std::uint64_t BellsPerFrame = 5;
 
 constexpr std::string_view Advice =
     "; set TERM to the terminal's type, e.g. TERM=xterm-256color (TERM=linux on the Linux "
@@ -40,6 +45,7 @@ TerminalCaps drivableTerminalCaps() {
         throw std::runtime_error(named + " cannot place the cursor, so the screen cannot be drawn" +
                                  std::string(Advice));
     }
+    caps.characters = characterSetFor(localeIsUtf8(), caps);
     return caps;
 }
 
@@ -146,13 +152,20 @@ void takeSize(int& rows, int& columns) {
     }
 }
 
-// Attributes off, the whole screen as the scroll region, the cursor shown, the main
-// screen back (else the cursor to the last row), autowrap as it was.
+// The terminal as a shell expects it: attributes and the character set plain, the whole
+// screen as the scroll region, autowrap as it was, the cursor shown, the screen cleared in
+// the terminal's own colours with the cursor at its top-left, then the main screen back
+// where there is one. A terminal without an alternate screen (or one that ignores the
+// switch) is thus left blank, not showing the console's last frame under the shell; on the
+// others the cleared alternate screen is left unseen.
 std::string restoreFor(const TerminalCaps& caps, int rows, bool autowrapOff) {
-    std::string text = caps.attributesOff + setScrollRegion(caps, 0, rows - 1);
+    std::string text = caps.attributesOff;
+    if (caps.characters == CharacterSet::AlternateCharacters) text += caps.exitGraphics;
+    text += setScrollRegion(caps, 0, rows - 1);
     if (autowrapOff) text += caps.autowrapOn;
     text += caps.cursorNormal;
-    text += caps.exitFullScreen.empty() ? moveTo(caps, rows - 1, 0) : caps.exitFullScreen;
+    text += caps.clearScreen.empty() ? moveTo(caps, 0, 0) : caps.clearScreen;
+    text += caps.exitFullScreen;
     return text;
 }
 
@@ -186,13 +199,14 @@ void TerminalRenderer::draw(const TerminalFrame& frame) {
     if (!s.running) return;
     s.lastFrame = frame;
     if (frame.bellCount < s.bells) s.bells = frame.bellCount;  // the count started again
-    const bool ring = frame.bellCount > s.bells;
+    const std::uint64_t ring = std::min<std::uint64_t>(frame.bellCount - s.bells, BellsPerFrame);
     s.bells = frame.bellCount;
     const TerminalCaps& caps = s.caps();
 
     if (s.rows < FrameRows || s.columns < FrameColumns) {
         if (s.noticeRows != s.rows || s.noticeColumns != s.columns) {
             s.out += caps.attributesOff + setScrollRegion(caps, 0, s.rows - 1) + caps.clearScreen;
+            if (caps.characters == CharacterSet::AlternateCharacters) s.out += caps.exitGraphics;
             std::vector<std::string> notice = noticeLines(s.columns, s.rows);
             for (int row = 0; row < s.rows && row < static_cast<int>(notice.size()); ++row) {
                 std::string& line = notice[static_cast<std::size_t>(row)];
@@ -213,7 +227,7 @@ void TerminalRenderer::draw(const TerminalFrame& frame) {
         s.noticeShown = false;
         s.painter.paint(frame, s.out);
     }
-    if (ring) s.out += caps.ringBell;
+    for (std::uint64_t bell = 0; bell < ring; ++bell) s.out += caps.ringBell;
     if (s.out.empty()) return;
     writeAll(s.out);
     s.out.clear();

@@ -1,16 +1,18 @@
 // Draws frames of the PC text screen in the terminal the program runs in, driven through
 // its terminfo entry. The 80 x 25 screen sits at the terminal's top-left corner; whatever
 // lies beyond it is painted in the border colour. Code page 437 is drawn as Unicode
-// (UTF-8); PC colours go to the terminal's 16 colours in PC order (with fewer than 16, the
-// bright forms are the dark ones in bold); blinking cells blink. A terminal smaller than
-// 80 x 25 shows a notice of the size needed, and how to get it, until it is made large
-// enough; what is typed meanwhile is not the console's (see showingNotice).
+// (UTF-8) in a UTF-8 locale, else in ASCII and the terminal's alternate character set
+// (platform/glyph_set.h); PC colours go to the terminal's 16 colours in PC order (with
+// fewer than 16, the bright forms are the dark ones in bold; without colours, see
+// cellLook); blinking cells blink. A terminal smaller than 80 x 25 shows a notice of the
+// size needed, and how to get it, until it is made large enough; what is typed meanwhile
+// is not the console's (see showingNotice).
 //
 // Each frame goes out in one write of only what changed (see FramePainter): rows that
 // moved up are scrolled by the terminal, the pen is left as the last cell needed it. The
 // renderer owns the terminal from construction until stop() (or destruction): the
 // alternate screen, raw key input, the scroll region, attributes and cursor are given
-// back there.
+// back there, and the screen is left cleared with the cursor at its top-left.
 #pragma once
 
 #include <termios.h>
@@ -32,8 +34,8 @@ public:
     TerminalRenderer(const TerminalRenderer&) = delete;
     TerminalRenderer& operator=(const TerminalRenderer&) = delete;
 
-    // Pushes one frame: the changed cells, the cursor and a bell for bells rung since
-    // the last frame, in one write. Does nothing once stopped.
+    // Pushes one frame: the changed cells, the cursor and a bell for each bell rung since
+    // the last frame (a handful at most), in one write. Does nothing once stopped.
     void draw(const TerminalFrame& frame);
 
     // Takes the terminal's new size; the next draw repaints everything.
@@ -44,8 +46,9 @@ public:
     // were typed blind and are not to be acted on.
     bool showingNotice() const;
 
-    // Gives the terminal back: attributes, scroll region, cursor, main screen, key modes.
-    // Safe to call more than once.
+    // Gives the terminal back (restoreSequence(), then the key modes): attributes,
+    // character set, scroll region, cursor, the screen cleared, main screen. Safe to call
+    // more than once.
     void stop();
 
     // Job control. suspend() gives the terminal back as stop() does, for the program to

@@ -57,10 +57,14 @@ TEST_F(KorvexInATerminal, DrawsAtTheTopLeftAnswersKeysAndQuitsCleanly) {
     EXPECT_EQ(colorIndex(session.cell(1, 5).fg), TerminalRed);
     EXPECT_EQ(colorIndex(session.cell(1, 6).fg), TerminalDarkGrey);
 
-    // A key without a menu action is answered with the bell.
-    int bells = session.bells;
-    session.type("x");
-    EXPECT_TRUE(session.waitUntil([&] { return session.bells > bells; }));
+    // A key without a menu action is answered with the bell; keys read in one go ring
+    // each.
+    const int bells = session.bells;
+    session.type("xyz");
+    EXPECT_TRUE(session.waitUntil([&] { return session.bells >= bells + 3; }))
+        << session.bells - bells << " bells";
+    ASSERT_TRUE(session.waitUntilTypedIsRead());
+    EXPECT_EQ(session.bells, bells + 3);
 
     // Esc asks for confirmation on the prompt line, with the cursor after the question.
     session.type("\x1b");

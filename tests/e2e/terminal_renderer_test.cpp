@@ -1,9 +1,11 @@
 // The renderer's round trip: frames drawn through it, read back through a terminal
 // emulator, must show exactly the frame, and a frame after it must send only what
-// changed. Through a pseudo-terminal with the renderer itself (a resize included), and in
-// this process with the painter on terminal types that scroll in different ways or not at
-// all: scrolls of the work area and of other bands, the last cell of the screen, borders,
-// and the frames of terminal mode as replies arrive while the operator types.
+// changed. Through a pseudo-terminal with the renderer itself (a resize and the bells
+// included), and in this process with the painter on terminal types that scroll in
+// different ways or not at all, in a UTF-8 locale and outside one: scrolls of the work area
+// and of other bands, the last cell of the screen, borders, and the frames of terminal
+// mode as replies arrive while the operator types. Outside a UTF-8 locale no frame holds a
+// byte above 127.
 #include "platform/terminal_renderer.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -20,9 +24,11 @@
 #include "core/system.h"
 #include "platform/cp437.h"
 #include "platform/frame_painter.h"
+#include "platform/glyph_set.h"
 #include "platform/terminal_caps.h"
 #include "terminal/terminal_mode.h"
 #include "tests/e2e/terminal_session.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/mode_session.h"
 
 namespace {
@@ -115,6 +121,59 @@ VTermPos cursorOf(const e2e::TerminalSession& session) {
     return cursor;
 }
 
+// In the child: frames of 3 bells, of 100 more, then of none.
+int ringBells() {
+    platform::TerminalRenderer renderer;
+    TerminalFrame frame = sampler();
+    for (std::uint64_t bells : {3, 103, 103}) {
+        frame.bellCount = bells;
+        renderer.draw(frame);
+        char next = 0;
+        if (read(STDIN_FILENO, &next, 1) != 1) return 1;
+    }
+    return 0;
+}
+
+TEST(TerminalRenderer, RingsEachBellSinceTheLastFrameAHandfulAtMost) {
+    e2e::TerminalSession session(ringBells, Rows, Columns);
+    ASSERT_TRUE(session.waitUntil([&] { return session.bells == 3; })) << session.bells;
+    session.type("n");
+    ASSERT_TRUE(session.waitUntil([&] { return session.bells > 3; }));
+    session.type("nn");
+    EXPECT_EQ(session.waitForExit(), 0);
+    EXPECT_EQ(session.bells, 3 + 5);
+}
+
+// In the child, outside a UTF-8 locale on a terminal whose sgr0 leaves the alternate
+// character set on (compiled in the current directory): a frame of lines alone, the
+// terminal given back, then a shell's text.
+int giveBackAfterLines() {
+    setenv("LC_ALL", "C", 1);
+    setenv("TERM", "vt220-keeps-graphics", 1);
+    setenv("TERMINFO", (std::filesystem::current_path() / "terminfo").c_str(), 1);
+    {
+        platform::TerminalRenderer renderer;
+        TerminalFrame frame;
+        for (platform::TerminalCell& cell : frame.cells) cell = {0xC4, 7, 1, false};
+        renderer.draw(frame);
+    }
+    const std::string shell = "lqkx";
+    return write(STDOUT_FILENO, shell.data(), shell.size()) == 4 ? 0 : 1;
+}
+
+TEST(TerminalRenderer, GivesTheTerminalBackInItsPlainCharacterSet) {
+    support::TempDirectory directory;
+    // vt220's entry without the ESC ( B of its sgr0, in a terminfo directory of its own.
+    const std::string compile = R"cmd(infocmp vt220 | sed -e 's/sgr0=\\E\[m\\E(B,/sgr0=\\E[m,/' \
+        -e 's/^vt220|[^,]*,/vt220-keeps-graphics|vt220 whose sgr0 keeps the graphics set,/' \
+        | tic -o terminfo - && infocmp -A terminfo vt220-keeps-graphics | grep -q 'sgr0=\\E\[m,')cmd";
+    ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
+    e2e::TerminalSession session(giveBackAfterLines, 25, 80);
+    EXPECT_EQ(session.waitForExit(), 0);
+    EXPECT_NE(session.output.find("\x1b(0"), std::string::npos) << "no line in the alternate set";
+    EXPECT_EQ(session.row(1), "lqkx") << session.screenText();
+}
+
 TEST(TerminalRenderer, ShowsEachFrameExactlyAndSendsOnlyWhatChanged) {
     e2e::TerminalSession session(drawFrames, Rows, Columns);
 
@@ -196,6 +255,35 @@ private:
     VTermScreen* screen_ = nullptr;
 };
 
+// What a VT100 shows for a byte in its graphics set, as the emulator draws it; the bytes
+// outside 0x60-0x7E show as themselves.
+char32_t vt100Graphics(char byte) {
+    static constexpr char32_t Shown[31] = {
+        0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1, 0x2424, 0x240B, 0x2518,
+        0x2510, 0x250C, 0x2514, 0x253C, 0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C, 0x2524,
+        0x2534, 0x252C, 0x2502, 0x2A7D, 0x2A7E, 0x03C0, 0x2260, 0x00A3, 0x00B7};
+    return byte >= 0x60 && byte <= 0x7E ? Shown[byte - 0x60] : static_cast<char32_t>(byte);
+}
+
+// The glyph a code shows on a terminal of these caps: its Unicode glyph in a UTF-8 locale;
+// else its byte, in the graphics set where the glyph is drawn in the alternate set.
+class ShownGlyphs {
+public:
+    explicit ShownGlyphs(const TerminalCaps& caps)
+        : utf8_(caps.characters == platform::CharacterSet::Utf8),
+          table_(platform::glyphTable(caps)) {}
+    char32_t operator()(std::uint8_t code) const {
+        if (utf8_) return platform::cp437ToUnicode(code);
+        const platform::Glyph& glyph = table_[code];
+        return glyph.alternate ? vt100Graphics(glyph.bytes[0])
+                               : static_cast<char32_t>(glyph.bytes[0]);
+    }
+
+private:
+    bool utf8_;
+    platform::GlyphTable table_;
+};
+
 bool colorIs(const VTermColor& color, int want, bool foreground) {
     if (want < 0)
         return foreground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color);
@@ -211,7 +299,10 @@ bool looksAs(const VTermScreenCell& got, const Look& want) {
 
 // The first place where the emulator shows otherwise than the frame (cells, border,
 // visible cursor), or empty.
-std::string differenceFrom(const Emulator& shown, const TerminalFrame& frame, ColorDepth depth) {
+std::string differenceFrom(const Emulator& shown, const TerminalFrame& frame,
+                           const TerminalCaps& caps) {
+    const ColorDepth depth = caps.depth;
+    const ShownGlyphs glyphOf(caps);
     for (int row = 1; row <= shown.rows(); ++row) {
         for (int column = 1; column <= shown.columns(); ++column) {
             const VTermScreenCell got = shown.cell(row, column);
@@ -227,8 +318,7 @@ std::string differenceFrom(const Emulator& shown, const TerminalFrame& frame, Co
             }
             const TerminalCell& want =
                 frame.cells[static_cast<std::size_t>((row - 1) * FrameColumns + column - 1)];
-            if (glyph != platform::cp437ToUnicode(want.character) ||
-                !looksAs(got, platform::cellLook(depth, want)))
+            if (glyph != glyphOf(want.character) || !looksAs(got, platform::cellLook(depth, want)))
                 return "cell " + place + " (code " + std::to_string(want.character) + ")";
         }
     }
@@ -311,6 +401,10 @@ TerminalCaps capsOf(const TerminalType& type) {
     return caps;
 }
 
+void outsideUtf8(TerminalCaps& caps) {
+    caps.characters = platform::characterSetFor(false, caps);
+}
+
 const std::vector<TerminalType>& terminalTypes() {
     static const std::vector<TerminalType> types = {
         {"xterm-256color: scroll region, back-colour erase, 16 colours", "xterm-256color", {}},
@@ -333,8 +427,38 @@ const std::vector<TerminalType>& terminalTypes() {
              caps.wrapGlitch = false;
              caps.autowrapOff.clear();
          }},
+        // Outside a UTF-8 locale.
+        {"xterm-256color, C locale: the graphics set designated in and out, ended by sgr0",
+         "xterm-256color", outsideUtf8},
+        {"vt100, C locale: the graphics set shifted in and out, no colours", "vt100", outsideUtf8},
+        {"vt220, C locale: no colours", "vt220", outsideUtf8},
+        {"linux, C locale: arrows and blocks in the graphics set too", "linux", outsideUtf8},
+        {"screen, C locale", "screen", outsideUtf8},
+        {"ansi, C locale: ASCII alone", "ansi", outsideUtf8},
+        {"xterm-256color, C locale, an sgr0 that leaves the graphics set on", "xterm-256color",
+         [](TerminalCaps& caps) {
+             outsideUtf8(caps);
+             caps.attributesOff = "\x1b[m";
+         }},
     };
     return types;
+}
+
+std::vector<const TerminalType*> typesOutsideUtf8() {
+    std::vector<const TerminalType*> types;
+    for (const TerminalType& type : terminalTypes()) {
+        if (capsOf(type).characters != platform::CharacterSet::Utf8) types.push_back(&type);
+    }
+    return types;
+}
+
+std::string byteAbove127(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) > 127)
+            return "byte " + std::to_string(static_cast<unsigned char>(bytes[i])) + " at " +
+                   std::to_string(i);
+    }
+    return {};
 }
 
 struct Step {
@@ -393,7 +517,7 @@ TEST(FramePainterRoundTrip, EveryTerminalTypeShowsEveryFrameExactly) {
                 std::string bytes;
                 painter.paint(frame, bytes);
                 shown.feed(bytes);
-                EXPECT_EQ(differenceFrom(shown, frame, painter.caps().depth), "")
+                EXPECT_EQ(differenceFrom(shown, frame, painter.caps()), "")
                     << type.label << ", " << size.rows << " x " << size.columns << ": "
                     << step.label;
             }
@@ -476,11 +600,42 @@ TEST(FramePainterRoundTrip, RandomFramesComeOutExactlyOnEveryTerminalType) {
                 std::string bytes;
                 painter.paint(frame, bytes);
                 shown.feed(bytes);
-                const std::string difference = differenceFrom(shown, frame, painter.caps().depth);
+                const std::string difference = differenceFrom(shown, frame, painter.caps());
                 EXPECT_EQ(difference, "") << type.label << ", seed " << seed << ", step " << step;
                 if (!difference.empty()) break;  // what follows would differ because of it
             }
         }
+    }
+}
+
+// Outside a UTF-8 locale a byte above 127 would be a C1 control: every code, in every
+// cell, on every terminal type, and frames at random, in ASCII and the alternate set only.
+TEST(FramePainterRoundTrip, NoFrameOutsideAUtf8LocaleHoldsAByteAbove127) {
+    for (const TerminalType* type : typesOutsideUtf8()) {
+        FramePainter painter(capsOf(*type));
+        painter.resize(Rows, Columns);
+        Emulator shown(Rows, Columns);
+        std::mt19937 random(7);
+        std::string failure;
+        const auto paint = [&](const TerminalFrame& frame, const std::string& what) {
+            std::string bytes;
+            painter.paint(frame, bytes);
+            shown.feed(bytes);
+            if (failure.empty()) failure = byteAbove127(bytes);
+            if (failure.empty()) failure = differenceFrom(shown, frame, painter.caps());
+            if (!failure.empty()) failure = what + ": " + failure;
+        };
+        for (int code = 0; code < 256 && failure.empty(); ++code) {
+            TerminalFrame frame = sampler();
+            for (TerminalCell& cell : frame.cells) cell.character = static_cast<std::uint8_t>(code);
+            paint(frame, "every cell code " + std::to_string(code));
+        }
+        TerminalFrame frame = sampler();
+        for (int step = 0; step < 200 && failure.empty(); ++step) {
+            frame = randomNext(frame, random);
+            paint(frame, "random frame " + std::to_string(step));
+        }
+        EXPECT_EQ(failure, "") << type->label;
     }
 }
 
@@ -528,7 +683,7 @@ TEST(FramePainterRoundTrip, TheFramesOfTerminalModeWhileRepliesArriveAsTheOperat
             std::string bytes;
             painter.paint(frame, bytes);
             shown.feed(bytes);
-            const std::string difference = differenceFrom(shown, frame, painter.caps().depth);
+            const std::string difference = differenceFrom(shown, frame, painter.caps());
             if (!difference.empty() && failures.empty())
                 failures = "frame " + std::to_string(frames) + ": " + difference;
             ++frames;

@@ -111,7 +111,7 @@ TerminalSession::TerminalSession(const std::string& program, int rows, int colum
 TerminalSession::TerminalSession(const std::string& program, const Launch& launch, int rows,
                                  int columns)
     : rows_(rows), columns_(columns) {
-    start([&] { runProgram(program, launch); });
+    start([&] { runProgram(program, launch); }, launch.alternateScreen);
 }
 
 TerminalSession::TerminalSession(const std::function<int()>& child, int rows, int columns)
@@ -119,14 +119,14 @@ TerminalSession::TerminalSession(const std::function<int()>& child, int rows, in
     start([&] { runFunction(child); });
 }
 
-void TerminalSession::start(const std::function<void()>& child) {
+void TerminalSession::start(const std::function<void()>& child, bool alternateScreen) {
     terminal_ = vterm_new(rows_, columns_);
     vterm_set_utf8(terminal_, 1);
     screen_ = vterm_obtain_screen(terminal_);
     callbacks_.settermprop = onTermProp;
     callbacks_.bell = onBell;
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_enable_altscreen(screen_, alternateScreen ? 1 : 0);
     vterm_screen_reset(screen_, 1);
     vterm_output_set_callback(terminal_, answerTerminalQuery, &master_);
 

@@ -24,6 +24,9 @@ struct Launch {
     std::vector<std::string> arguments;
     // Changes to the session's environment: "NAME=value" sets NAME, "NAME" alone unsets it.
     std::vector<std::string> environment;
+    // False: a terminal that ignores the switch to the alternate screen and back, as GNU
+    // screen does with its altscreen off.
+    bool alternateScreen = true;
 };
 
 class TerminalSession {
@@ -82,7 +85,7 @@ public:
     std::string output;  // every byte the program wrote
 
 private:
-    void start(const std::function<void()>& child);
+    void start(const std::function<void()>& child, bool alternateScreen = true);
     bool pump(std::chrono::milliseconds slice);
     static int onTermProp(VTermProp property, VTermValue* value, void* user);
     static int onBell(void* user);
