@@ -26,7 +26,7 @@ enum class EventState { Off, Stopped, On };
 
 struct EventSource {
     EventState state = EventState::Off;
-    EventHandler handler = nullptr;  // the handler bound to it; none, and nothing runs
+    EventHandler handler = nullptr;  // bound from above; none: no event runs (F1, F6 plain keys)
     bool pending = false;            // an event waits for its handler
     bool running = false;            // the handler is at work
 };
