@@ -1,19 +1,15 @@
-// The application core: start-up, the main menu, keyboard input and hot keys, the event
-// core and the error handler.
+// The top of the program: the start-up with its restart and the shutdown; beside them the
+// main menu (app/main_menu), and at the program's entry the command line
+// (app/command_line) and the session record (app/session_record).
 //
 // Principle of operation. The program entry makes the platform and one System and runs
 // runProgram, which runs startUp again after every restart. startUp brings every folder to
 // its first state, runs the port dialog and hands over to mainMenuLoop, which calls an
 // activity for each menu key and gets control back when the activity has read KeyQuit.
-// The activities give the event core a handling point at every key wait and in their long
-// loops (app/events): it takes in the keys (app/keyboard) and the replies (serial/channel)
-// and runs the F1, F6 and data-arrived handlers. Every failure ends in reportError
-// (app/errors), which returns to the next step or throws Restart to the loop of runProgram.
-// Owns: the active page, the menu's cursor, the key queue, the event sources and the error
-// handler's state (app/app_state.h), and the System that gathers the records of every
-// folder (app/system.h). Calls: every folder; the machine only through the platform's
-// interface (platform/platform.h), whose faults become the system's codes here
-// (app/fault_codes).
+// A restart is the Restart that the error handler (core/errors) throws from wherever the
+// work stood, caught by the loop of runProgram. Nothing below includes this folder.
+// Owns: the active page and the menu's cursor (in System, core/system.h). Calls: every
+// folder; the machine only through the platform's interface (platform/platform.h).
 #pragma once
 
 struct System;
@@ -31,8 +27,9 @@ void startUp(System& system);
 // what the restart abandons (the active page, a requested switch, the places on the pages).
 void initialiseSystem(System& system);
 
-// Returns only after a confirmed quit.
-void mainMenuLoop(System& system);
+// Binds onHelpKey (screen/help) to F1 and onSwitchKey (core/keyboard) to F6, then switches
+// F1 on, then F6.
+void bindHotKeys(System& system);
 
 // Closes the settings file, the serial channel and the instruction file.
 void closeAllChannels(System& system);

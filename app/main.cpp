@@ -15,9 +15,9 @@
 
 #include "app/command_line.h"
 #include "app/core.h"
-#include "app/errors.h"
 #include "app/session_record.h"
-#include "app/system.h"
+#include "core/errors.h"
+#include "core/system.h"
 #include "platform/real_platform.h"
 #include "platform/write_within.h"
 
@@ -58,7 +58,7 @@ int run(platform::RealPlatform& platform) {
         sayLastWords(log, std::string("ended by signal ") + std::to_string(request.signal) + " (" +
                               strsignal(request.signal) + ")");
         return 128 + request.signal;
-    } catch (const app::FatalError& failure) {
+    } catch (const core::FatalError& failure) {
         closeQuietly(*system);
         platform.shutdown();
         sayLastWords(log, failure.message);

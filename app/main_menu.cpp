@@ -1,9 +1,10 @@
+#include "app/main_menu.h"
+
 #include <string_view>
 
-#include "app/core.h"
-#include "app/keyboard.h"
-#include "app/keys.h"
-#include "app/system.h"
+#include "core/keyboard.h"
+#include "core/keys.h"
+#include "core/system.h"
 #include "filemode/file_mode.h"
 #include "screen/divider.h"
 #include "screen/help.h"
@@ -31,19 +32,19 @@ void showMenu(System& system) {
     screen::drawDivider(system);
 }
 
-Key nextMenuKey(System& system) {
+core::Key nextMenuKey(System& system) {
     if (system.keyboard.switchRequested) {
         system.keyboard.switchRequested = false;
         return system.keyboard.pendingSelection;
     }
-    return readKey(system);
+    return core::readKey(system);
 }
 
 // Leaves the cursor on the prompt line when the answer is not a second quit key.
 bool quitConfirmed(System& system) {
     screen::openPrompt(system, system.menuCursor.row, system.menuCursor.column);
     screen::writeText(system, ConfirmExitText);
-    return readKey(system) == KeyQuit;
+    return core::readKey(system) == core::KeyQuit;
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ bool quitConfirmed(System& system) {
 void mainMenuLoop(System& system) {
     for (;;) {
         showMenu(system);
-        const Key key = nextMenuKey(system);
+        const core::Key key = nextMenuKey(system);
         if (key == "T") {
             terminal::terminalMode(system);
         } else if (key == "F") {
@@ -63,7 +64,7 @@ void mainMenuLoop(System& system) {
             screen::showGeneralHelp(system);
         } else if (key == "S") {
             settings::colorEditor(system);
-        } else if (key == KeyQuit) {
+        } else if (key == core::KeyQuit) {
             if (quitConfirmed(system)) return;
         } else {
             screen::beep(system);

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/errors.h"
-#include "app/keyboard.h"
-#include "app/system.h"
+#include "core/errors.h"
+#include "core/keyboard.h"
+#include "core/system.h"
 #include "filemode/file_mode.h"
 #include "screen/console.h"
 #include "screen/divider.h"
@@ -17,7 +17,7 @@ namespace filemode {
 
 namespace {
 
-using app::Key;
+using core::Key;
 
 inline constexpr std::string_view OpenFileText = " Open file -> ";
 
@@ -29,13 +29,13 @@ bool editFileName(System& system, std::string& fileName, int& savedRow, int& sav
     const int entryColumn = screen::cursorColumn(system);
     screen::writeText(system, fileName);
     for (;;) {
-        Key key = app::readKey(system);
-        if (key == app::KeyQuit) {
+        Key key = core::readKey(system);
+        if (key == core::KeyQuit) {
             screen::writeLine(system);
             return false;
         }
-        if (key == app::KeyEnter) return true;
-        if (key == app::KeyBackspace) {
+        if (key == core::KeyEnter) return true;
+        if (key == core::KeyBackspace) {
             terminal::backspaceEntry(system, fileName, key, entryColumn);
         } else {
             // Control characters and both halves of an extended key go in as they are.
@@ -51,7 +51,7 @@ bool openNamedFile(System& system) {
     system.errors.lastFileError = 0;
     file.downloadFile.close();
     const int code = file.downloadFile.open(file.fileName);
-    if (code != 0) app::reportError(system, code);
+    if (code != 0) core::reportError(system, code);
     file.lineNumber = 1;  // whether or not the open worked
     return system.errors.lastFileError == 0;
 }

@@ -6,25 +6,24 @@
 #include <optional>
 #include <string_view>
 
-#include "app/error_codes.h"
-#include "app/errors.h"
-#include "app/events.h"
-#include "app/keyboard.h"
-#include "app/system.h"
+#include "core/error_codes.h"
+#include "core/errors.h"
+#include "core/events.h"
+#include "core/keyboard.h"
+#include "core/system.h"
 #include "filemode/file_dialog.h"
 #include "screen/divider.h"
 #include "screen/layout.h"
 #include "screen/number_text.h"
 #include "screen/screen_ops.h"
 #include "serial/channel.h"
-#include "settings/settings.h"
 #include "terminal/backspace_entry.h"
 
 namespace filemode {
 
 namespace {
 
-using app::Key;
+using core::Key;
 
 inline constexpr std::string_view InterruptText = " press any key to interrupt operation";
 inline constexpr std::string_view CountText = " enter # of instructions to send -> ";
@@ -36,7 +35,7 @@ inline constexpr int LargestCount = 32767;
 bool atEndOfFile(System& system, bool whenNotOpen) {
     InstructionReader& file = system.file.downloadFile;
     if (!file.isOpen()) {
-        app::reportError(system, app::FileNotOpen);
+        core::reportError(system, core::FileNotOpen);
         return whenNotOpen;
     }
     return file.atEnd();
@@ -60,7 +59,7 @@ bool isDigitKey(std::string_view key) {
 // A name shows in the bright form of the prompt text, or in dark grey on a light grey
 // prompt text. Prompt text 8-15 gives 16-23, which the console shows as 0-7 blinking.
 int nameColor(const System& system) {
-    const int promptText = settings::colorOf(system, settings::PromptLineText);
+    const int promptText = screen::colorOf(system, settings::PromptLineText);
     return promptText == 7 ? 8 : promptText + 8;
 }
 
@@ -116,11 +115,11 @@ void endRun(System& system) {
 void continuousRun(System& system) {
     announceRun(system);
     for (;;) {
-        app::handleEvents(system);
+        core::handleEvents(system);
         if (switchRequested(system)) break;
         // Both every pass, so that a key is taken even at the end.
         const bool atEnd = atEndOfFile(system, false);
-        const bool keyPressed = !app::pollKey(system).empty();
+        const bool keyPressed = !core::pollKey(system).empty();
         if (atEnd || keyPressed) break;
         sendCurrentLine(system);
         showNextLine(system);
@@ -144,9 +143,9 @@ int enterCount(System& system, const Key& firstDigit) {
     screen::openPrompt(system, savedRow, savedColumn);
     screen::writeText(system, CountText);
     screen::writeText(system, firstDigit);
-    for (Key key = app::readKey(system); key != app::KeyEnter && key != app::KeyQuit;
-         key = app::readKey(system)) {
-        if (key == app::KeyBackspace) {
+    for (Key key = core::readKey(system); key != core::KeyEnter && key != core::KeyQuit;
+         key = core::readKey(system)) {
+        if (key == core::KeyBackspace) {
             terminal::backspaceEntry(system, countText, key, CountColumn);
         } else if (isDigitKey(key)) {
             countText += key;
@@ -166,9 +165,9 @@ void countedRun(System& system, const Key& firstDigit) {
     const int count = enterCount(system, firstDigit);
     announceRun(system);
     for (int pass = 1; pass <= count; ++pass) {
-        app::handleEvents(system);
+        core::handleEvents(system);
         if (switchRequested(system)) break;
-        const bool keyPressed = !app::pollKey(system).empty();
+        const bool keyPressed = !core::pollKey(system).empty();
         const bool atEnd = atEndOfFile(system, true);
         sendCurrentLine(system);
         showNextLine(system);
@@ -189,14 +188,14 @@ bool actOnKey(System& system, const Key& key) {
         openInstructionFile(system);
         if (system.file.fileName.empty()) return false;
         showNextLine(system);
-    } else if (key == app::KeyEnter) {
+    } else if (key == core::KeyEnter) {
         sendCurrentLine(system);
         showNextLine(system);
     } else if (key == "G") {
         continuousRun(system);
     } else if (key == " ") {
         skipLine(system);
-    } else if (key == app::KeyQuit) {
+    } else if (key == core::KeyQuit) {
         return false;
     } else if (isDigitKey(key)) {
         countedRun(system, key);
@@ -217,7 +216,7 @@ void fileModeLoop(System& system) {
     for (;;) {
         showFileName(system, system.file.fileName);
         screen::drawDivider(system);
-        if (!actOnKey(system, app::readKey(system))) break;
+        if (!actOnKey(system, core::readKey(system))) break;
     }
     cursor = {screen::cursorRow(system), screen::cursorColumn(system)};
 }
@@ -232,7 +231,7 @@ void showFileName(System& system, const std::string& name) {
     screen::setColors(system, nameColor(system), std::nullopt);
     screen::writeText(system, " ");
     screen::writeText(system, name);
-    screen::setColors(system, settings::colorOf(system, settings::Foreground), std::nullopt);
+    screen::setColors(system, screen::colorOf(system, settings::Foreground), std::nullopt);
     screen::drawFileBar(system, true);
     screen::moveCursor(system, row, column);
 }
@@ -245,7 +244,7 @@ void showNextLine(System& system) {
         if (switchRequested(system)) return;
         // A failed read leaves the line as it was; the dialog then asks for a file.
         const int code = file.downloadFile.readLine(file.currentLine);
-        if (code != 0) app::reportError(system, code);
+        if (code != 0) core::reportError(system, code);
         if (!fileErrorNoted(system)) break;
         openInstructionFile(system);
         // Cancelled: the error stays noted and no line is shown. A file opened here is

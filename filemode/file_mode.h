@@ -8,7 +8,7 @@
 // run that stops at a key, at the end of the file or at a requested switch. The runs give
 // a handling point before every line.
 // Owns: the file's name, the open reader, the current line, its number and file mode's
-// place (filemode/file_mode_state.h). Calls: the key waits and the event core of app/, the
+// place (filemode/file_mode_state.h). Calls: the key waits and the event core of core/, the
 // screen's operations and the divider, the serial channel's sends, the file layer of
 // platform/ through the reader.
 #pragma once

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/error_codes.h"
-#include "app/fault_codes.h"
+#include "core/error_codes.h"
+#include "core/fault_codes.h"
 #include "platform/files.h"
 
 namespace filemode {
@@ -23,7 +23,7 @@ bool isSpecial(char c) {
 
 int InstructionReader::open(const std::string& name) {
     close();
-    return app::errorCodeOf(platform::openForReading(name, file_));
+    return core::errorCodeOf(platform::openForReading(name, file_));
 }
 
 void InstructionReader::close() {
@@ -47,8 +47,8 @@ bool InstructionReader::atEnd() {
 }
 
 int InstructionReader::readLine(std::string& line) {
-    if (!isOpen()) return app::FileNotOpen;
-    if (atEnd()) return app::InputPastEnd;
+    if (!isOpen()) return core::FileNotOpen;
+    if (atEnd()) return core::InputPastEnd;
     if (failure_ != 0) return takeFailure();
     std::string text;
     bool lineEnded = false;
@@ -119,7 +119,7 @@ bool InstructionReader::refill() {
     std::size_t got = 0;
     platform::FileStatus status = platform::readNext(file_, buffer_, got);
     if (!status.ok()) {
-        failure_ = app::errorCodeOf(status);
+        failure_ = core::errorCodeOf(status);
         return false;
     }
     if (got == 0) {

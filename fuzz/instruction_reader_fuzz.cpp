@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/error_codes.h"
+#include "core/error_codes.h"
 #include "filemode/instruction_reader.h"
 #include "fuzz/fuzz_check.h"
 
@@ -122,7 +122,7 @@ Lines readEveryLine(InstructionReader& reader) {
     std::string line;
     int code = 0;
     while ((code = reader.readLine(line)) == 0) lines.push_back(line);
-    require(code == app::InputPastEnd, "the end of the lines is 'input past end'");
+    require(code == core::InputPastEnd, "the end of the lines is 'input past end'");
     return lines;
 }
 
@@ -139,7 +139,7 @@ Lines readUntilAtEnd(InstructionReader& reader) {
 void checkStaysAtEnd(InstructionReader& reader) {
     std::string line = "unchanged";
     require(reader.atEnd(), "the reader stays at its end");
-    require(reader.readLine(line) == app::InputPastEnd && line == "unchanged",
+    require(reader.readLine(line) == core::InputPastEnd && line == "unchanged",
             "no line comes after the end");
 }
 

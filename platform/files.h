@@ -10,7 +10,7 @@
 //
 // Faults. Every operation returns a FileStatus: the fault (None when it worked) and the
 // errno it came from, kept for tests and diagnostics. The system turns a fault into the
-// number the operator is told (app/fault_codes).
+// number the operator is told (core/fault_codes).
 //
 //   errno                              fault
 //   ENOENT, last component missing     NotFound

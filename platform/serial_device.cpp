@@ -180,7 +180,6 @@ int TermiosSerialDevice::configure(const SerialSettings& settings) {
 }
 
 SerialStatus TermiosSerialDevice::fail(SerialFault fault, int osError) {
-    lastFault_ = fault;
     osError_ = osError;
     return {fault, osError};
 }
@@ -312,12 +311,6 @@ bool TermiosSerialDevice::countersGrew() {
                 now.bufferOverrun != counters_.bufferOverrun;
     counters_ = now;
     return grew;
-}
-
-ModemLines TermiosSerialDevice::modemLines() const {
-    ModemLines lines;
-    if (readModemLines(fd_, lines) != 0) return ModemLines{};
-    return lines;
 }
 
 SerialStatus openSerialDevice(const SerialSettings& settings, const PortPaths& paths,

@@ -70,14 +70,6 @@ public:
     SerialStatus receive(std::string& received) override;
     int waitDescriptor() const override { return gone_ ? -1 : fd_; }
 
-    SerialFault lastFault() const { return lastFault_; }
-    // The errno behind the last fault; 0 when there was none (a line condition, or a
-    // hang-up seen as the end of input).
-    int osError() const { return osError_; }
-    bool gone() const { return gone_; }
-    // The lines as they stand (all asserted on a device without modem lines).
-    ModemLines modemLines() const;
-
 private:
     struct ErrorCounters {
         int frame = 0, parity = 0, breaks = 0, overrun = 0, bufferOverrun = 0;
@@ -98,8 +90,7 @@ private:
     int baud_;
     std::unique_ptr<PortLock> lock_;
     bool gone_ = false;
-    SerialFault lastFault_ = SerialFault::None;
-    int osError_ = 0;
+    int osError_ = 0;  // of the last fault: once gone, the one every later call reports
     LineMarkDecoder marks_;
     bool hasCounters_ = false;
     ErrorCounters counters_;

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "app/system.h"
+#include "core/receive_event.h"
+#include "core/system.h"
+#include "screen/layout.h"
 #include "screen/screen_ops.h"
-#include "serial/channel.h"
-#include "settings/settings.h"
 
 namespace screen {
 
@@ -39,7 +39,7 @@ void drawBarCells(System& system) {
 }
 
 void setForeground(System& system, settings::ColorRole role) {
-    setColors(system, settings::colorOf(system, role), std::nullopt);
+    setColors(system, screen::colorOf(system, role), std::nullopt);
 }
 
 // Puts the glyph back when moveDivider ends, also when a restart unwinds it, so that
@@ -59,13 +59,13 @@ private:
 }  // namespace
 
 void drawDivider(System& system) {
-    serial::receiveEvent(system, system.port.comNumber, app::EventState::Stopped);
+    core::receiveEvent(system, system.port.comNumber, core::EventState::Stopped);
     const int column = cursorColumn(system);
     const int row = cursorRow(system);
     setForeground(system, settings::VerticalBar);
     drawBarCells(system);
     setForeground(system, settings::Foreground);
-    serial::receiveEvent(system, system.port.comNumber, app::EventState::On);
+    core::receiveEvent(system, system.port.comNumber, core::EventState::On);
     moveCursor(system, row, column);
 }
 

@@ -5,13 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/errors.h"
-#include "app/events.h"
-#include "app/keyboard.h"
-#include "app/system.h"
+#include "core/errors.h"
+#include "core/events.h"
+#include "core/keyboard.h"
+#include "core/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
-#include "settings/settings.h"
 
 namespace screen {
 
@@ -153,7 +152,7 @@ void writeLines(System& system, const HelpWindow& window) {
 // has been put back, and shown then, so that none vanishes with the window.
 void showHelpWindow(System& system, const HelpWindow& window) {
     {
-        app::ReceiveHold hold(system);
+        core::ReceiveHold hold(system);
         SaveAreaKeeper keeper(system, window.page);
         savePage(system, window.page);
         const CursorState cursor = cursorState(system);  // a pending wrap included
@@ -164,7 +163,7 @@ void showHelpWindow(System& system, const HelpWindow& window) {
         putCursorBack(system, cursor);
         restorePage(system, window.page);
     }
-    app::handleEvents(system);
+    core::handleEvents(system);
 }
 
 }  // namespace
@@ -181,14 +180,25 @@ void showTerminalHelp(System& system) {
     showHelpWindow(system, TerminalHelp);
 }
 
+void onHelpKey(System& system) {
+    core::setEventState(system.events.helpKey, core::EventState::Off);
+    switch (system.currentPage) {
+        case MenuPage: showGeneralHelp(system); break;
+        case FilePage: showFileHelp(system); break;
+        case TerminalPage: showTerminalHelp(system); break;
+        default: break;
+    }
+    core::setEventState(system.events.helpKey, core::EventState::On);
+}
+
 void drawBox(System& system, int top, int left, int rows, int columns) {
     const int bottom = top + rows - 1;
     const auto inner = static_cast<std::size_t>(std::max(columns - 2, 0));
     const int column = cursorColumn(system);
     const int row = cursorRow(system);
     moveCursor(system, top, left);
-    setColors(system, settings::colorOf(system, settings::WindowText),
-              settings::colorOf(system, settings::WindowBackground));
+    setColors(system, screen::colorOf(system, settings::WindowText),
+              screen::colorOf(system, settings::WindowBackground));
     writeText(system, TopLeft + std::string(inner, Horizontal) + TopRight);
     const std::string middle = Vertical + std::string(inner, ' ') + Vertical;
     for (int r = top + 1; r <= bottom - 1; ++r) {
@@ -209,17 +219,17 @@ void waitHelpKey(System& system) {
     // sleep follows a handling point that requested a switch or took in a key.
     for (;;) {
         if (system.keyboard.switchRequested) break;
-        if (!app::pollKey(system).empty()) break;
-        app::handleEvents(system);
+        if (!core::pollKey(system).empty()) break;
+        core::handleEvents(system);
         if (system.keyboard.switchRequested || !system.keyboard.waiting.empty()) continue;
-        app::waitForInput(system);
+        core::waitForInput(system);
     }
     closePrompt(system, savedRow, savedColumn);
 }
 
 void savePage(System& system, int page) {
     if (!isPage(page)) {
-        app::reportError(system, IllegalFunctionCall);
+        core::reportError(system, IllegalFunctionCall);
         return;
     }
     system.console.readPageCells(page, system.help.pageSaveArea[page - 1]);
@@ -227,7 +237,7 @@ void savePage(System& system, int page) {
 
 void restorePage(System& system, int page) {
     if (!isPage(page)) {
-        app::reportError(system, IllegalFunctionCall);
+        core::reportError(system, IllegalFunctionCall);
         return;
     }
     system.console.writePageCells(page, system.help.pageSaveArea[page - 1]);

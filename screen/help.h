@@ -9,6 +9,10 @@ void showGeneralHelp(System& system);
 void showFileHelp(System& system);
 void showTerminalHelp(System& system);
 
+// The F1 handler: the help window of the current page (none before the menu's first
+// pass), with F1 off while it is up, so that F1 there only closes it.
+void onHelpKey(System& system);
+
 // A double-line frame with a blank interior in window colours, which stay in force.
 void drawBox(System& system, int top, int left, int rows, int columns);
 

@@ -4,16 +4,14 @@
 #include <span>
 #include <string_view>
 
-#include "app/system.h"
+#include "core/receive_event.h"
+#include "core/system.h"
 #include "screen/screen_ops.h"
-#include "serial/channel.h"
-#include "settings/settings.h"
 
 namespace screen {
 
 namespace {
 
-using settings::colorOf;
 using settings::ColorRole;
 
 constexpr ColorRole Hilite = settings::CommandLineHilite;
@@ -165,6 +163,10 @@ void drawBar(System& system, Bar bar) {
 
 }  // namespace
 
+int colorOf(const System& system, ColorRole role) {
+    return system.palette.inUse[role];
+}
+
 void workColors(System& system) {
     setColors(system, colorOf(system, settings::Foreground), colorOf(system, settings::Background),
               colorOf(system, settings::Border));
@@ -200,7 +202,7 @@ void drawEditorBar(System& system) {
 void openPrompt(System& system, int& savedRow, int& savedColumn) {
     savedColumn = cursorColumn(system);
     savedRow = cursorRow(system);
-    serial::receiveEvent(system, system.port.comNumber, app::EventState::Stopped);
+    core::receiveEvent(system, system.port.comNumber, core::EventState::Stopped);
     moveCursor(system, PromptLineRow, 1);
     setScrollRegion(system, PromptLineRow, PromptLineRow);
     promptColors(system);
@@ -212,7 +214,7 @@ void closePrompt(System& system, int savedRow, int savedColumn) {
     setScrollRegion(system, workTop, workBottom);
     workColors(system);
     moveCursor(system, savedRow, savedColumn);
-    serial::receiveEvent(system, system.port.comNumber, app::EventState::On);
+    core::receiveEvent(system, system.port.comNumber, core::EventState::On);
 }
 
 void putCursorBack(System& system, const CursorState& cursor) {

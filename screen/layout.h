@@ -8,15 +8,20 @@
 // terminal: at every wait the event core turns the shown page into a frame
 // (screen/shown_frame) and the platform draws it.
 // Owns: the console, the divider's glyph and the page save areas (screen/screen_state.h).
-// Calls: the colours of settings/, the data-arrived event's state (stopped while a prompt
-// is open or the divider is drawn), the key waits and the error handler of app/.
+// Reads the colours in use from the settings' records. Calls: the data-arrived event's
+// state (stopped while a prompt is open or the divider is drawn), the key waits and the
+// error handler of core/.
 #pragma once
 
 #include "screen/screen_state.h"
+#include "settings/settings_state.h"
 
 struct System;
 
 namespace screen {
+
+// The colour in use for a role: the palette that applyColors fills from the settings.
+int colorOf(const System& system, settings::ColorRole role);
 
 // setColors(Foreground, Background, Border).
 void workColors(System& system);

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/keyboard.h"
-#include "app/keys.h"
-#include "app/system.h"
+#include "core/keyboard.h"
+#include "core/keys.h"
+#include "core/system.h"
 #include "screen/screen_ops.h"
 
 namespace screen {
@@ -71,11 +71,11 @@ void eraseLast(System& system, TypedLine& line) {
 std::string readLine(System& system) {
     TypedLine line;
     for (;;) {
-        const app::Key key = app::waitForKey(system);
-        if (key == app::KeyEnter) return line.text;
-        if (key == app::KeyBackspace) {
+        const core::Key key = core::waitForKey(system);
+        if (key == core::KeyEnter) return line.text;
+        if (key == core::KeyBackspace) {
             eraseLast(system, line);
-        } else if (key == app::KeyEscape) {
+        } else if (key == core::KeyEscape) {
             while (!line.text.empty()) eraseLast(system, line);
         } else if (key.size() == 1 && printable(static_cast<std::uint8_t>(key[0]))) {
             echo(system, line, key[0]);

@@ -1,18 +1,18 @@
 #include "screen/screen_ops.h"
 
-#include "app/error_codes.h"
-#include "app/errors.h"
-#include "app/system.h"
+#include "core/error_codes.h"
+#include "core/errors.h"
+#include "core/system.h"
 
 namespace screen {
 
 // The console model keeps its failure code to itself; it is the system's code 5.
-static_assert(IllegalFunctionCall == app::IllegalFunctionCall);
+static_assert(IllegalFunctionCall == core::IllegalFunctionCall);
 
 namespace {
 
 void report(System& system, int code) {
-    if (code != 0) app::reportError(system, code);
+    if (code != 0) core::reportError(system, code);
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
 #include "serial/channel.h"
 
-#include <algorithm>
 #include <utility>
 
-#include "app/error_codes.h"
-#include "app/errors.h"
-#include "app/events.h"
-#include "app/fault_codes.h"
-#include "app/keyboard.h"
-#include "app/system.h"
+#include "core/error_codes.h"
+#include "core/errors.h"
+#include "core/events.h"
+#include "core/fault_codes.h"
+#include "core/system.h"
 #include "serial/line_log.h"
 #include "serial/open_string.h"
 
@@ -20,26 +18,6 @@ bool isOpen(const Channel& channel) {
     return channel.device != nullptr;
 }
 
-std::size_t queuedBytes(const Channel& channel) {
-    return channel.received.size() - channel.readOffset;
-}
-
-// Takes up to `count` bytes off the front of the queue. The read part is cut away only
-// when it is at least half the queue, so that taking the queue byte by byte stays linear.
-std::string takeQueued(Channel& channel, std::size_t count) {
-    count = std::min(count, queuedBytes(channel));
-    std::string bytes = channel.received.substr(channel.readOffset, count);
-    channel.readOffset += count;
-    if (channel.readOffset == channel.received.size()) {
-        channel.received.clear();
-        channel.readOffset = 0;
-    } else if (channel.readOffset * 2 >= channel.received.size()) {
-        channel.received.erase(0, channel.readOffset);
-        channel.readOffset = 0;
-    }
-    return bytes;
-}
-
 // The buffer grows once to its full size, never byte by byte.
 void reserveQueue(Channel& channel) {
     if (channel.received.capacity() < ReceiveQueueReserve)
@@ -49,7 +27,7 @@ void reserveQueue(Channel& channel) {
 // A receive fault outweighs an overflow: it restarts the system. True when `code` is
 // now the failure noted.
 bool noteFailure(Channel& channel, int code) {
-    if (code == 0 || channel.failure == app::DeviceIoError) return false;
+    if (code == 0 || channel.failure == core::DeviceIoError) return false;
     channel.failure = code;
     return true;
 }
@@ -57,22 +35,15 @@ bool noteFailure(Channel& channel, int code) {
 // Keeps at most ReceiveQueueCapacity unread bytes: the bytes that do not fit are dropped.
 // True when some were.
 bool dropBeyondCapacity(Channel& channel) {
-    if (queuedBytes(channel) <= ReceiveQueueCapacity) return false;
-    channel.received.resize(channel.readOffset + ReceiveQueueCapacity);
+    if (channel.received.size() <= ReceiveQueueCapacity) return false;
+    channel.received.resize(ReceiveQueueCapacity);
     return true;
 }
 
 void markArrival(System& system, int port) {
     if (port != 1 && port != 2) return;
-    app::EventSource& source = system.events.receive[port - 1];
-    if (source.state != app::EventState::Off) source.pending = true;
-}
-
-// A failure noted is reported now; true when there was one.
-bool reportedWaitingFailure(System& system) {
-    const int failure = std::exchange(system.channel.failure, 0);
-    if (failure != 0) reportArrivedFailure(system, failure);
-    return failure != 0;
+    core::EventSource& source = system.events.receive[port - 1];
+    if (source.state != core::EventState::Off) source.pending = true;
 }
 
 }  // namespace
@@ -80,15 +51,15 @@ bool reportedWaitingFailure(System& system) {
 void openPort(System& system, std::string_view openString) {
     platform::SerialSettings settings;
     if (!parseOpenString(openString, settings)) {
-        app::reportError(system, app::IllegalFileName);
+        core::reportError(system, core::IllegalFileName);
         return;
     }
     closePort(system);
     std::unique_ptr<platform::SerialDevice> device;
     platform::SerialStatus status = system.platform.openSerial(settings, device);
     if (status.ok() && device == nullptr) status = {platform::SerialFault::PortMissing, 0};
-    if (const int code = app::errorCodeOf(status); code != 0) {
-        app::reportError(
+    if (const int code = core::errorCodeOf(status); code != 0) {
+        core::reportError(
             system, code,
             portFailureDetail(system, PortStep::Opening, settings.portNumber, settings, status));
         return;
@@ -114,16 +85,16 @@ void closePort(System& system) {
 void sendText(System& system, std::string_view text) {
     Channel& channel = system.channel;
     if (!isOpen(channel)) {
-        app::reportError(system, app::FileNotOpen, unsentDetail(system, text));
+        core::reportError(system, core::FileNotOpen, unsentDetail(system, text));
         return;
     }
     logSent(system, text);
     const platform::SerialStatus status =
         channel.device->send(text, channel.settings.ctsTimeoutMs, channel.settings.dsrTimeoutMs);
     if (!status.ok()) {
-        app::reportError(system, app::errorCodeOf(status),
-                         portFailureDetail(system, PortStep::Sending, channel.portNumber,
-                                           channel.settings, status));
+        core::reportError(system, core::errorCodeOf(status),
+                          portFailureDetail(system, PortStep::Sending, channel.portNumber,
+                                            channel.settings, status));
     }
 }
 
@@ -133,39 +104,16 @@ void sendLine(System& system, std::string_view text) {
     sendText(system, line);
 }
 
-int pendingCount(System& system) {
-    return static_cast<int>(queuedBytes(system.channel));
-}
-
-std::string readBytes(System& system, int count) {
-    if (count <= 0) return {};
-    Channel& channel = system.channel;
-    if (!isOpen(channel)) {
-        app::reportError(system, app::FileNotOpen);
-        return {};
-    }
-    const auto wanted = static_cast<std::size_t>(count);
-    while (!reportedWaitingFailure(system) && isOpen(channel)) {
-        if (queuedBytes(channel) >= wanted) return takeQueued(channel, wanted);
-        app::takeInKeys(system);  // so that a key typed meanwhile does not end every sleep
-        takeInReceived(system);
-        if (queuedBytes(channel) < wanted && channel.failure == 0) app::sleepUntilInput(system);
-    }
-    return {};
-}
-
 int takeArrived(System& system, std::string& bytes) {
     Channel& channel = system.channel;
     bytes.clear();
     bytes.swap(channel.received);
-    bytes.erase(0, channel.readOffset);
-    channel.readOffset = 0;
     reserveQueue(channel);
     return std::exchange(channel.failure, 0);
 }
 
 void reportArrivedFailure(System& system, int code) {
-    app::reportError(system, code, std::exchange(system.channel.failureDetail, {}));
+    core::reportError(system, code, std::exchange(system.channel.failureDetail, {}));
 }
 
 void takeInReceived(System& system) {
@@ -175,9 +123,9 @@ void takeInReceived(System& system) {
     const platform::SerialStatus status = channel.device->receive(channel.received);
     // The log has every byte that came, also those that the queue cannot hold.
     logReceived(system, std::string_view(channel.received).substr(before));
-    const int code = app::errorCodeOf(status);
+    const int code = core::errorCodeOf(status);
     bool arrived = channel.received.size() > before;
-    if (dropBeyondCapacity(channel) && noteFailure(channel, app::ReceiveOverflow))
+    if (dropBeyondCapacity(channel) && noteFailure(channel, core::ReceiveOverflow))
         channel.failureDetail = overflowDetail(system);
     if (noteFailure(channel, code)) {
         channel.failureDetail = portFailureDetail(system, PortStep::Receiving, channel.portNumber,

@@ -4,7 +4,7 @@
 // handler: 64 an open string that cannot be parsed, 68 a port the machine lacks, 24 a
 // modem line that stays off, 57 a receive fault, 69 a receive queue overflow. A receive
 // failure is noted beside the queued bytes, never counted among them, and reported by
-// whoever takes them: the receive display (takeArrived) or readBytes.
+// the receive display, which takes them (takeArrived).
 //
 // Principle of operation. At every handling point the event core has takeInReceived move
 // what the device has straight into the queue and raise the port's data-arrived event;
@@ -15,13 +15,12 @@
 // Owns: the channel with its queue, the port in force and the reply places on the pages
 // (serial/serial_state.h). Calls: the platform's serial device and open, the event
 // sources, the screen's operations and the error handler (faults turned into codes by
-// app/fault_codes).
+// core/fault_codes).
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
 #include "serial/serial_state.h"
 
 struct System;
@@ -32,12 +31,6 @@ void openPort(System& system, std::string_view openString);
 void closePort(System& system);
 void sendText(System& system, std::string_view text);
 void sendLine(System& system, std::string_view text);
-// The received bytes waiting.
-int pendingCount(System& system);
-// The next `count` bytes, waiting for those not yet arrived. A failure noted is reported
-// first and nothing is read then. The wait is no handling point: keys typed meanwhile are
-// taken in for later, and no handler runs.
-std::string readBytes(System& system, int count);
 
 // Everything queued and the failure noted with it (57, 69 or 0), both taken, without
 // waiting and without reporting; the caller reports the failure. The bytes replace what
@@ -51,8 +44,5 @@ void reportArrivedFailure(System& system, int code);
 // Moves what the device has into the queue and raises the data-arrived event of the
 // open port; called at every handling point.
 void takeInReceived(System& system);
-
-// The data-arrived event of port 1 or 2; other port numbers change nothing.
-void receiveEvent(System& system, int port, app::EventState state);
 
 }  // namespace serial

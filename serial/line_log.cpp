@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/system.h"
+#include "core/system.h"
 #include "platform/port_lock.h"
 #include "serial/shown_bytes.h"
 

@@ -5,14 +5,16 @@
 #include <string>
 #include <string_view>
 
-#include "app/keyboard.h"
-#include "app/keys.h"
-#include "app/system.h"
+#include "core/keyboard.h"
+#include "core/keys.h"
+#include "core/receive_event.h"
+#include "core/system.h"
 #include "screen/divider.h"
 #include "screen/layout.h"
 #include "screen/line_input.h"
 #include "screen/screen_ops.h"
 #include "serial/channel.h"
+#include "serial/receive_display.h"
 #include "settings/settings_file.h"
 
 namespace serial {
@@ -90,11 +92,10 @@ void showOpenString(System& system) {
     screen::writeLine(system, ConfirmText);
 }
 
-// The receive event of a port on, with the receive display as its handler. The event
-// core runs displayReceived for every bound data-arrived source, so binding attaches it.
+// The receive event of a port on, with the receive display as its handler.
 void attachReceiveDisplay(System& system, int port) {
-    receiveEvent(system, port, app::EventState::On);
-    if (port == 1 || port == 2) system.events.receive[port - 1].bound = true;
+    core::receiveEvent(system, port, core::EventState::On);
+    if (port == 1 || port == 2) system.events.receive[port - 1].handler = displayReceived;
 }
 
 // Leaving with KeyQuit reopens the port in force. Before any confirmed set-up that port
@@ -108,7 +109,7 @@ void leaveDialog(System& system) {
     int inForce = comNumberOf(portNameOf(port.openString));
     if (inForce != 1 && inForce != 2) return;  // a port the machine lacks: nothing to show
     if (port.comNumber != 0 && port.comNumber != inForce)
-        receiveEvent(system, port.comNumber, app::EventState::Off);
+        core::receiveEvent(system, port.comNumber, core::EventState::Off);
     port.comNumber = inForce;
     attachReceiveDisplay(system, inForce);
 }
@@ -126,9 +127,9 @@ bool reviewUntilConfirmed(System& system) {
         showEscapeHint(system);
         showOpenString(system);
         redrawDividerIfOpened(system);
-        app::Key key = app::readKey(system);
-        if (key == app::KeyQuit) return false;
-        if (key == app::KeyEnter) return true;
+        core::Key key = core::readKey(system);
+        if (key == core::KeyQuit) return false;
+        if (key == core::KeyEnter) return true;
     }
 }
 
@@ -137,13 +138,13 @@ bool awaitPowerUp(System& system) {
     screen::writeLine(system);
     screen::writeLine(system, PowerUpText);
     redrawDividerIfOpened(system);
-    return app::readKey(system) != app::KeyQuit;
+    return core::readKey(system) != core::KeyQuit;
 }
 
 void putInForce(System& system) {
     PortState& port = system.port;
     port.comNumber = comNumberOf(system.settings.portName);
-    receiveEvent(system, port.comNumber, app::EventState::Off);
+    core::receiveEvent(system, port.comNumber, core::EventState::Off);
     port.openString = port.newOpenString;
     openPort(system, port.openString);
     attachReceiveDisplay(system, port.comNumber);

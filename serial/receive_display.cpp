@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/system.h"
+#include "core/system.h"
 #include "screen/byte_runs.h"
 #include "screen/console.h"
 #include "screen/divider.h"

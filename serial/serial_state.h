@@ -22,12 +22,11 @@ inline constexpr std::size_t ReceiveQueueReserve = ReceiveQueueCapacity + 16384;
 struct Channel {
     std::unique_ptr<platform::SerialDevice> device;
     platform::SerialSettings settings;
-    int portNumber = 0;          // the open port, 0 when closed
-    std::string received;        // bytes taken from the device; read from readOffset on
-    std::size_t readOffset = 0;  // the bytes of `received` before it have been read
-    int failure = 0;             // 57 a receive fault, else 69 an overflow; 0 when none
-    std::string failureDetail;   // what the session log says of it beyond its message
-    std::string loggedPort;      // the session log's name of the open port ("COM2 -> /dev/pts/4")
+    int portNumber = 0;         // the open port, 0 when closed
+    std::string received;       // bytes taken from the device, not yet taken by the display
+    int failure = 0;            // 57 a receive fault, else 69 an overflow; 0 when none
+    std::string failureDetail;  // what the session log says of it beyond its message
+    std::string loggedPort;     // the session log's name of the open port ("COM2 -> /dev/pts/4")
 };
 
 struct PortState {

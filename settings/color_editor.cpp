@@ -5,16 +5,15 @@
 #include <string>
 #include <string_view>
 
-#include "app/keyboard.h"
-#include "app/keys.h"
-#include "app/system.h"
+#include "core/keyboard.h"
+#include "core/keys.h"
+#include "core/system.h"
 #include "screen/console.h"
 #include "screen/divider.h"
 #include "screen/help.h"
 #include "screen/layout.h"
 #include "screen/number_text.h"
 #include "screen/screen_ops.h"
-#include "settings/settings.h"
 #include "settings/settings_file.h"
 
 namespace settings {
@@ -57,11 +56,13 @@ inline constexpr int LastRole = ColorRoleCount - 1;
 inline constexpr int LineEndsOnLeaving = 24;
 
 void setWorkForeground(System& system) {
-    screen::setColors(system, colorOf(system, Foreground), colorOf(system, Background));
+    screen::setColors(system, screen::colorOf(system, Foreground),
+                      screen::colorOf(system, Background));
 }
 
 void setWindowColors(System& system) {
-    screen::setColors(system, colorOf(system, WindowText), colorOf(system, WindowBackground));
+    screen::setColors(system, screen::colorOf(system, WindowText),
+                      screen::colorOf(system, WindowBackground));
 }
 
 // After "U" or "D": every part of the screen shows the new colour at once.
@@ -146,20 +147,20 @@ void colorEditor(System& system) {
     drawColorList(system);
     movePointer(system, system.editor.selectedRole, system.editor.selectedRole);
     for (;;) {
-        const app::Key key = app::readKey(system);
+        const core::Key key = core::readKey(system);
         if (key == "U") {
             changeColor(system, colorAfterUp);
         } else if (key == "D") {
             changeColor(system, colorAfterDown);
-        } else if (key == app::KeyLeft) {
+        } else if (key == core::KeyLeft) {
             shiftDivider(system, -1);
-        } else if (key == app::KeyRight) {
+        } else if (key == core::KeyRight) {
             shiftDivider(system, +1);
-        } else if (key == app::KeyDown) {
+        } else if (key == core::KeyDown) {
             selectRole(system, roleAfterDown);
-        } else if (key == app::KeyUp) {
+        } else if (key == core::KeyUp) {
             selectRole(system, roleAfterUp);
-        } else if (key == app::KeyQuit) {
+        } else if (key == core::KeyQuit) {
             leaveEditor(system);
             return;
         } else {

@@ -6,12 +6,11 @@
 #include <span>
 #include <string>
 
-#include "app/error_codes.h"
-#include "app/errors.h"
-#include "app/fault_codes.h"
-#include "app/system.h"
+#include "core/error_codes.h"
+#include "core/errors.h"
+#include "core/fault_codes.h"
+#include "core/system.h"
 #include "platform/files.h"
-#include "settings/settings.h"
 
 namespace settings {
 
@@ -68,7 +67,7 @@ struct FileImage {
 // Reports a failure; true when the step worked.
 bool succeeded(System& system, const platform::FileStatus& status) {
     if (status.ok()) return true;
-    app::reportError(system, app::errorCodeOf(status));
+    core::reportError(system, core::errorCodeOf(status));
     return false;
 }
 
@@ -108,7 +107,7 @@ bool readText(System& system, const FileImage* image, int record, std::string& t
     if (failed) return isShort;
     int length = decode(lengthBytes);
     if (LengthBytes + length > RecordLength) {
-        app::reportError(system, app::TextTooLong);
+        core::reportError(system, core::TextTooLong);
         return isShort;
     }
     std::string characters(static_cast<std::size_t>(length), '\0');
@@ -136,7 +135,7 @@ std::string textRecord(const std::string& text) {
 
 bool writeText(System& system, int record, const std::string& text) {
     if (!fitsInRecord(text)) {
-        app::reportError(system, app::TextTooLong);
+        core::reportError(system, core::TextTooLong);
         return false;
     }
     return succeeded(
@@ -161,7 +160,7 @@ void syncWhenWritten(System& system, bool wrote) {
 
 // The defaults into memory and into the file, record by record; whether any reached it.
 bool writeDefaultRecords(System& system) {
-    system.settings = defaultSettings();
+    system.settings = Settings{};  // the defaults
     bool wrote = writeColors(system);
     if (writeText(system, PortRecord, system.settings.portName)) wrote = true;
     if (writeText(system, BaudRecord, system.settings.baudText)) wrote = true;
@@ -191,7 +190,7 @@ bool writeDefaultsAtOnce(System& system, FileImage& image) {
 // the write in one piece fails, the defaults go again record by record, each failure
 // reported, and the load reads the file itself from then on.
 bool writeDefaultsWhileLoading(System& system, FileImage*& image) {
-    system.settings = defaultSettings();
+    system.settings = Settings{};  // the defaults
     if (image != nullptr && writeDefaultsAtOnce(system, *image)) return true;
     image = nullptr;
     return writeDefaultRecords(system);

@@ -1,6 +1,6 @@
 // The settings' records: the Settings record with its colour roles, the colours in use,
 // the open settings file and the colour editor's place. Plain data; the operations are in
-// settings/settings.h, settings_file.h and color_editor.h.
+// settings/settings_file.h and color_editor.h.
 #pragma once
 
 #include <array>
@@ -27,11 +27,25 @@ enum ColorRole : int {
     ColorRoleCount
 };
 
+// A new record holds the defaults: what a missing or short settings file is given, and
+// what System starts with.
 struct Settings {
-    std::array<std::int16_t, ColorRoleCount> colors{};
-    std::string portName;  // "COM1:" or "COM2:"
-    std::string baudText;  // "300" ... "9600"
-    std::int16_t dividerColumn = 0;
+    std::array<std::int16_t, ColorRoleCount> colors{
+        4,   // CommandLineHilite: red
+        8,   // CommandLineText: dark grey
+        15,  // CommandLineBackground: bright white
+        7,   // Foreground: light grey
+        1,   // Background: blue
+        8,   // WindowText
+        7,   // WindowBackground
+        7,   // VerticalBar
+        0,   // PromptLineText: black
+        7,   // PromptLineBackground
+        1,   // Border
+    };
+    std::string portName = "COM2:";  // "COM1:" or "COM2:"
+    std::string baudText = "1200";   // "300" ... "9600"
+    std::int16_t dividerColumn = 51;
 };
 
 // The colours every drawing uses; applyColors copies them from Settings.

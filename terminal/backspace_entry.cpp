@@ -7,7 +7,7 @@
 
 namespace terminal {
 
-void backspaceEntry(System& system, std::string& text, app::Key& key, int minColumn) {
+void backspaceEntry(System& system, std::string& text, core::Key& key, int minColumn) {
     // After a character in column 80 the cursor reports column 1, so the step lands on
     // minColumn of the row just written and the whole entry is given up.
     const int column = std::max(screen::cursorColumn(system) - 1, minColumn);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/keys.h"
+#include "core/keys.h"
 
 struct System;
 
@@ -11,6 +11,6 @@ namespace terminal {
 
 // Steps the cursor one column left (never left of minColumn), blanks that cell, drops
 // the last character of the text (all of it at minColumn) and empties the key.
-void backspaceEntry(System& system, std::string& text, app::Key& key, int minColumn);
+void backspaceEntry(System& system, std::string& text, core::Key& key, int minColumn);
 
 }  // namespace terminal

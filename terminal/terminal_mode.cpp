@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/keyboard.h"
-#include "app/system.h"
+#include "core/keyboard.h"
+#include "core/system.h"
 #include "screen/divider.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
@@ -14,7 +14,7 @@ namespace terminal {
 
 namespace {
 
-using app::Key;
+using core::Key;
 
 // The page with its bar and divider, the cursor back where the last visit left it.
 void enterTerminalPage(System& system) {
@@ -34,11 +34,11 @@ void enterTerminalPage(System& system) {
 Key sendInstruction(System& system, Key pendingKey) {
     const std::string& instruction = system.terminal.instructionText;
     for (;;) {
-        if (pendingKey == app::KeyRepeat) screen::writeText(system, instruction);
+        if (pendingKey == core::KeyRepeat) screen::writeText(system, instruction);
         serial::sendText(system, instruction);  // it ends with its own CR
         screen::repairDividerCell(system);
-        pendingKey = app::readKey(system);
-        if (pendingKey != app::KeyRepeat) return pendingKey;
+        pendingKey = core::readKey(system);
+        if (pendingKey != core::KeyRepeat) return pendingKey;
     }
 }
 
@@ -52,15 +52,15 @@ void terminalMode(System& system) {
     constexpr int minColumn = 1;
     for (;;) {
         editInstruction(system, pendingKey, terminal.instructionText, minColumn);
-        if (pendingKey == app::KeyQuit) break;
+        if (pendingKey == core::KeyQuit) break;
         // The key after a send is the first of the next instruction.
         pendingKey = sendInstruction(system, pendingKey);
-        if (pendingKey == app::KeyQuit) break;
+        if (pendingKey == core::KeyQuit) break;
     }
     terminal.terminalCursor = screen::cursorState(system);
 }
 
-void editInstruction(System& system, app::Key& pendingKey, std::string& instructionText,
+void editInstruction(System& system, core::Key& pendingKey, std::string& instructionText,
                      int minColumn) {
     screen::showCursor(system, true);
     system.terminal.lastInstruction = instructionText;
@@ -68,12 +68,12 @@ void editInstruction(System& system, app::Key& pendingKey, std::string& instruct
     instructionText = pendingKey;
     for (;;) {
         screen::writeText(system, pendingKey);
-        if (pendingKey == app::KeyEnter) return;
-        pendingKey = app::readKey(system);
-        if (pendingKey == app::KeyQuit) return;
-        if (pendingKey == app::KeyBackspace) {
+        if (pendingKey == core::KeyEnter) return;
+        pendingKey = core::readKey(system);
+        if (pendingKey == core::KeyQuit) return;
+        if (pendingKey == core::KeyBackspace) {
             backspaceEntry(system, instructionText, pendingKey, minColumn);
-        } else if (pendingKey == app::KeyRepeat) {
+        } else if (pendingKey == core::KeyRepeat) {
             // What was typed stays on the screen and is dropped.
             instructionText = system.terminal.lastInstruction;
             screen::writeLine(system);

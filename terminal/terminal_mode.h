@@ -7,13 +7,13 @@
 // the next visit. The controller's replies appear meanwhile, shown by the receive display
 // at the handling points of every key wait.
 // Owns: the terminal cursor, the instruction being typed and the last one
-// (terminal/terminal_state.h). Calls: the key waits of app/, the screen's operations and
+// (terminal/terminal_state.h). Calls: the key waits of core/, the screen's operations and
 // the divider, and the serial channel's sendText.
 #pragma once
 
 #include <string>
 
-#include "app/keys.h"
+#include "core/keys.h"
 
 struct System;
 
@@ -23,7 +23,7 @@ void terminalMode(System& system);
 
 // Collects one instruction, starting with pendingKey. On return pendingKey is KeyEnter,
 // KeyQuit or KeyRepeat.
-void editInstruction(System& system, app::Key& pendingKey, std::string& instructionText,
+void editInstruction(System& system, core::Key& pendingKey, std::string& instructionText,
                      int minColumn);
 
 }  // namespace terminal

@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
-# Checks the directions of the #include lines in the system's folders: the platform stays
-# at the bottom, the records stay plain data, and an operation's header reaches no other
-# folder's operations (so that a change to one activity rebuilds only it and its callers).
+# Checks the #include lines of the system's folders: the folders are floors that call one
+# way, top to bottom; the platform stays at the bottom; the records stay plain data; and an
+# operation's header reaches no other folder's operations (so that a change to one
+# activity rebuilds only it and its callers).
 #
-# Every file of the system's folders is of one kind:
+# Usage: tools/check-includes.sh [ROOT]   (ROOT: the tree to check, the project by default)
+#
+# Floors. A file may include an operations header of its own folder or of a folder below
+# it, never of one above. Records and models may be included from any floor: records are
+# plain data, and a model knows nothing of the System and includes only models and the
+# platform, so neither leads back up to an operation. A folder pair with includes both ways
+# therefore fails, but for the climbs named below with their reasons.
+#
+# Kinds. Every file of the system's folders is of one kind:
 #   platform    platform/: the machine, knowing nothing of the system above it
-#   model       a piece that knows nothing of the System: named values, and the
-#               self-contained models that records hold (listed in `models` below)
-#   records     a folder's records header (*_state.h) and app/system.h: plain data
+#   model       a piece that knows nothing of the System: named values, the self-contained
+#               models that records hold, pure functions of them (listed in `models`)
+#   records     a folder's records header (*_state.h) and core/system.h: plain data
 #   operations  every other header: the operations of a folder
 #   source      every other .cpp
-#
-# The allowed directions, written here and nowhere else:
+# The allowed directions of the kinds:
 #   platform   -> platform
 #   model      -> model, platform
 #   records    -> records, model, platform
@@ -20,13 +28,77 @@
 #
 # Prints each include that goes against them and exits with 1; 0 when there is none.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "${1:-$(dirname "$0")/..}"
 
-folders=(app screen settings serial terminal filemode platform)
-models=(app/keys.h app/error_codes.h screen/console.h screen/page_grid.h screen/byte_runs.h
+# The floors, top to bottom; the order is written here and nowhere else.
+floors=(
+  app       # the top: the entry, the command line, the session record, the start-up, the menu
+  filemode  # file mode, which takes terminal mode's backspace step for its typed entries
+  terminal  # terminal mode
+  serial    # the port dialog, which stores the port through the settings file; the channel
+  settings  # the settings file and the colour editor
+  screen    # the console model, the layout and the prompt line, the divider, the help windows
+  core      # the event core, the keys, the error handler and the codes, System
+  platform  # the machine
+)
+
+models=(core/keys.h core/error_codes.h core/fault_codes.h core/flag_raised.h
+        screen/console.h screen/page_grid.h screen/byte_runs.h screen/number_text.h
+        screen/shown_frame.h serial/open_string.h serial/shown_bytes.h
         filemode/instruction_reader.h)
 
-allowed() {  # the kind of a file, the kind of a header it includes
+# The climbs back up a floor that remain, each file's include with the reason for it.
+climbs=(
+  # The error handler shows its message on the prompt line (openPrompt, writeText,
+  # closePrompt), and the screen's operations report their own failures to it: the two
+  # call each other by their nature, and the handler stands below the screen so that every
+  # floor, the screen's included, can report to it.
+  "core/errors.cpp -> screen/layout.h"
+  "core/errors.cpp -> screen/screen_ops.h"
+  # Every handling point takes in what the serial device has (takeInReceived), so that
+  # replies are queued, logged and their faults noted at the same points as the keys; the
+  # queue, the session log's reply lines and the faults' details are the serial link's.
+  "core/events.cpp -> serial/channel.h"
+)
+
+problems=0
+complain() {
+  echo "$1" >&2
+  problems=$((problems + 1))
+}
+
+kind=""
+kind_of() {  # sets `kind` to the kind of the file $1
+  local model
+  case $1 in
+    platform/*) kind=platform; return ;;
+    */*_state.h | core/system.h) kind=records; return ;;
+  esac
+  for model in "${models[@]}"; do
+    if [ "$1" = "$model" ]; then
+      kind=model
+      return
+    fi
+  done
+  case $1 in
+    *.h) kind=operations ;;
+    *) kind=source ;;
+  esac
+}
+
+floor=-1
+floor_of() {  # sets `floor` to the place of the folder of $1 in `floors`, -1 for none
+  local at
+  for at in "${!floors[@]}"; do
+    if [ "${1%%/*}" = "${floors[$at]}" ]; then
+      floor=$at
+      return
+    fi
+  done
+  floor=-1
+}
+
+allowed_kinds() {  # the kind of a file, the kind of a header it includes
   case "$1 -> $2" in
     "platform -> platform") ;;
     "model -> model" | "model -> platform") ;;
@@ -37,61 +109,54 @@ allowed() {  # the kind of a file, the kind of a header it includes
   esac
 }
 
-kind_of() {
-  local file=$1 model
-  case $file in
-    platform/*) echo platform; return ;;
-    */*_state.h | app/system.h) echo records; return ;;
-  esac
-  for model in "${models[@]}"; do
-    if [ "$file" = "$model" ]; then
-      echo model
-      return
-    fi
-  done
-  case $file in
-    *.h) echo operations ;;
-    *) echo source ;;
-  esac
-}
-
-in_system() {
-  local folder
-  for folder in "${folders[@]}"; do
-    case $1 in "$folder"/*) return 0 ;; esac
+named_climb() {  # the including file, the header
+  local climb
+  for climb in "${climbs[@]}"; do
+    [ "$climb" = "$1 -> $2" ] && return 0
   done
   return 1
-}
-
-problems=0
-complain() {
-  echo "$1" >&2
-  problems=$((problems + 1))
 }
 
 for model in "${models[@]}"; do
   [ -f "$model" ] || complain "check-includes: the model $model listed here does not exist"
 done
+for climb in "${climbs[@]}"; do
+  file=${climb%% -> *}
+  header=${climb##* -> }
+  grep -qE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"${header//./\\.}\"" "$file" 2>/dev/null ||
+    complain "check-includes: the climb $climb listed here is no longer in the code"
+done
 
-for folder in "${folders[@]}"; do
+include='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)"'
+for folder in "${floors[@]}"; do
   for file in "$folder"/*.h "$folder"/*.cpp; do
     [ -f "$file" ] || continue
-    kind=$(kind_of "$file")
-    while IFS=: read -r line header; do
-      [ -n "$header" ] || continue
-      if ! in_system "$header" || [ ! -f "$header" ]; then
+    kind_of "$file"
+    file_kind=$kind
+    floor_of "$file"
+    file_floor=$floor
+    line=0
+    while IFS= read -r text || [ -n "$text" ]; do
+      line=$((line + 1))
+      [[ $text =~ $include ]] || continue
+      header=${BASH_REMATCH[1]}
+      floor_of "$header"
+      if [ "$floor" -lt 0 ] || [ ! -f "$header" ]; then
         complain "$file:$line: includes $header, which is no file of the system's folders"
         continue
       fi
-      included=$(kind_of "$header")
-      allowed "$kind" "$included" ||
-        complain "$file:$line: $kind includes $header ($included): not allowed"
-    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$file" |
-             sed -E 's/^([0-9]+):[^"]*"([^"]+)".*/\1:\2/')
+      kind_of "$header"
+      allowed_kinds "$file_kind" "$kind" ||
+        complain "$file:$line: $file_kind includes $header ($kind): not allowed"
+      if [ "$kind" = operations ] && [ "$floor" -lt "$file_floor" ] &&
+          ! named_climb "$file" "$header"; then
+        complain "$file:$line: includes $header, an operation of ${floors[$floor]}/, a floor above ${floors[$file_floor]}/"
+      fi
+    done <"$file"
   done
 done
 
 if [ "$problems" -gt 0 ]; then
-  echo "check-includes: $problems include(s) against the allowed directions" >&2
+  echo "check-includes: $problems include(s) against the floors and the kinds" >&2
   exit 1
 fi

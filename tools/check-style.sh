@@ -18,8 +18,8 @@ if [ ${#unformatted[@]} -gt 0 ]; then
 fi
 
 [ -f "$build/compile_commands.json" ] || { echo "no $build/compile_commands.json: configure $build first" >&2; exit 1; }
-mapfile -t sources < <(git ls-files 'app/*.cpp' 'screen/*.cpp' 'settings/*.cpp' 'serial/*.cpp' \
-  'terminal/*.cpp' 'filemode/*.cpp' 'platform/*.cpp' 'bench/console/*.cpp')
+mapfile -t sources < <(git ls-files 'app/*.cpp' 'core/*.cpp' 'screen/*.cpp' 'settings/*.cpp' \
+  'serial/*.cpp' 'terminal/*.cpp' 'filemode/*.cpp' 'platform/*.cpp' 'bench/console/*.cpp')
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if ! printf '%s\n' "${sources[@]}" |

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "app/core.h"
-#include "app/errors.h"
-#include "app/keys.h"
-#include "app/system.h"
+#include "core/errors.h"
+#include "core/keys.h"
+#include "core/system.h"
 #include "screen/layout.h"
-#include "settings/settings.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
@@ -74,7 +73,7 @@ TEST_F(MainMenuTest, KeysWithoutAnActionBeep) {
     std::uint64_t bells = 0;
     platform.then([&] { bells = system.console.bellCount(); });
     for (std::string key : {std::string("5"), std::string("\r"), std::string(" "),
-                            std::string(app::KeyUp), std::string(app::extendedKey(60))})
+                            std::string(core::KeyUp), std::string(core::extendedKey(60))})
         platform.press(key);
     platform.then([&] { EXPECT_EQ(system.console.bellCount(), bells + 5); });
     EXPECT_FALSE(run());
@@ -93,22 +92,22 @@ TEST_F(MainMenuTest, AnyOtherAnswerToTheQuitPromptReturnsToTheMenuWithTheCursorO
 TEST_F(MainMenuTest, SwitchKeyInTerminalModePassesThroughTheMenuIntoFileMode) {
     answerStartUp();
     platform.type("t").then([&] { EXPECT_EQ(system.currentPage, screen::TerminalPage); });
-    platform.press(app::KeyF6).then([&] {
+    platform.press(core::KeyF6).then([&] {
         EXPECT_EQ(system.currentPage, screen::FilePage);
         EXPECT_FALSE(system.keyboard.switchRequested);
         EXPECT_EQ(trimmedRow(system.console, 2, 1).substr(0, 12), "    Open    ");
     });
-    platform.press(app::KeyF6).then([&] { EXPECT_EQ(system.currentPage, screen::TerminalPage); });
+    platform.press(core::KeyF6).then([&] { EXPECT_EQ(system.currentPage, screen::TerminalPage); });
     EXPECT_FALSE(run());
 }
 
 TEST_F(MainMenuTest, SwitchKeyInTheTerminalHelpWindowClosesItAndLeadsToFileMode) {
     answerStartUp();
-    platform.type("t").press(app::KeyF1).then([&] {
+    platform.type("t").press(core::KeyF1).then([&] {
         EXPECT_EQ(trimmedRow(system.console, 1, 25), " press any key to quit help");
         EXPECT_NE(trimmedRow(system.console, 1, 6).find("Type instruction"), std::string::npos);
     });
-    platform.press(app::KeyF6).then([&] {
+    platform.press(core::KeyF6).then([&] {
         EXPECT_EQ(system.currentPage, screen::FilePage);
         EXPECT_EQ(trimmedRow(system.console, 1, 25), "") << "the window's prompt is gone";
         EXPECT_EQ(trimmedRow(system.console, 1, 6).find("Type instruction"), std::string::npos)
@@ -135,7 +134,7 @@ const std::string IllegalCall = "illegal function call.. press any key to contin
 TEST_F(MainMenuTest, ARestartWithASwitchPendingComesToRestOneMessagePerKey) {
     answerStartUp();
     platform.type("t").then([&] { putDividerOffTheScreen(system, directory); });
-    platform.press(app::KeyF6).then([&] {
+    platform.press(core::KeyF6).then([&] {
         EXPECT_EQ(menuRow(25), IllegalCall);
         EXPECT_TRUE(system.keyboard.switchRequested);
     });
@@ -151,7 +150,7 @@ TEST_F(MainMenuTest, ARestartWithASwitchPendingComesToRestOneMessagePerKey) {
         EXPECT_NE(menuRow(4).find(" ENTER COM PORT #"), std::string::npos);
         for (int row = 1; row <= 25; ++row) before.push_back(menuRow(row));
     });
-    platform.press(app::KeyF1).then([&] {
+    platform.press(core::KeyF1).then([&] {
         for (int row = 1; row <= 25; ++row) EXPECT_EQ(menuRow(row), before[row - 1]) << row;
         EXPECT_EQ(system.console.shownPage(), screen::MenuPage);
     });
@@ -208,7 +207,7 @@ TEST(MainMenuRestart, ASettingsFileFailureIsReportedAndTheRestartGoesOn) {
             app::runProgram(system);
             ADD_FAILURE() << c.label << ": the program ended";
         } catch (const support::ScriptEnded&) {
-        } catch (const app::FatalError& failure) {
+        } catch (const core::FatalError& failure) {
             ADD_FAILURE() << c.label << ": " << failure.message;
         }
     }
@@ -242,10 +241,10 @@ TEST_F(MainMenuTest, HelpKeyDuringARestartsSetUpLeavesThePageAsItIs) {
         EXPECT_EQ(system.console.shownPage(), screen::MenuPage) << where;
         EXPECT_FALSE(system.keyboard.switchRequested) << where;
     };
-    platform.then(keepPage).press(app::KeyF1).press(app::KeyF6).then([&] {
+    platform.then(keepPage).press(core::KeyF1).press(core::KeyF6).then([&] {
         expectPageKept("the port dialog");
     });
-    platform.type("\r\r\r\r").then(keepPage).press(app::KeyF1).then([&] {
+    platform.type("\r\r\r\r").then(keepPage).press(core::KeyF1).then([&] {
         expectPageKept("the start-up wait");
         EXPECT_EQ(menuRow(system.console.cursorRow()).rfind(" press any key to continue ..", 0),
                   0u);

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/keys.h"
-#include "app/system.h"
+#include "core/keys.h"
+#include "core/system.h"
 #include "platform/cp437.h"
 #include "platform/frame_painter.h"
 #include "platform/glyph_set.h"
@@ -702,7 +702,7 @@ TEST(FramePainterRoundTrip, TheFramesOfTerminalModeWhileRepliesArriveAsTheOperat
                 [&, i] { platform.controller.say("LINE " + std::to_string(i) + "\r\n"); });
             platform.type(i % 2 == 0 ? "x" : "\r");
         }
-        platform.press(app::KeyEscape);
+        platform.press(core::KeyEscape);
         EXPECT_TRUE(session.run(terminal::terminalMode));
         EXPECT_GT(frames, 20);
         EXPECT_EQ(failures, "") << size.rows << " x " << size.columns;

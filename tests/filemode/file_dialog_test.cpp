@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/keys.h"
-#include "app/system.h"
+#include "core/keys.h"
+#include "core/system.h"
 #include "screen/divider.h"
 #include "screen/layout.h"
-#include "settings/settings.h"
 #include "tests/filemode/file_mode_session.h"
 
 namespace {
@@ -20,8 +19,8 @@ namespace {
 using filetest::numberedLines;
 using screen::FilePage;
 
-const std::string Quit(app::KeyEscape);
-const std::string Backspace(app::KeyBackspace);
+const std::string Quit(core::KeyEscape);
+const std::string Backspace(core::KeyBackspace);
 
 class FileDialogTest : public ::testing::Test, public filetest::FileModeSession {
 protected:
@@ -41,7 +40,7 @@ TEST_F(FileDialogTest, AMissingFileIsReportedAndItsNameOfferedForCorrection) {
         EXPECT_EQ(row(25), " Open file -> NOSUCH.TXT") << "stored upper-cased";
         EXPECT_EQ(cursorColumn(), 25);
         EXPECT_EQ(system.console.cell(FilePage, 1, 5).foreground,
-                  settings::colorOf(system, settings::CommandLineText))
+                  screen::colorOf(system, settings::CommandLineText))
             << "the plain bar while the dialog asks";
     });
     pressBackspace(12);

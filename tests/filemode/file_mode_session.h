@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/system.h"
+#include "core/system.h"
 #include "filemode/file_mode.h"
 #include "screen/layout.h"
 #include "tests/support/fake_platform.h"

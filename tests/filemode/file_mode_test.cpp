@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "app/core.h"
-#include "app/keys.h"
-#include "app/system.h"
+#include "core/keys.h"
+#include "core/system.h"
 #include "screen/divider.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
-#include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "tests/filemode/file_mode_session.h"
 
@@ -26,8 +25,8 @@ using filetest::numberedLines;
 using screen::FilePage;
 using screen::ShadeGlyph;
 
-const std::string Quit(app::KeyEscape);
-const std::string Backspace(app::KeyBackspace);
+const std::string Quit(core::KeyEscape);
+const std::string Backspace(core::KeyBackspace);
 const std::string ContinueText = ".. press any key to continue";
 
 class FileModeTest : public ::testing::Test, public filetest::FileModeSession {
@@ -54,7 +53,7 @@ protected:
     void expectRunPromptWasShown() const {
         const std::string interrupt = " press any key to interrupt operation";
         EXPECT_EQ(promptDuringRun, interrupt + std::string(80 - interrupt.size(), ' '));
-        EXPECT_EQ(barKeyColorDuringRun, settings::colorOf(system, settings::CommandLineText))
+        EXPECT_EQ(barKeyColorDuringRun, screen::colorOf(system, settings::CommandLineText))
             << "the plain bar";
     }
 
@@ -123,7 +122,7 @@ TEST_F(FileModeTest, EnterBeforeAnyFileSendsALineEndThenReportsAndOpensTheDialog
 
 TEST_F(FileModeTest, OtherKeysBeepAndEscLeaves) {
     const std::uint64_t bells = system.console.bellCount();
-    platform.type("x").press(app::KeyDown).press(Quit);
+    platform.type("x").press(core::KeyDown).press(Quit);
     EXPECT_TRUE(visit());
     EXPECT_EQ(system.console.bellCount(), bells + 2);
 }
@@ -300,7 +299,7 @@ TEST_F(FileModeTest, BackspaceInTheCountNeverErasesThePrompt) {
         EXPECT_EQ(row(25), " enter # of instructions to send ->");
         EXPECT_EQ(cursorColumn(), 37);
         EXPECT_EQ(system.console.cell(FilePage, 1, 5).foreground,
-                  settings::colorOf(system, settings::CommandLineText))
+                  screen::colorOf(system, settings::CommandLineText))
             << "the plain bar while the count is typed";
     });
     platform.type("\r");
@@ -436,10 +435,10 @@ TEST(FileModeSwitch, LeavesAtOnceWithNothingMoreSentOrReported) {
         }
         for (const std::string& key : c.keys) session.platform.type(key);
         if (c.switchWhenSent.empty()) {
-            session.platform.press(app::KeyF6);
+            session.platform.press(core::KeyF6);
         } else {
             session.platform.controller.reply = [&](const std::string& received) {
-                if (received == c.switchWhenSent) session.platform.pressNow(app::KeyF6);
+                if (received == c.switchWhenSent) session.platform.pressNow(core::KeyF6);
                 return std::string();
             };
         }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/fault_codes.h"
+#include "core/fault_codes.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/ordinary_user.h"
 
@@ -99,7 +99,7 @@ TEST(FileErrors, OpeningForReadingMapsEachFailureToItsCode) {
     for (const Case& c : cases) {
         FileHandle file;
         FileStatus status = platform::openForReading(c.name, file);
-        EXPECT_EQ(app::errorCodeOf(status), c.code) << c.name.substr(0, 40);
+        EXPECT_EQ(core::errorCodeOf(status), c.code) << c.name.substr(0, 40);
         EXPECT_EQ(status.osError, c.osError) << c.name.substr(0, 40);
         EXPECT_FALSE(file.isOpen()) << c.name.substr(0, 40);
     }
@@ -124,12 +124,12 @@ TEST(FileErrors, EachErrnoGivesTheCodeOfItsStep) {
     for (const Case& c : cases) {
         for (FileStep step : {FileStep::Open, FileStep::Read, FileStep::Write}) {
             const FileStatus status{platform::faultFor(c.osError, step), c.osError};
-            EXPECT_EQ(app::errorCodeOf(status),
+            EXPECT_EQ(core::errorCodeOf(status),
                       step == FileStep::Open ? c.openCode : c.transferCode)
                 << "errno " << c.osError << " step " << static_cast<int>(step);
         }
     }
-    EXPECT_EQ(app::errorCodeOf(FileStatus{}), 0);
+    EXPECT_EQ(core::errorCodeOf(FileStatus{}), 0);
 }
 
 TEST(FileErrors, RefusedAccessIs75) {
@@ -145,7 +145,7 @@ TEST(FileErrors, RefusedAccessIs75) {
     for (const char* name : {"SECRET.TXT", "LOCKED\\INNER.TXT"}) {
         FileHandle file;
         FileStatus status = platform::openForReading(name, file);
-        EXPECT_EQ(app::errorCodeOf(status), 75) << name;
+        EXPECT_EQ(core::errorCodeOf(status), 75) << name;
         EXPECT_EQ(status.osError, EACCES) << name;
     }
 }
@@ -179,7 +179,7 @@ TEST(RecordFiles, ReadOnlyFileOpensForReadingAndRefusesWrites) {
     EXPECT_TRUE(readOnly);
     EXPECT_EQ(contentOf(file), "abc");
     FileStatus status = platform::writeAt(file, 0, std::string_view("x"));
-    EXPECT_EQ(app::errorCodeOf(status), 75);
+    EXPECT_EQ(core::errorCodeOf(status), 75);
     EXPECT_EQ(status.osError, EBADF);
     EXPECT_EQ(dir.read("LOCKED.DAT"), "abc");
 }
@@ -217,7 +217,7 @@ TEST(RecordFiles, FileThatCanNeitherBeOpenedNorCreated) {
         } else {
             status = platform::openRecordFile(c.name, file, readOnly);
         }
-        EXPECT_EQ(app::errorCodeOf(status), c.code) << c.name;
+        EXPECT_EQ(core::errorCodeOf(status), c.code) << c.name;
         EXPECT_EQ(status.osError, c.osError) << c.name;
         EXPECT_FALSE(file.isOpen()) << c.name;
     }
@@ -275,7 +275,7 @@ TEST(RecordFiles, FollowsALinkOnlyWhenItIsTrusted) {
             EXPECT_EQ(contentOf(file), "VICTIM") << c.name;
             EXPECT_FALSE(readOnly) << c.name;
         } else {
-            EXPECT_EQ(app::errorCodeOf(status), 75) << c.name;
+            EXPECT_EQ(core::errorCodeOf(status), 75) << c.name;
             EXPECT_EQ(status.osError, EACCES) << c.name;
             EXPECT_FALSE(file.isOpen()) << c.name;
         }
@@ -316,9 +316,9 @@ TEST(RecordFiles, ReadsAndWritesAtOffsets) {
     EXPECT_EQ(size, 6);
 
     file.close();
-    EXPECT_EQ(app::errorCodeOf(platform::readAt(file, 0, bytes, got)), 52);
-    EXPECT_EQ(app::errorCodeOf(platform::writeAt(file, 0, std::string_view("x"))), 52);
-    EXPECT_EQ(app::errorCodeOf(platform::fileSize(file, size)), 52);
+    EXPECT_EQ(core::errorCodeOf(platform::readAt(file, 0, bytes, got)), 52);
+    EXPECT_EQ(core::errorCodeOf(platform::writeAt(file, 0, std::string_view("x"))), 52);
+    EXPECT_EQ(core::errorCodeOf(platform::fileSize(file, size)), 52);
 }
 
 TEST(RecordFiles, SyncsToTheDisk) {
@@ -336,14 +336,14 @@ TEST(RecordFiles, SyncsToTheDisk) {
     EXPECT_TRUE(platform::syncToDisk(pipe).ok()) << "nothing to sync";
 
     file.close();
-    EXPECT_EQ(app::errorCodeOf(platform::syncToDisk(file)), 52);
+    EXPECT_EQ(core::errorCodeOf(platform::syncToDisk(file)), 52);
 }
 
 TEST(RecordFiles, FullDiskIs61) {
     FileHandle full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
     if (!full.isOpen()) GTEST_SKIP() << "no /dev/full";
     FileStatus status = platform::writeAt(full, 0, std::string_view("x"));
-    EXPECT_EQ(app::errorCodeOf(status), 61);
+    EXPECT_EQ(core::errorCodeOf(status), 61);
     EXPECT_EQ(status.osError, ENOSPC);
 }
 
@@ -361,7 +361,7 @@ TEST(FileReading, ReadsTheNextBytesUntilTheEnd) {
     } while (got > 0);
     EXPECT_EQ(all, "hello");
     file.close();
-    EXPECT_EQ(app::errorCodeOf(platform::readNext(file, buffer, got)), 52);
+    EXPECT_EQ(core::errorCodeOf(platform::readNext(file, buffer, got)), 52);
 }
 
 }  // namespace

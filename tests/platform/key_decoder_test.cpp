@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/keys.h"
+#include "core/keys.h"
 
 namespace {
 
@@ -92,16 +92,16 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, KeyDecoderTable,
     testing::Values(
         // Single bytes.
-        Case{"Enter is CR", "\r", {std::string(app::KeyEnter)}},
-        Case{"Ctrl-J is line feed", "\n", {std::string(app::KeyLineFeed)}},
-        Case{"DEL is Backspace", "\x7f", {std::string(app::KeyBackspace)}},
-        Case{"BS is Backspace", "\b", {std::string(app::KeyBackspace)}},
+        Case{"Enter is CR", "\r", {std::string(core::KeyEnter)}},
+        Case{"Ctrl-J is line feed", "\n", {std::string(core::KeyLineFeed)}},
+        Case{"DEL is Backspace", "\x7f", {std::string(core::KeyBackspace)}},
+        Case{"BS is Backspace", "\b", {std::string(core::KeyBackspace)}},
         Case{"letters and digits", "aZ9 ", {"a", "Z", "9", " "}},
         Case{"Ctrl-@ is the PC's extended 3", std::string(1, '\0'), {ext(3)}},
         Case{"Esc alone after the pause", Esc, {Esc}},
         // Alt and a letter, either case, every row.
-        Case{"Alt-Q", Esc + "q", {std::string(app::KeyQuit)}},
-        Case{"Alt-R", Esc + "R", {std::string(app::KeyRepeat)}},
+        Case{"Alt-Q", Esc + "q", {std::string(core::KeyQuit)}},
+        Case{"Alt-R", Esc + "R", {std::string(core::KeyRepeat)}},
         Case{"Alt-P ends the top row", Esc + "p", {ext(25)}},
         Case{"Alt-A, Alt-L", Esc + "a" + Esc + "L", {ext(30), ext(38)}},
         Case{"Alt-Z, Alt-M", Esc + "z" + Esc + "m", {ext(44), ext(50)}},
@@ -115,15 +115,15 @@ INSTANTIATE_TEST_SUITE_P(
              {ext(59), ext(60), ext(61), ext(62), ext(63)}},
         Case{"F6-F10",
              Esc + "[17~" + Esc + "[18~" + Esc + "[19~" + Esc + "[20~" + Esc + "[21~",
-             {std::string(app::KeyF6), ext(65), ext(66), ext(67), ext(68)}},
+             {std::string(core::KeyF6), ext(65), ext(66), ext(67), ext(68)}},
         Case{"Linux console F1-F5",
              Esc + "[[A" + Esc + "[[B" + Esc + "[[C" + Esc + "[[D" + Esc + "[[E",
              {ext(59), ext(60), ext(61), ext(62), ext(63)}},
         // Cursor and editing keys.
         Case{"arrows, normal mode",
              Esc + "[A" + Esc + "[B" + Esc + "[C" + Esc + "[D",
-             {std::string(app::KeyUp), std::string(app::KeyDown), std::string(app::KeyRight),
-              std::string(app::KeyLeft)}},
+             {std::string(core::KeyUp), std::string(core::KeyDown), std::string(core::KeyRight),
+              std::string(core::KeyLeft)}},
         Case{"arrows, application mode",
              Esc + "OA" + Esc + "OB" + Esc + "OC" + Esc + "OD",
              {ext(72), ext(80), ext(77), ext(75)}},
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"an empty string", Esc + "P" + Esc + "\\" + "h", {"h"}},
         Case{"a string with UTF-8 text", Esc + "]l\xc3\xa9t\xc3\xa9" + Esc + "\\", {}},
         Case{"an ESC in a string begins anew", Esc + "]11;x" + Esc + "[A", {ext(72)}},
-        Case{"a string cut short by Enter", Esc + "]11;x\r", {std::string(app::KeyEnter)}},
+        Case{"a string cut short by Enter", Esc + "]11;x\r", {std::string(core::KeyEnter)}},
         Case{"a long control sequence cut short by Tab",
              Esc + "[" + std::string(3000, '2') + "\t",
              {"\t"}},
@@ -223,8 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ESC [ cut short by the pause", Esc + "[1", {}},
         Case{"ESC [ alone after the pause", Esc + "[", {}},
         Case{"ESC [ cut short by another ESC", Esc + "[1" + Esc + "[A", {ext(72)}},
-        Case{"ESC [ cut short by Enter", Esc + "[1\r", {std::string(app::KeyEnter)}},
-        Case{"ESC O cut short by Backspace", Esc + "O\x7f", {std::string(app::KeyBackspace)}},
+        Case{"ESC [ cut short by Enter", Esc + "[1\r", {std::string(core::KeyEnter)}},
+        Case{"ESC O cut short by Backspace", Esc + "O\x7f", {std::string(core::KeyBackspace)}},
         Case{"a string cut short by the pause", Esc + "]11;rgb:ff", {}},
         // UTF-8: code page 437 twins become their codes; others stay bytes.
         Case{"e acute", "\xc3\xa9", {key('\x82')}},
@@ -300,7 +300,7 @@ TEST(KeyDecoder, SequenceSplitAcrossReadsIsStillOneKey) {
     decoding.feed("\x1b[1");
     decoding.pause(10);
     decoding.feed("7~");
-    EXPECT_EQ(decoding.keys, Keys{std::string(app::KeyF6)});
+    EXPECT_EQ(decoding.keys, Keys{std::string(core::KeyF6)});
     EXPECT_FALSE(decoding.decoder.holding());
 }
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/fault_codes.h"
+#include "core/fault_codes.h"
 #include "platform/port_report.h"
 #include "platform/serial_device.h"
 #include "tests/support/fake_platform.h"
@@ -219,7 +219,7 @@ TEST(PortVerdict, TheReportsVerdictIsWhatTheOpenDoes) {
         std::unique_ptr<platform::TermiosSerialDevice> device;
         const platform::SerialStatus opened =
             platform::TermiosSerialDevice::open(settings, device, paths, sources);
-        EXPECT_EQ(app::errorCodeOf(opened), c.code) << c.label;
+        EXPECT_EQ(core::errorCodeOf(opened), c.code) << c.label;
         EXPECT_EQ(opened.osError, c.osError) << c.label;
         EXPECT_EQ(device != nullptr, opened.ok()) << c.label;
         EXPECT_EQ(verdict.usable(), opened.ok()) << c.label;
@@ -248,7 +248,7 @@ TEST(PortVerdict, DevTtyWithoutAControllingTerminalIsMissingToTheReportAndTheOpe
         std::unique_ptr<platform::TermiosSerialDevice> device;
         const platform::SerialStatus opened =
             platform::TermiosSerialDevice::open(platform::SerialSettings{}, device, paths);
-        if (app::errorCodeOf(opened) != 68 || opened.osError != ENXIO) _exit(12);
+        if (core::errorCodeOf(opened) != 68 || opened.osError != ENXIO) _exit(12);
         _exit(kernelsWord("/dev/tty") == ENXIO ? 0 : 13);
     }
     int status = -1;

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/fault_codes.h"
+#include "core/fault_codes.h"
 #include "platform/line_marks.h"
 #include "platform/modem_lines.h"
 #include "platform/signals.h"
@@ -97,7 +97,7 @@ platform::SerialSettings port2() {
 std::unique_ptr<TermiosSerialDevice> openPort2() {
     std::unique_ptr<TermiosSerialDevice> device;
     const platform::SerialStatus status = TermiosSerialDevice::open(port2(), device);
-    EXPECT_EQ(app::errorCodeOf(status), 0) << "errno " << status.osError;
+    EXPECT_EQ(core::errorCodeOf(status), 0) << "errno " << status.osError;
     return device;
 }
 
@@ -119,7 +119,7 @@ TEST(SerialDeviceTest, BytesPassUnchangedBothWays) {
         "A\r\r",
         9);
 
-    ASSERT_EQ(app::errorCodeOf(device->send(bytes, 1000, 1000)), 0);
+    ASSERT_EQ(core::errorCodeOf(device->send(bytes, 1000, 1000)), 0);
     EXPECT_EQ(link.read(bytes.size()), bytes) << "nothing mapped";
     EXPECT_EQ(link.readNow(), "") << "nothing added";
 
@@ -127,7 +127,6 @@ TEST(SerialDeviceTest, BytesPassUnchangedBothWays) {
     std::string received;
     EXPECT_EQ(receiveAtLeast(*device, bytes.size() + 2, received, GenerousMs), 0);
     EXPECT_EQ(received, bytes + std::string("\xFF\xFF", 2)) << "0xFF kept intact";
-    EXPECT_EQ(device->lastFault(), platform::SerialFault::None);
 }
 
 TEST(SerialDeviceTest, IsRawEightBitsWhileOpenAndPutsItsSettingsBackAtClose) {
@@ -204,7 +203,7 @@ TEST(SerialDeviceTest, APathGivenForThePortIsOpenedWhateverTheDirectoryHolds) {
 
     const platform::SerialStatus missing =
         TermiosSerialDevice::open(port2(), device, {"", "no-such-adapter"});
-    EXPECT_EQ(app::errorCodeOf(missing), 68) << "no falling back on the COM2 link";
+    EXPECT_EQ(core::errorCodeOf(missing), 68) << "no falling back on the COM2 link";
     EXPECT_EQ(missing.osError, ENOENT);
     EXPECT_EQ(device, nullptr);
 }
@@ -231,7 +230,7 @@ TEST(SerialDeviceTest, APortTheMachineLacksIs68WithItsReason) {
         settings.portNumber = c.portNumber;
         std::unique_ptr<TermiosSerialDevice> device;
         const platform::SerialStatus status = TermiosSerialDevice::open(settings, device);
-        EXPECT_EQ(app::errorCodeOf(status), 68) << c.label;
+        EXPECT_EQ(core::errorCodeOf(status), 68) << c.label;
         EXPECT_EQ(status.osError, c.osError) << c.label;
         EXPECT_EQ(device, nullptr) << c.label;
     }
@@ -242,9 +241,10 @@ TEST(SerialDeviceTest, ASendTheLineDoesNotTakeTimesOutWith24) {
     PtyLink link;  // whose master never reads
     auto device = openPort2();
     ASSERT_NE(device, nullptr);
-    EXPECT_EQ(app::errorCodeOf(device->send(std::string(1 << 20, 'x'), 50, 50)), 24);
-    EXPECT_EQ(device->lastFault(), platform::SerialFault::TimedOut);
-    EXPECT_EQ(device->osError(), ETIMEDOUT);
+    const platform::SerialStatus status = device->send(std::string(1 << 20, 'x'), 50, 50);
+    EXPECT_EQ(core::errorCodeOf(status), 24);
+    EXPECT_EQ(status.fault, platform::SerialFault::TimedOut);
+    EXPECT_EQ(status.osError, ETIMEDOUT);
     EXPECT_GE(device->waitDescriptor(), 0) << "a time-out leaves the device usable";
 }
 
@@ -260,10 +260,9 @@ TEST(SerialDeviceTest, AHangUpIs57ForGoodAndLeavesNothingToWaitOn) {
     link.hangUp();
     received.clear();
     EXPECT_EQ(receiveAtLeast(*device, 100, received, GenerousMs), 57);
-    EXPECT_EQ(device->lastFault(), platform::SerialFault::DeviceGone);
     EXPECT_EQ(device->waitDescriptor(), -1);
-    EXPECT_EQ(app::errorCodeOf(device->receive(received)), 57);
-    EXPECT_EQ(app::errorCodeOf(device->send("X\r", 1000, 1000)), 57);
+    EXPECT_EQ(device->receive(received).fault, platform::SerialFault::DeviceGone);
+    EXPECT_EQ(core::errorCodeOf(device->send("X\r", 1000, 1000)), 57);
     device->drain(1000, 1000);  // gives up at once on a device that is gone
 }
 
@@ -406,9 +405,11 @@ TEST(SerialDeviceTest, ATerminationRequestEndsEveryWaitOfASendAtOnce) {
     const std::vector<Case> cases = {
         {"the driver's queue full",
          [&] {
-             EXPECT_EQ(app::errorCodeOf(device->send(std::string(1 << 22, 'x'), 30000, 30000)), 24);
-             EXPECT_EQ(device->lastFault(), platform::SerialFault::Abandoned);
-             EXPECT_EQ(device->osError(), EINTR);
+             const platform::SerialStatus status =
+                 device->send(std::string(1 << 22, 'x'), 30000, 30000);
+             EXPECT_EQ(core::errorCodeOf(status), 24);
+             EXPECT_EQ(status.fault, platform::SerialFault::Abandoned);
+             EXPECT_EQ(status.osError, EINTR);
          }},
         {"DSR deasserted",
          [&] {
@@ -436,15 +437,28 @@ TEST(SerialDeviceTest, ATerminationRequestEndsEveryWaitOfASendAtOnce) {
     EXPECT_GE(device->waitDescriptor(), 0) << "an abandoned send leaves the device usable";
 }
 
-TEST(ModemLinesTest, APseudoTerminalHasEveryLineAsserted) {
+// A pseudo-terminal answers the modem requests with ENOTTY: it counts as every line
+// asserted, and driving DTR and RTS on it is no failure, so that it works as a port. The
+// device then opens though it waits for DSR, and sends though it waits for CTS and DSR:
+// either wait would time out on a line counted deasserted.
+TEST(ModemLinesTest, APseudoTerminalHasEveryLineAssertedAndServesAsAPort) {
     support::TempDirectory directory;
     PtyLink link;
-    auto device = openPort2();
-    ASSERT_NE(device, nullptr);
-    platform::ModemLines lines = device->modemLines();
+    const int fd = ::open(link.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    platform::ModemLines lines;
+    EXPECT_EQ(platform::readModemLines(fd, lines), 0);
     for (auto line : {platform::ModemLine::Dtr, platform::ModemLine::Rts, platform::ModemLine::Cts,
                       platform::ModemLine::Dsr, platform::ModemLine::Dcd})
         EXPECT_TRUE(lines.asserted(line));
+    EXPECT_EQ(platform::driveDtrAndRts(fd, true), 0);
+    EXPECT_EQ(platform::driveDtrAndRts(fd, false), 0);
+    ::close(fd);
+
+    auto device = openPort2();  // waits for DSR up to GenerousMs
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(core::errorCodeOf(device->send("X\r", 30000, 30000)), 0);
+    EXPECT_EQ(link.read(2), "X\r");
 }
 
 }  // namespace

@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/events.h"
-#include "app/system.h"
+#include "core/events.h"
+#include "core/system.h"
 #include "screen/console.h"
 #include "screen/layout.h"
-#include "settings/settings.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/screen_setup.h"
 
@@ -23,11 +22,11 @@ protected:
         support::preparePages(system, screen::MenuPage, 9, 33);
     }
 
-    app::EventState receiveState() const { return system.events.receive[1].state; }
+    core::EventState receiveState() const { return system.events.receive[1].state; }
     const screen::ScreenCell& cell(int row, int column) const {
         return system.console.cell(row, column);
     }
-    int colorOf(settings::ColorRole role) const { return settings::colorOf(system, role); }
+    int colorOf(settings::ColorRole role) const { return screen::colorOf(system, role); }
 
     support::FakePlatform platform;
     System system{platform};

@@ -6,12 +6,11 @@
 
 #include <string>
 
-#include "app/errors.h"
-#include "app/keys.h"
-#include "app/system.h"
+#include "core/errors.h"
+#include "core/keys.h"
+#include "core/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
-#include "settings/settings.h"
 #include "tests/screen/distinct_colors_page.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/screen_setup.h"
@@ -41,7 +40,7 @@ protected:
 };
 
 TEST_F(DividerTest, DrawDividerKeepsCursorBackgroundAndRegionAndSetsTheWorkForeground) {
-    system.events.receive[1].state = app::EventState::Stopped;
+    system.events.receive[1].state = core::EventState::Stopped;
     screen::setColors(system, 3, 4);  // another foreground and background in force
     screen::drawDivider(system);
 
@@ -58,7 +57,7 @@ TEST_F(DividerTest, DrawDividerKeepsCursorBackgroundAndRegionAndSetsTheWorkForeg
     EXPECT_EQ(system.console.background(), 4);
     EXPECT_EQ(system.console.scrollTop(), screen::workTop);
     EXPECT_EQ(system.console.scrollBottom(), screen::workBottom);
-    EXPECT_EQ(receiveState(), app::EventState::On) << "on at the end, whatever it was";
+    EXPECT_EQ(receiveState(), core::EventState::On) << "on at the end, whatever it was";
 }
 
 TEST_F(DividerTest, ABarInTheLastColumnKeepsEveryCellAndScrollsNothing) {
@@ -82,7 +81,7 @@ TEST_F(DividerTest, RepairDividerCellOnThePromptLineChangesNothing) {
 }
 
 TEST_F(DividerTest, RepairDividerCellDrawsOneCellAndLeavesTheEventAlone) {
-    system.events.receive[1].state = app::EventState::Stopped;
+    system.events.receive[1].state = core::EventState::Stopped;
     screen::moveCursor(system, 12, 20);
     screen::repairDividerCell(system);
     EXPECT_EQ(cell(12, 51).character, Shade);
@@ -92,7 +91,7 @@ TEST_F(DividerTest, RepairDividerCellDrawsOneCellAndLeavesTheEventAlone) {
     EXPECT_EQ(system.console.cursorRow(), 12);
     EXPECT_EQ(system.console.cursorColumn(), 20);
     EXPECT_EQ(system.console.foreground(), colorOf(settings::Foreground));
-    EXPECT_EQ(receiveState(), app::EventState::Stopped);
+    EXPECT_EQ(receiveState(), core::EventState::Stopped);
 }
 
 TEST_F(DividerTest, RepairDuringAPendingWrapDrawsOnTheRowJustWritten) {
@@ -112,7 +111,7 @@ TEST_F(DividerTest, MoveDividerBlanksTheOldBarInTheBackgroundAndDrawsTheNewOne) 
     expectBarAt(40);
     EXPECT_EQ(system.settings.dividerColumn, 40);
     EXPECT_EQ(system.divider.glyph, Shade);
-    EXPECT_EQ(receiveState(), app::EventState::On);
+    EXPECT_EQ(receiveState(), core::EventState::On);
     EXPECT_EQ(system.console.cursorRow(), 9);
     EXPECT_EQ(system.console.cursorColumn(), 33);
 }
@@ -130,7 +129,7 @@ TEST_F(DividerTest, AColumnOffTheScreenIsReportedOnceAndDrawsNothing) {
     for (int column : {0, -5, 81, 300}) {
         SCOPED_TRACE(column);
         system.settings.dividerColumn = static_cast<std::int16_t>(column);
-        system.events.receive[1].state = app::EventState::On;
+        system.events.receive[1].state = core::EventState::On;
         const screen::PageCells before = support::pageCells(system, screen::MenuPage);
         const std::uint64_t bells = system.console.bellCount();
         platform.type("  ");  // answers two messages
@@ -148,15 +147,15 @@ TEST_F(DividerTest, AColumnOffTheScreenIsReportedOnceAndDrawsNothing) {
             ASSERT_EQ(after[index], before[index]) << "row " << index / 80 + 1;
         EXPECT_EQ(system.console.cursorRow(), 12);
         EXPECT_EQ(system.console.cursorColumn(), 20);
-        EXPECT_EQ(receiveState(), app::EventState::On);
+        EXPECT_EQ(receiveState(), core::EventState::On);
         screen::moveCursor(system, 9, 33);
     }
 }
 
 TEST_F(DividerTest, ARestartDuringAMoveLeavesTheShadeGlyph) {
     system.errors.armed = true;
-    platform.press(app::KeyQuit);  // the answer to the message restarts the system
-    EXPECT_THROW(screen::moveDivider(system, 0, 40), app::Restart);
+    platform.press(core::KeyQuit);  // the answer to the message restarts the system
+    EXPECT_THROW(screen::moveDivider(system, 0, 40), core::Restart);
     EXPECT_EQ(system.divider.glyph, Shade);
 }
 

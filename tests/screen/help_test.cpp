@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "app/events.h"
-#include "app/keyboard.h"
-#include "app/keys.h"
-#include "app/system.h"
+#include "app/core.h"
+#include "core/events.h"
+#include "core/keyboard.h"
+#include "core/keys.h"
+#include "core/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "serial/channel.h"
-#include "settings/settings.h"
+#include "serial/receive_display.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/screen_setup.h"
 
@@ -123,8 +124,8 @@ protected:
         system.errors.armed = true;
         app::bindHotKeys(system);
         serial::openPort(system, OpenString);
-        system.events.receive[1].bound = true;
-        app::setEventState(system.events.receive[1], app::EventState::On);
+        system.events.receive[1].handler = serial::displayReceived;
+        core::setEventState(system.events.receive[1], core::EventState::On);
     }
 
     // The page filled with a pattern on all 25 rows, its cursor at (9, 33).
@@ -166,10 +167,10 @@ protected:
         EXPECT_EQ(system.console.scrollBottom(), screen::workBottom);
         EXPECT_EQ(system.console.foreground(), color(settings::Foreground));
         EXPECT_EQ(system.console.background(), color(settings::Background));
-        EXPECT_EQ(system.events.receive[1].state, app::EventState::On);
+        EXPECT_EQ(system.events.receive[1].state, core::EventState::On);
     }
 
-    int color(settings::ColorRole role) const { return settings::colorOf(system, role); }
+    int color(settings::ColorRole role) const { return screen::colorOf(system, role); }
 
     support::FakePlatform platform;
     System system{platform};
@@ -185,7 +186,7 @@ TEST_F(HelpTest, EachWindowShowsItsTextAndPutsItsPageBackHoweverItIsClosed) {
     const std::vector<Closer> closers = {{"Esc", "\x1b", false},
                                          {"Enter", "\r", false},
                                          {"menu letter", "t", false},
-                                         {"F6", std::string(app::KeyF6), true}};
+                                         {"F6", std::string(core::KeyF6), true}};
     for (const Window& w : windows()) {
         for (const Closer& closer : closers) {
             if (closer.switches && w.page == screen::MenuPage) continue;
@@ -216,11 +217,37 @@ TEST_F(HelpTest, AWindowOpenedWhileASwitchIsRequestedClosesWithoutWaiting) {
     }
 }
 
+// F1's handler opens the window of the current page, with F1 off while it is up, and
+// before the menu's first pass none.
+TEST_F(HelpTest, TheHelpKeyOpensTheWindowOfTheCurrentPage) {
+    for (const Window& w : windows()) {
+        SCOPED_TRACE(w.name);
+        preparePage(w.page);
+        platform
+            .then([&] {
+                expectWindowShown(w);
+                EXPECT_EQ(system.events.helpKey.state, core::EventState::Off);
+            })
+            .press("x");
+        screen::onHelpKey(system);
+        expectPageRestored(w.page);
+        EXPECT_TRUE(platform.scriptDone());
+        EXPECT_EQ(system.events.helpKey.state, core::EventState::On);
+    }
+    preparePage(screen::MenuPage);
+    system.currentPage = 0;
+    const int waits = platform.waits;
+    screen::onHelpKey(system);
+    EXPECT_EQ(platform.waits, waits) << "no window waits for a key";
+    EXPECT_EQ(support::pageCells(system, screen::MenuPage), before);
+    EXPECT_EQ(system.events.helpKey.state, core::EventState::On);
+}
+
 TEST_F(HelpTest, AGeneralHelpOpenedByF1OverTheOneOfTheMenuLetterKeepsItsOwnPage) {
     const Window general = windows().front();
     preparePage(screen::MenuPage);
-    platform.press(app::KeyF1)
-        .press(app::KeyF1)  // F1 is off while its own window is up: it only closes it
+    platform.press(core::KeyF1)
+        .press(core::KeyF1)  // F1 is off while its own window is up: it only closes it
         .then([&] { expectWindowShown(general); })
         .press("x");
 
@@ -228,7 +255,7 @@ TEST_F(HelpTest, AGeneralHelpOpenedByF1OverTheOneOfTheMenuLetterKeepsItsOwnPage)
 
     expectPageRestored(screen::MenuPage);
     EXPECT_TRUE(platform.scriptDone());
-    EXPECT_EQ(system.events.helpKey.state, app::EventState::On);
+    EXPECT_EQ(system.events.helpKey.state, core::EventState::On);
 }
 
 TEST_F(HelpTest, AReplyThatArrivesWhileAWindowIsUpIsShownOnceThePageIsBack) {
@@ -257,7 +284,7 @@ TEST_F(HelpTest, AReplyDuringNestedWindowsIsShownAfterTheOuterOneCloses) {
     auto replyShown = [&] {
         return support::rowText(system.console, screen::MenuPage, 9).substr(52, 2) == "OK";
     };
-    platform.press(app::KeyF1)
+    platform.press(core::KeyF1)
         .then([&] { platform.controller.say("OK\r\n"); })
         .press("x")
         .then([&] { EXPECT_FALSE(replyShown()) << "written over the outer window"; })

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/system.h"
+#include "core/system.h"
 #include "screen/screen_ops.h"
-#include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "tests/screen/distinct_colors_page.h"
 #include "tests/support/fake_platform.h"
@@ -124,7 +123,7 @@ TEST_F(LayoutTest, EveryBarFillsRowOneCellByCellInItsColours) {
         support::preparePages(system, screen::MenuPage, 9, 33);
         support::fillWithPattern(system, screen::MenuPage);
         const screen::PageCells before = support::pageCells(system, screen::MenuPage);
-        system.events.receive[1].state = app::EventState::On;
+        system.events.receive[1].state = core::EventState::On;
         screen::setColors(system, 3, 4, 5);  // colours other than the work colours
 
         bar.draw(system);
@@ -157,7 +156,7 @@ TEST_F(LayoutTest, EveryBarFillsRowOneCellByCellInItsColours) {
         if (isTerminalBar(bar)) {
             EXPECT_EQ(system.console.cursorRow(), 2);
             EXPECT_EQ(system.console.cursorColumn(), 1);
-            EXPECT_EQ(receiveState(), app::EventState::Stopped);
+            EXPECT_EQ(receiveState(), core::EventState::Stopped);
             for (int c = 1; c <= 80; ++c) {
                 ASSERT_EQ(cell(25, c).character, ' ') << c;
                 ASSERT_EQ(cell(25, c).foreground, colorOf(settings::PromptLineText)) << c;
@@ -166,7 +165,7 @@ TEST_F(LayoutTest, EveryBarFillsRowOneCellByCellInItsColours) {
         } else {
             EXPECT_EQ(system.console.cursorRow(), 9);
             EXPECT_EQ(system.console.cursorColumn(), 33);
-            EXPECT_EQ(receiveState(), app::EventState::On) << "these bars leave the event alone";
+            EXPECT_EQ(receiveState(), core::EventState::On) << "these bars leave the event alone";
         }
     }
 }
@@ -211,7 +210,7 @@ TEST_F(LayoutTest, OpenPromptSavesTheCursorBlanksRowTwentyFiveAndStopsTheEvent) 
     for (Case c : {Case{10, 11}, Case{24, 24}}) {
         SCOPED_TRACE(c.row);
         support::preparePages(system, screen::MenuPage);
-        system.events.receive[1].state = app::EventState::On;
+        system.events.receive[1].state = core::EventState::On;
         screen::moveCursor(system, c.row, 75);
         screen::writeText(system, "abcdef");
         const std::string rowBefore = support::rowText(system.console, 3, c.row);
@@ -220,7 +219,7 @@ TEST_F(LayoutTest, OpenPromptSavesTheCursorBlanksRowTwentyFiveAndStopsTheEvent) 
         screen::openPrompt(system, savedRow, savedColumn);
         EXPECT_EQ(savedRow, c.savedRow);
         EXPECT_EQ(savedColumn, 1);
-        EXPECT_EQ(receiveState(), app::EventState::Stopped);
+        EXPECT_EQ(receiveState(), core::EventState::Stopped);
         EXPECT_EQ(system.console.cursorRow(), 25);
         EXPECT_EQ(system.console.cursorColumn(), 1);
         EXPECT_EQ(system.console.scrollTop(), 25);
@@ -231,7 +230,7 @@ TEST_F(LayoutTest, OpenPromptSavesTheCursorBlanksRowTwentyFiveAndStopsTheEvent) 
 
 TEST_F(LayoutTest, PromptTextEndingInColumnEightyStaysUntilClosePromptBlanksRowTwentyFive) {
     screen::drawTerminalBar(system, true);  // leaves the event stopped
-    ASSERT_EQ(receiveState(), app::EventState::Stopped);
+    ASSERT_EQ(receiveState(), core::EventState::Stopped);
     screen::moveCursor(system, 7, 12);
     screen::writeText(system, "work");
     const std::string row24 = support::rowText(system.console, 3, 24);
@@ -246,7 +245,7 @@ TEST_F(LayoutTest, PromptTextEndingInColumnEightyStaysUntilClosePromptBlanksRowT
     EXPECT_EQ(support::trimmedRow(system.console, 3, 25), "");
     EXPECT_EQ(cell(25, 1).background, colorOf(settings::PromptLineBackground));
     EXPECT_EQ(support::rowText(system.console, 3, 24), row24) << "the work area did not scroll";
-    EXPECT_EQ(receiveState(), app::EventState::On) << "on, though stopped before the prompt";
+    EXPECT_EQ(receiveState(), core::EventState::On) << "on, though stopped before the prompt";
     EXPECT_EQ(system.console.cursorRow(), 7);
     EXPECT_EQ(system.console.cursorColumn(), 16);
     EXPECT_EQ(system.console.scrollTop(), screen::workTop);

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "app/keys.h"
-#include "app/system.h"
+#include "core/keys.h"
+#include "core/system.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
 
 using support::trimmedRow;
 
-const std::string Backspace(app::KeyBackspace);
-const std::string Esc(app::KeyEscape);
-const std::string Enter(app::KeyEnter);
+const std::string Backspace(core::KeyBackspace);
+const std::string Esc(core::KeyEscape);
+const std::string Enter(core::KeyEnter);
 
 // The question stands in the work area, the cursor right after it.
 void askQuestion(System& system, int row, std::string_view question) {
@@ -53,8 +53,8 @@ TEST(LineInput, EditsTheLineAsTyped) {
         {"Esc erases everything typed", {"9", "6", Esc, "1", "2", Esc, Esc, "3", Enter}, "3"},
         {"blanks and codes 32-255 are kept", {" ", "1", "\x84", "\xff", Enter}, " 1\x84\xff"},
         {"extended and other control keys are ignored",
-         {std::string(app::KeyLeft), std::string(app::KeyQuit), std::string(app::KeyF1), "\t", "\n",
-          std::string(1, '\0'), "\x1f", "a", Enter},
+         {std::string(core::KeyLeft), std::string(core::KeyQuit), std::string(core::KeyF1), "\t",
+          "\n", std::string(1, '\0'), "\x1f", "a", Enter},
          "a"},
     };
     for (const Case& c : cases) {

@@ -5,19 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "app/errors.h"
-#include "app/keyboard.h"
-#include "app/keys.h"
-#include "app/system.h"
+#include "core/errors.h"
+#include "core/receive_event.h"
+#include "core/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "serial/open_string.h"
-#include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/work_page.h"
@@ -135,7 +131,7 @@ TEST_F(ChannelTest, OpenFailuresReachTheErrorHandlerAndLeaveThePortClosed) {
         EXPECT_EQ(shown, std::vector<std::string>{message(c.message)}) << c.openString;
         EXPECT_FALSE(platform.controller.open) << c.openString;
         EXPECT_EQ(system.channel.portNumber, 0) << c.openString;
-        EXPECT_EQ(serial::pendingCount(system), 0) << c.openString;
+        EXPECT_TRUE(system.channel.received.empty()) << c.openString;
     }
     EXPECT_TRUE(platform.opens.empty());
 }
@@ -168,49 +164,33 @@ TEST_F(ChannelTest, AHungUpLineOnSendRestarts) {
     serial::openPort(system, OpenString);
     platform.controller.sendFault = platform::SerialFault::DeviceGone;
     expectError();
-    EXPECT_THROW(serial::sendLine(system, "MOVE 10"), app::Restart);
+    EXPECT_THROW(serial::sendLine(system, "MOVE 10"), core::Restart);
     EXPECT_EQ(shown, std::vector<std::string>{message("device I/O error")});
 }
 
-TEST_F(ChannelTest, ReceivedBytesComeOutInOrderHoweverTheyAreRead) {
+// The bytes come out in the order they came, whether each take finds one arrival or
+// several, and whatever the buffer handed in held.
+TEST_F(ChannelTest, ReceivedBytesComeOutInOrderHoweverTheyAreTaken) {
     serial::openPort(system, OpenString);
     const std::string sent = pattern(5000);
-    std::string read;
-    for (std::size_t at = 0; at < sent.size(); at += 500) {
-        platform.controller.say(sent.substr(at, 500));
+    std::string taken;
+    std::string batch = "held before";
+    std::size_t arrivals = 0;
+    for (std::size_t at = 0, length = 1; at < sent.size(); at += length, length = length * 3 + 1) {
+        platform.controller.say(sent.substr(at, length));
         serial::takeInReceived(system);
-        read += serial::readBytes(system, 7);
+        if (++arrivals % 3 == 0) continue;  // this one waits for the next take
+        EXPECT_EQ(serial::takeArrived(system, batch), 0);
+        taken += batch;
     }
-    EXPECT_EQ(serial::pendingCount(system), static_cast<int>(sent.size() - read.size()));
-    while (serial::pendingCount(system) > 0)
-        read += serial::readBytes(system, std::min(serial::pendingCount(system), 3));
-    EXPECT_EQ(read, sent);
+    EXPECT_EQ(serial::takeArrived(system, batch), 0);
+    taken += batch;
+    EXPECT_EQ(taken, sent);
     EXPECT_TRUE(shown.empty());
 }
 
-TEST_F(ChannelTest, ReadBytesWaitsForBytesNotYetArrived) {
-    serial::openPort(system, OpenString);
-    platform.controller.say("OK");
-    platform.then([&] { platform.controller.say("\r"); }).then([&] {
-        platform.controller.say("\nNEXT");
-    });
-    EXPECT_EQ(serial::readBytes(system, 4), "OK\r\n");
-    EXPECT_EQ(serial::readBytes(system, 4), "NEXT");
-}
-
-// The wait of a read is no handling point: keys are taken in for later and sleep.
-TEST_F(ChannelTest, ReadBytesRunsNoHandlerWhileItWaits) {
-    serial::openPort(system, OpenString);
-    app::bindHotKeys(system);
-    system.currentPage = screen::TerminalPage;
-    platform.press(app::KeyF1).type("x").then([&] { platform.controller.say("OK\r\n"); });
-    EXPECT_EQ(serial::readBytes(system, 4), "OK\r\n");
-    EXPECT_TRUE(system.events.helpKey.pending) << "F1 waits for the next handling point";
-    EXPECT_EQ(system.keyboard.waiting, std::deque<app::Key>{"x"});
-    EXPECT_EQ(platform.waits, 3) << "one sleep for each thing that came";
-    EXPECT_EQ(support::trimmedRow(system.console, 1, 25), "") << "no help window";
-}
-
+// What does not fit is dropped and noted as 69, once, however the flood comes in; the
+// queue goes on with what comes next.
 TEST_F(ChannelTest, AnOverflowIs69AndKeepsTheBytesThatCameFirst) {
     serial::openPort(system, OpenString);
     const std::string sent = pattern(serial::ReceiveQueueCapacity + 100);
@@ -218,30 +198,15 @@ TEST_F(ChannelTest, AnOverflowIs69AndKeepsTheBytesThatCameFirst) {
     serial::takeInReceived(system);
     platform.controller.say(sent.substr(1000));
     serial::takeInReceived(system);
-    EXPECT_EQ(serial::pendingCount(system), static_cast<int>(serial::ReceiveQueueCapacity))
-        << "the overflow is no byte";
-
-    expectError();
-    EXPECT_EQ(serial::readBytes(system, serial::pendingCount(system)), "");
-    EXPECT_EQ(shown, std::vector<std::string>{message("ERROR NUMBER  69")});
-    EXPECT_EQ(serial::readBytes(system, serial::pendingCount(system)),
-              sent.substr(0, serial::ReceiveQueueCapacity));
+    std::string bytes;
+    EXPECT_EQ(serial::takeArrived(system, bytes), 69);
+    EXPECT_EQ(bytes, sent.substr(0, serial::ReceiveQueueCapacity)) << "the overflow is no byte";
 
     platform.controller.say("OK\r\n");
     serial::takeInReceived(system);
-    EXPECT_EQ(serial::readBytes(system, serial::pendingCount(system)), "OK\r\n");
-    EXPECT_EQ(shown.size(), 1u) << "the overflow is reported once";
-}
-
-TEST_F(ChannelTest, AFaultIsNoPendingByteAndIs57AtTheNextRead) {
-    serial::openPort(system, OpenString);
-    platform.controller.say("OK");
-    platform.controller.faultOnNextReceive = platform::SerialFault::LineCondition;
-    serial::takeInReceived(system);
-    EXPECT_EQ(serial::pendingCount(system), 2);
-    expectError();
-    EXPECT_THROW(serial::readBytes(system, 2), app::Restart);
-    EXPECT_EQ(shown, std::vector<std::string>{message("device I/O error")});
+    EXPECT_EQ(serial::takeArrived(system, bytes), 0) << "the overflow is noted once";
+    EXPECT_EQ(bytes, "OK\r\n");
+    EXPECT_TRUE(shown.empty()) << "the taker reports it";
 }
 
 // The receive display's take: the bytes and the failure apart, nothing reported, no wait.
@@ -252,31 +217,28 @@ TEST_F(ChannelTest, TakeArrivedGivesTheBytesAndTheFailureApart) {
         const char* label;
         std::string said;
         SerialFault fault;
-        std::size_t readFirst;  // bytes readBytes takes before
         std::string bytes;
         int failure;
     };
     const std::vector<Case> cases = {
-        {"bytes alone", "OK\r\n", SerialFault::None, 0, "OK\r\n", 0},
-        {"after a read", "OK\r\nNEXT", SerialFault::None, 2, "\r\nNEXT", 0},
-        {"a line fault", "OK", SerialFault::LineCondition, 0, "OK", 57},
-        {"an overflow", flood, SerialFault::None, 0, flood.substr(0, serial::ReceiveQueueCapacity),
+        {"bytes alone", "OK\r\n", SerialFault::None, "OK\r\n", 0},
+        {"a line fault", "OK", SerialFault::LineCondition, "OK", 57},
+        {"a hang-up", "BYE", SerialFault::DeviceGone, "BYE", 57},
+        {"an overflow", flood, SerialFault::None, flood.substr(0, serial::ReceiveQueueCapacity),
          69},
-        {"an overflow and a fault", flood, SerialFault::Overrun, 0,
+        {"an overflow and a fault", flood, SerialFault::Overrun,
          flood.substr(0, serial::ReceiveQueueCapacity), 57},
-        {"nothing", "", SerialFault::None, 0, "", 0},
+        {"nothing", "", SerialFault::None, "", 0},
     };
     serial::openPort(system, OpenString);
     for (const Case& c : cases) {
         platform.controller.say(c.said);
         serial::takeInReceived(system);
-        if (c.readFirst > 0) serial::readBytes(system, static_cast<int>(c.readFirst));
         platform.controller.faultOnNextReceive = c.fault;
         serial::takeInReceived(system);
         std::string bytes = "held before";
         EXPECT_EQ(serial::takeArrived(system, bytes), c.failure) << c.label;
         EXPECT_EQ(bytes, c.bytes) << c.label;
-        EXPECT_EQ(serial::pendingCount(system), 0) << c.label;
         EXPECT_EQ(serial::takeArrived(system, bytes), 0) << c.label << ": taken once";
         EXPECT_EQ(bytes, "") << c.label << ": taken once";
     }
@@ -284,31 +246,23 @@ TEST_F(ChannelTest, TakeArrivedGivesTheBytesAndTheFailureApart) {
     EXPECT_EQ(platform.waits, 0);
 }
 
-TEST_F(ChannelTest, AHangUpWhileWaitingForBytesEndsTheWaitWith57) {
-    serial::openPort(system, OpenString);
-    platform.then([&] { platform.controller.hungUp = true; });
-    expectError();
-    EXPECT_THROW(serial::readBytes(system, 4), app::Restart);
-    EXPECT_EQ(shown, std::vector<std::string>{message("device I/O error")});
-}
-
 TEST_F(ChannelTest, ArrivalsMarkTheEventOfTheOpenPortUnlessItIsOff) {
     struct Case {
         const char* openString;
         int port;
-        app::EventState state;
+        core::EventState state;
         bool pending;
     };
     const std::vector<Case> cases = {
-        {"COM2:1200,N,8,1,CS30000,DS30000", 2, app::EventState::On, true},
-        {"COM2:1200,N,8,1,CS30000,DS30000", 2, app::EventState::Stopped, true},
-        {"COM2:1200,N,8,1,CS30000,DS30000", 2, app::EventState::Off, false},
-        {"COM1:1200,N,8,1,CS30000,DS30000", 1, app::EventState::On, true},
+        {"COM2:1200,N,8,1,CS30000,DS30000", 2, core::EventState::On, true},
+        {"COM2:1200,N,8,1,CS30000,DS30000", 2, core::EventState::Stopped, true},
+        {"COM2:1200,N,8,1,CS30000,DS30000", 2, core::EventState::Off, false},
+        {"COM1:1200,N,8,1,CS30000,DS30000", 1, core::EventState::On, true},
     };
     for (const Case& c : cases) {
         support::FakePlatform host;
         System fresh{host};
-        for (int port : {1, 2}) serial::receiveEvent(fresh, port, c.state);
+        for (int port : {1, 2}) core::receiveEvent(fresh, port, c.state);
         serial::openPort(fresh, c.openString);
         serial::takeInReceived(fresh);
         EXPECT_FALSE(fresh.events.receive[c.port - 1].pending) << "nothing came yet";
@@ -318,7 +272,7 @@ TEST_F(ChannelTest, ArrivalsMarkTheEventOfTheOpenPortUnlessItIsOff) {
         EXPECT_FALSE(fresh.events.receive[2 - c.port].pending) << "the other port";
     }
     serial::openPort(system, OpenString);
-    serial::receiveEvent(system, 2, app::EventState::On);
+    core::receiveEvent(system, 2, core::EventState::On);
     platform.controller.faultOnNextReceive = platform::SerialFault::LineCondition;
     serial::takeInReceived(system);
     EXPECT_TRUE(system.events.receive[1].pending) << "a fault alone raises the event";
@@ -332,9 +286,10 @@ TEST_F(ChannelTest, ClosingEndsTheOpenAndForgetsWhatWasQueued) {
     serial::takeInReceived(system);
     serial::closePort(system);
     EXPECT_FALSE(platform.controller.open);
-    EXPECT_EQ(serial::pendingCount(system), 0);
+    EXPECT_TRUE(system.channel.received.empty());
+    platform.controller.say("LATE\r\n");
     serial::takeInReceived(system);  // a closed port takes nothing in
-    EXPECT_EQ(serial::pendingCount(system), 0);
+    EXPECT_TRUE(system.channel.received.empty());
 
     serial::openPort(system, OpenString);
     serial::openPort(system, "COM1:300,N,8,1,CS30000,DS30000");  // reopening closes first

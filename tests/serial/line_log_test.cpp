@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/core.h"
-#include "app/errors.h"
-#include "app/events.h"
-#include "app/system.h"
+#include "core/errors.h"
+#include "core/events.h"
+#include "core/system.h"
 #include "serial/channel.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/mode_session.h"
@@ -257,7 +257,7 @@ TEST(LineLogMessages, FailuresOfAnOpenPortAreLoggedWithTheirDetail) {
     platform.controller.say("AB");
     platform.controller.faultOnNextReceive = platform::SerialFault::LineCondition;
     platform.press("\r");
-    EXPECT_THROW(app::handleEvents(session.system), app::Restart);
+    EXPECT_THROW(core::handleEvents(session.system), core::Restart);
     const Lines expected = {
         "* COM2: closed",  // the open before the log was asked for
         "* COM2: opened COM2 -> /dev/pts/2, 1200 baud 8N1",

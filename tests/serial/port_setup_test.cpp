@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "app/core.h"
-#include "app/events.h"
-#include "app/keys.h"
-#include "app/system.h"
+#include "core/events.h"
+#include "core/keys.h"
+#include "core/system.h"
 #include "screen/divider.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "serial/channel.h"
+#include "serial/receive_display.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
@@ -131,8 +132,8 @@ TEST(PortSetUp, ScreenRowsFromTheQuestionsToTheClockCommands) {
     expectOpenedAs(bench, 2, 1200, "the settings loaded");
     EXPECT_EQ(bench.system.port.comNumber, 2);
     EXPECT_TRUE(bench.system.port.portOpened);
-    EXPECT_TRUE(bench.system.events.receive[1].bound);
-    EXPECT_EQ(bench.system.events.receive[1].state, app::EventState::On);
+    EXPECT_EQ(bench.system.events.receive[1].handler, &serial::displayReceived);
+    EXPECT_EQ(bench.system.events.receive[1].state, core::EventState::On);
 }
 
 TEST(PortSetUp, AnswersAreTakenOnlyWhenTheyMatchExactly) {
@@ -239,7 +240,7 @@ TEST(PortSetUp, KeyQuitReopensThePortInForceAndKeepsTheFile) {
 
         bench.platform.type("1\r9600\r");
         if (c.quitAtPowerUp) bench.platform.press("\r");
-        bench.platform.press(app::KeyQuit);
+        bench.platform.press(core::KeyQuit);
         serial::setUpPort(system);
 
         EXPECT_EQ(bench.platform.opens.size(), opensBefore + 1) << c.label;
@@ -253,8 +254,8 @@ TEST(PortSetUp, KeyQuitReopensThePortInForceAndKeepsTheFile) {
         EXPECT_EQ(system.port.portOpened, c.confirmedBefore) << c.label;
         // Before any set-up the port in force still gets its number and the display.
         EXPECT_EQ(system.port.comNumber, 2) << c.label;
-        EXPECT_TRUE(system.events.receive[1].bound) << c.label;
-        EXPECT_EQ(system.events.receive[1].state, app::EventState::On) << c.label;
+        EXPECT_EQ(system.events.receive[1].handler, &serial::displayReceived) << c.label;
+        EXPECT_EQ(system.events.receive[1].state, core::EventState::On) << c.label;
         bool barWhole = true;
         for (int row = screen::workTop; row <= screen::workBottom; ++row)
             barWhole = barWhole && system.console.cell(screen::MenuPage, row, 51).character ==
@@ -265,7 +266,7 @@ TEST(PortSetUp, KeyQuitReopensThePortInForceAndKeepsTheFile) {
         serial::sendDateCommand(system);
         EXPECT_EQ(bench.platform.controller.wire, "D=03/07/94\r") << c.label;
         bench.platform.controller.say("OK");
-        app::handleEvents(system);
+        core::handleEvents(system);
         int row = system.console.cursorRow();
         EXPECT_EQ(support::rowText(system.console, screen::MenuPage, row).substr(52, 2), "OK")
             << c.label;
@@ -274,7 +275,7 @@ TEST(PortSetUp, KeyQuitReopensThePortInForceAndKeepsTheFile) {
         std::string offered;
         bench.platform.then([&] { offered = bench.row(system.console.cursorRow()); })
             .type("\r\r")
-            .press(app::KeyQuit);
+            .press(core::KeyQuit);
         serial::setUpPort(system);
         const std::string question = portQuestion("COM1:");
         EXPECT_EQ(offered.substr(0, question.size()), question) << c.label;
@@ -284,9 +285,9 @@ TEST(PortSetUp, KeyQuitReopensThePortInForceAndKeepsTheFile) {
         } else {
             expectOpenedAs(bench, 1, 9600, c.label + ": rebuilt from memory");
             EXPECT_EQ(system.port.comNumber, 1) << c.label;
-            EXPECT_TRUE(system.events.receive[0].bound) << c.label;
-            EXPECT_EQ(system.events.receive[0].state, app::EventState::On) << c.label;
-            EXPECT_EQ(system.events.receive[1].state, app::EventState::Off) << c.label;
+            EXPECT_EQ(system.events.receive[0].handler, &serial::displayReceived) << c.label;
+            EXPECT_EQ(system.events.receive[0].state, core::EventState::On) << c.label;
+            EXPECT_EQ(system.events.receive[1].state, core::EventState::Off) << c.label;
         }
     }
 }
@@ -297,7 +298,7 @@ TEST(PortSetUp, ASecondSetUpRedrawsTheBarAndPutsTheNewStringInForce) {
     bench.confirm("1", "9600", "\r");
     expectOpenedAs(bench, 1, 9600, "the second set-up");
     EXPECT_EQ(bench.system.port.comNumber, 1);
-    EXPECT_TRUE(bench.system.events.receive[0].bound);
+    EXPECT_EQ(bench.system.events.receive[0].handler, &serial::displayReceived);
     EXPECT_EQ(bench.platform.controller.wire, "\r\r\r\r") << "two wake-ups";
     for (int row = screen::workTop; row <= screen::workBottom; ++row)
         EXPECT_EQ(bench.system.console.cell(screen::MenuPage, row, 51).character,

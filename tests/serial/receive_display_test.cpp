@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/errors.h"
-#include "app/events.h"
-#include "app/system.h"
+#include "core/errors.h"
+#include "core/events.h"
+#include "core/system.h"
 #include "screen/divider.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "serial/channel.h"
-#include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/work_page.h"
@@ -137,7 +136,7 @@ TEST_F(ReceiveDisplayTest, ShowsEachBatchAndStoresWhereTheNextStarts) {
         expectPosition(system.receive.receiveCursor[screen::TerminalPage - 1], c.next, c.label);
         expectPosition(cursor(), c.operatorAt, c.label + ": the operator's cursor");
         EXPECT_TRUE(system.receive.receivedText.empty()) << c.label;
-        EXPECT_EQ(serial::pendingCount(system), 0) << c.label;
+        EXPECT_TRUE(system.channel.received.empty()) << c.label;
         screen::setScrollRegion(system, screen::workTop, screen::workBottom);
     }
 }
@@ -218,11 +217,11 @@ TEST_F(ReceiveDisplayTest, BeforeTheMenuRepliesKeepTheirPlaceOnThePageShown) {
 }
 
 TEST_F(ReceiveDisplayTest, RunsAsTheDataArrivedHandlerOfItsPort) {
-    system.events.receive[1].bound = true;
-    app::setEventState(system.events.receive[1], app::EventState::On);
+    system.events.receive[1].handler = serial::displayReceived;
+    core::setEventState(system.events.receive[1], core::EventState::On);
     screen::moveCursor(system, 3, 5);
     platform.controller.say("READY\r\n");
-    app::handleEvents(system);
+    core::handleEvents(system);
     EXPECT_EQ(support::rowText(system.console, 1, 3).substr(52, 5), "READY");
     expectPosition(cursor(), {3, 5}, "the operator's cursor");
 }
@@ -233,7 +232,7 @@ TEST_F(ReceiveDisplayTest, AReceiveFaultRestartsAndLeavesNoTextBehind) {
     platform.controller.faultOnNextReceive = platform::SerialFault::LineCondition;
     screen::moveCursor(system, 3, 5);
     serial::takeInReceived(system);
-    EXPECT_THROW(serial::displayReceived(system), app::Restart);
+    EXPECT_THROW(serial::displayReceived(system), core::Restart);
     EXPECT_TRUE(system.receive.receivedText.empty());
 }
 
@@ -247,7 +246,7 @@ TEST_F(ReceiveDisplayTest, AnOverflowIsReportedAndEverythingKeptIsStillShown) {
     serial::displayReceived(system);
 
     EXPECT_EQ(shownMessage, "ERROR NUMBER  69.. press any key to continue");
-    EXPECT_EQ(serial::pendingCount(system), 0);
+    EXPECT_TRUE(system.channel.received.empty());
     EXPECT_TRUE(system.receive.receivedText.empty());
     EXPECT_EQ(system.console.cell(1, 23, 53).character, 'A');
     expectPosition(cursor(), {3, 5}, "the operator's cursor");

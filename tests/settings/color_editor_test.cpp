@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/keys.h"
-#include "app/system.h"
+#include "core/keys.h"
+#include "core/system.h"
 #include "screen/divider.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
-#include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/screen_setup.h"
@@ -51,7 +50,7 @@ protected:
     const screen::ScreenCell& cell(int row, int column) const {
         return system.console.cell(row, column);
     }
-    int colorOf(settings::ColorRole role) const { return settings::colorOf(system, role); }
+    int colorOf(settings::ColorRole role) const { return screen::colorOf(system, role); }
     std::int16_t& divider() { return system.settings.dividerColumn; }
 
     void expectBarOnPage(int page, int column) const {
@@ -111,8 +110,8 @@ TEST_F(ColorEditorTest, KeysChangeTheSelectedColourAndTheSelection) {
         int role_after;
         int color_after;
     };
-    const std::string up(app::KeyUp);
-    const std::string down(app::KeyDown);
+    const std::string up(core::KeyUp);
+    const std::string down(core::KeyDown);
     const std::vector<Case> cases = {
         {"U", settings::Foreground, 7, {"U"}, settings::Foreground, 8},
         {"u as U", settings::Foreground, 7, {"u"}, settings::Foreground, 8},
@@ -127,7 +126,7 @@ TEST_F(ColorEditorTest, KeysChangeTheSelectedColourAndTheSelection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        system.settings = settings::defaultSettings();
+        system.settings = settings::Settings{};
         system.settings.colors[c.role] = static_cast<std::int16_t>(c.start);
         settings::applyColors(system);
         system.editor.selectedRole = c.role;
@@ -144,9 +143,9 @@ TEST_F(ColorEditorTest, KeysChangeTheSelectedColourAndTheSelection) {
 
 TEST_F(ColorEditorTest, OtherKeysOnlyBeep) {
     const std::uint64_t bells = system.console.bellCount();
-    runEditor({"X", "\r", " ", std::string(app::KeyRepeat)});
+    runEditor({"X", "\r", " ", std::string(core::KeyRepeat)});
     EXPECT_EQ(system.console.bellCount(), bells + 4);
-    EXPECT_EQ(system.settings.colors, settings::defaultSettings().colors);
+    EXPECT_EQ(system.settings.colors, settings::Settings{}.colors);
 }
 
 TEST_F(ColorEditorTest, TheScreenShowsTheInstructionsTheListThePointerAndTheMark) {
@@ -198,7 +197,7 @@ TEST_F(ColorEditorTest, TheScreenShowsTheInstructionsTheListThePointerAndTheMark
 }
 
 TEST_F(ColorEditorTest, ThePointerStaysWhereItWasLeftForTheNextVisit) {
-    const std::string down(app::KeyDown);
+    const std::string down(core::KeyDown);
     runEditor({down, down});
     enterMenu();
     platform.then([&] {
@@ -211,7 +210,7 @@ TEST_F(ColorEditorTest, ThePointerStaysWhereItWasLeftForTheNextVisit) {
 }
 
 TEST_F(ColorEditorTest, AColourChangeRedrawsTheScreenInTheNewColour) {
-    const std::string down(app::KeyDown);
+    const std::string down(core::KeyDown);
     platform.press(down).press(down).press(down).press(down).press("U").then([&] {
         EXPECT_EQ(cell(5, 60).background, 2) << "the work area in the new Background";
         EXPECT_EQ(menuRow(16).substr(7, 27), "BACKGROUND               2 ");
@@ -222,7 +221,7 @@ TEST_F(ColorEditorTest, AColourChangeRedrawsTheScreenInTheNewColour) {
 
 TEST_F(ColorEditorTest, ArrowsMoveTheDividerAndTheMarkAndLeaveBlankCellsBehind) {
     divider() = 37;  // right of the list box, whose right frame is column 36
-    platform.press(std::string(app::KeyLeft)).press(std::string(app::KeyLeft)).then([&] {
+    platform.press(std::string(core::KeyLeft)).press(std::string(core::KeyLeft)).then([&] {
         EXPECT_EQ(divider(), 35);
         expectBarOnPage(screen::MenuPage, 35);
         expectNoBarOnPage(screen::MenuPage, 37);
@@ -231,7 +230,7 @@ TEST_F(ColorEditorTest, ArrowsMoveTheDividerAndTheMarkAndLeaveBlankCellsBehind) 
         EXPECT_EQ(menuRow(25).substr(33, 3), "\x11-\x10");
         EXPECT_EQ(menuRow(25).substr(0, 20), " press <Esc> to quit");
         EXPECT_EQ(menuRow(1).substr(44, 36), std::string(27, ' ') + "<Esc>    ");
-        EXPECT_EQ(system.events.receive[1].state, app::EventState::Stopped)
+        EXPECT_EQ(system.events.receive[1].state, core::EventState::Stopped)
             << "the prompt after a move stops the event until the next full redraw";
     });
     runEditor({});
@@ -243,8 +242,8 @@ TEST_F(ColorEditorTest, AtABoundTheArrowOnlyBeeps) {
         int start;
         std::string key;
     };
-    for (const Case& c : {Case{screen::MinimumDividerColumn, std::string(app::KeyLeft)},
-                          Case{screen::MaximumDividerColumn, std::string(app::KeyRight)}}) {
+    for (const Case& c : {Case{screen::MinimumDividerColumn, std::string(core::KeyLeft)},
+                          Case{screen::MaximumDividerColumn, std::string(core::KeyRight)}}) {
         SCOPED_TRACE(c.start);
         divider() = static_cast<std::int16_t>(c.start);
         enterMenu();
@@ -320,7 +319,8 @@ TEST_F(ColorEditorTest, LeavingMovesTheBarOnEveryPageAndScrollsTheEditorAway) {
     system.currentPage = screen::MenuPage;
     // The pointer moves last: it must put the cursor back, and it leaves the window
     // colours in force.
-    runEditor({std::string(app::KeyRight), std::string(app::KeyRight), std::string(app::KeyDown)});
+    runEditor(
+        {std::string(core::KeyRight), std::string(core::KeyRight), std::string(core::KeyDown)});
 
     EXPECT_EQ(system.console.shownPage(), screen::MenuPage);
     EXPECT_EQ(system.currentPage, screen::MenuPage);
@@ -333,7 +333,7 @@ TEST_F(ColorEditorTest, LeavingMovesTheBarOnEveryPageAndScrollsTheEditorAway) {
         EXPECT_EQ(support::trimmedRow(system.console, screen::MenuPage, row),
                   std::string(52, ' ') + "\xB1")
             << "row " << row;
-    EXPECT_EQ(system.events.receive[1].state, app::EventState::On);
+    EXPECT_EQ(system.events.receive[1].state, core::EventState::On);
 }
 
 // Records 1-11 and 14 are written on leaving, changed or not; 12 and 13 and every byte
@@ -347,11 +347,11 @@ TEST_F(ColorEditorTest, LeavingWritesTheColoursAndTheDividerAndNothingElse) {
     };
     const std::vector<Case> cases = {
         {"leaving at once", {}, 4, 51},
-        {"after a colour and the divider changed", {"U", std::string(app::KeyLeft)}, 5, 50},
+        {"after a colour and the divider changed", {"U", std::string(core::KeyLeft)}, 5, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        system.settings = settings::defaultSettings();
+        system.settings = settings::Settings{};
         settings::applyColors(system);
         enterMenu();
         std::string disk(168, '\0');

@@ -15,11 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/errors.h"
-#include "app/system.h"
+#include "core/errors.h"
+#include "core/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
-#include "settings/settings.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/ordinary_user.h"
 
@@ -175,11 +174,11 @@ TEST_F(SettingsFileTest, FindsTheFileSpelledInLowerCase) {
 TEST_F(SettingsFileTest, ColoursAreAppliedAsLoaded) {
     dir.write(settings::SettingsFileName, fileOf(Custom));
     settings::loadSettings(system);
-    EXPECT_EQ(settings::colorOf(system, settings::Background), 1) << "not before applyColors";
+    EXPECT_EQ(screen::colorOf(system, settings::Background), 1) << "not before applyColors";
     settings::applyColors(system);
-    EXPECT_EQ(settings::colorOf(system, settings::Background), 40);
-    EXPECT_EQ(settings::colorOf(system, settings::Border), -1);
-    EXPECT_EQ(settings::colorOf(system, settings::CommandLineHilite), 2);
+    EXPECT_EQ(screen::colorOf(system, settings::Background), 40);
+    EXPECT_EQ(screen::colorOf(system, settings::Border), -1);
+    EXPECT_EQ(screen::colorOf(system, settings::CommandLineHilite), 2);
 }
 
 // A text longer than 10 at first start ends the program; on a restart it is shown and
@@ -190,7 +189,7 @@ TEST_F(SettingsFileTest, TextLengthAbove10IsError59) {
     try {
         settings::loadSettings(system);
         FAIL() << "no FatalError at first start";
-    } catch (const app::FatalError& error) {
+    } catch (const core::FatalError& error) {
         EXPECT_EQ(error.code, 59);
         EXPECT_NE(error.message.find("59"), std::string::npos) << error.message;
     }
@@ -243,7 +242,7 @@ TEST_F(SettingsFileTest, ReadOnlyShortFileEndsTheProgramAtFirstStart) {
     try {
         settings::loadSettings(system);
         FAIL() << "no FatalError";
-    } catch (const app::FatalError& error) {
+    } catch (const core::FatalError& error) {
         EXPECT_EQ(error.code, 75);
     }
 }
@@ -264,7 +263,7 @@ TEST_F(SettingsFileTest, ReadOnlyShortFileOnARestartShowsEveryFailedWrite) {
 
 TEST_F(SettingsFileTest, FileThatCannotBeOpened) {
     std::filesystem::create_directory(settings::SettingsFileName);
-    EXPECT_THROW(settings::loadSettings(system), app::FatalError);
+    EXPECT_THROW(settings::loadSettings(system), core::FatalError);
 
     // On a restart the failure is shown once and the settings in memory stay.
     system.settings = Custom;
@@ -292,7 +291,7 @@ TEST_F(SettingsFileTest, ALinkPlantedByAnotherUserIsNotFollowed) {
     try {
         settings::loadSettings(system);
         FAIL() << "no FatalError at first start";
-    } catch (const app::FatalError& error) {
+    } catch (const core::FatalError& error) {
         EXPECT_EQ(error.code, 75);
     }
     system.settings = Custom;
@@ -334,7 +333,7 @@ TEST_F(SettingsFileTest, AFailedSyncIsReportedAfterTheRecords) {
     try {
         settings::loadSettings(system);
         FAIL() << "no FatalError at first start";
-    } catch (const app::FatalError& error) {
+    } catch (const core::FatalError& error) {
         EXPECT_EQ(error.code, 61);
     }
     EXPECT_EQ(fileNow(), DefaultFile);

@@ -71,7 +71,7 @@ public:
     // --- the script -----------------------------------------------------------------
     // One key per character (each a one-character key text).
     FakePlatform& type(std::string_view characters);
-    // One key text (e.g. app::KeyQuit, app::KeyF1).
+    // One key text (e.g. core::KeyQuit, core::KeyF1).
     FakePlatform& press(std::string_view key);
     // An action that runs when the program next waits, in script order.
     FakePlatform& then(std::function<void()> action);

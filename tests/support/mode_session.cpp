@@ -1,7 +1,9 @@
 #include "tests/support/mode_session.h"
 
 #include "app/core.h"
+#include "core/receive_event.h"
 #include "serial/channel.h"
+#include "serial/receive_display.h"
 
 namespace support {
 
@@ -23,8 +25,8 @@ void ModeSession::openChannel() {
     port.comNumber = 2;
     port.portOpened = true;
     serial::openPort(system, OpenString);
-    serial::receiveEvent(system, port.comNumber, app::EventState::On);
-    system.events.receive[port.comNumber - 1].bound = true;
+    core::receiveEvent(system, port.comNumber, core::EventState::On);
+    system.events.receive[port.comNumber - 1].handler = serial::displayReceived;
     platform.controller.wire.clear();
 }
 

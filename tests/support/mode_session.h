@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "app/system.h"
+#include "core/system.h"
 #include "tests/support/fake_platform.h"
 
 namespace support {

@@ -3,10 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/system.h"
+#include "core/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
-#include "settings/settings.h"
 #include "settings/settings_file.h"
 
 namespace support {

@@ -2,18 +2,18 @@
 
 #include <poll.h>
 
-#include "app/error_codes.h"
-#include "app/fault_codes.h"
+#include "core/error_codes.h"
+#include "core/fault_codes.h"
 
 namespace support {
 
 int receiveAtLeast(platform::SerialDevice& device, std::size_t count, std::string& received,
                    int patienceMs) {
     while (received.size() < count) {
-        if (device.waitDescriptor() < 0) return app::DeviceIoError;
+        if (device.waitDescriptor() < 0) return core::DeviceIoError;
         pollfd ready{device.waitDescriptor(), POLLIN, 0};
         if (poll(&ready, 1, patienceMs) <= 0) return 0;
-        if (int code = app::errorCodeOf(device.receive(received)); code != 0) return code;
+        if (int code = core::errorCodeOf(device.receive(received)); code != 0) return code;
     }
     return 0;
 }

@@ -1,15 +1,14 @@
 #include "tests/support/work_page.h"
 
-#include "app/system.h"
+#include "core/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
-#include "settings/settings.h"
 #include "settings/settings_file.h"
 
 namespace support {
 
 void useDefaultsArmed(System& system) {
-    system.settings = settings::defaultSettings();
+    system.settings = settings::Settings{};
     settings::applyColors(system);
     system.errors.armed = true;
 }

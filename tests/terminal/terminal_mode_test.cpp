@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/core.h"
-#include "app/keys.h"
-#include "app/system.h"
+#include "core/keys.h"
+#include "core/system.h"
 #include "screen/divider.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
@@ -22,14 +22,14 @@ namespace {
 using screen::CursorPosition;
 using screen::TerminalPage;
 
-const std::string Repeat(app::KeyRepeat);
-const std::string Quit(app::KeyEscape);
-const std::string Backspace(app::KeyBackspace);
+const std::string Repeat(core::KeyRepeat);
+const std::string Quit(core::KeyEscape);
+const std::string Backspace(core::KeyBackspace);
 
 // An extended key is pressed as one key; any other text is typed key by key.
 void script(support::FakePlatform& platform, const std::vector<std::string>& keys) {
     for (const std::string& key : keys) {
-        if (app::isExtended(key)) {
+        if (core::isExtended(key)) {
             platform.press(key);
         } else {
             platform.type(key);
@@ -77,8 +77,8 @@ TEST(TerminalModeWire, TypedKeysPutTheirBytesOnTheWire) {
         {"move 10 and Enter", {"move 10\r"}, "\x4d\x4f\x56\x45\x20\x31\x30\x0d"},
         {"Enter alone", {"\r"}, "\r"},
         {"an arrow key inside an instruction",
-         {"a", std::string(app::KeyUp), "b\r"},
-         "A" + std::string(app::KeyUp) + "B\r"},
+         {"a", std::string(core::KeyUp), "b\r"},
+         "A" + std::string(core::KeyUp) + "B\r"},
         {"Tab and Ctrl-Enter go as typed", {"a\tb\n\r"}, "A\tB\n\r"},
         {"Alt-R before anything was sent", {Repeat, "x\r"}, "X\r"},
         {"Alt-R twice after a send", {"go\r", Repeat, Repeat}, "GO\rGO\rGO\r"},
@@ -127,7 +127,7 @@ TEST_F(TerminalModeTest, EchoesEveryKeyAndEachRepeatOnARowOfItsOwn) {
         EXPECT_EQ(left(5), "MOVE 10");
         expectCursor(system, 6, 1, "after a second repeat");
     });
-    platform.type("a").press(app::KeyUp).then([&] {
+    platform.type("a").press(core::KeyUp).then([&] {
         EXPECT_EQ(system.console.cell(TerminalPage, 6, 2).character, 0);
         EXPECT_EQ(system.console.cell(TerminalPage, 6, 3).character, 'H');
     });
@@ -194,7 +194,7 @@ TEST_F(TerminalModeTest, AnInstructionTypedDuringAFloodGoesOutBetweenTheBatches)
 }
 
 TEST_F(TerminalModeTest, SwitchKeyLeavesWithThePartlyTypedInstructionDropped) {
-    platform.type("bc").press(app::KeyF6);
+    platform.type("bc").press(core::KeyF6);
     EXPECT_TRUE(visit());
     EXPECT_EQ(wire(), "");
     EXPECT_TRUE(system.keyboard.switchRequested);
@@ -224,7 +224,7 @@ struct PendingWrapCase {
 TEST(TerminalModePendingWrap, TheNextKeyStillStartsANewRow) {
     const std::vector<PendingWrapCase> cases = {
         {"nothing in between", {}, false},
-        {"the help window", {std::string(app::KeyF1), "q"}, false},
+        {"the help window", {std::string(core::KeyF1), "q"}, false},
         {"leaving and coming back", {Quit}, true},
     };
     for (const PendingWrapCase& c : cases) {
@@ -296,7 +296,7 @@ TEST_F(TerminalModeTest, BackspaceStepsLeftBlanksTheCellAndShortensTheText) {
         screen::writeText(system, std::string(79, '#'));
         screen::moveCursor(system, 5, c.startColumn);
         std::string text = c.text;
-        app::Key key(app::KeyBackspace);
+        core::Key key(core::KeyBackspace);
         terminal::backspaceEntry(system, text, key, c.minColumn);
         EXPECT_EQ(text, c.left) << c.label;
         EXPECT_TRUE(key.empty()) << c.label;

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/fault_codes.h"
+#include "core/fault_codes.h"
 #include "platform/serial_device.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/serial_receive.h"
@@ -38,12 +38,12 @@ std::unique_ptr<TermiosSerialDevice> openCom2() {
     settings.baud = 9600;
     std::unique_ptr<TermiosSerialDevice> device;
     const platform::SerialStatus status = TermiosSerialDevice::open(settings, device);
-    EXPECT_EQ(app::errorCodeOf(status), 0) << "errno " << status.osError;
+    EXPECT_EQ(core::errorCodeOf(status), 0) << "errno " << status.osError;
     return device;
 }
 
 std::string exchange(TermiosSerialDevice& device, const std::string& sent, std::size_t expected) {
-    EXPECT_EQ(app::errorCodeOf(device.send(sent, 1000, 1000)), 0);
+    EXPECT_EQ(core::errorCodeOf(device.send(sent, 1000, 1000)), 0);
     std::string received;
     EXPECT_EQ(receiveAtLeast(device, expected, received, GenerousMs), 0);
     return received;
@@ -99,12 +99,12 @@ TEST(ControllerSimTest, HangsUpAfterTheCountedInstructionOnceItsAnswerIsRead) {
     auto device = openCom2();
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(exchange(*device, "\r", 4), "OK\r\n");
-    ASSERT_EQ(app::errorCodeOf(device->send("LAST\r", 1000, 1000)), 0);
+    ASSERT_EQ(core::errorCodeOf(device->send("LAST\r", 1000, 1000)), 0);
     std::string received;
     EXPECT_EQ(receiveAtLeast(*device, 1000, received, GenerousMs), 57);
     EXPECT_EQ(received, "OK\r\n") << "the answer is read before the line goes";
-    EXPECT_EQ(device->lastFault(), platform::SerialFault::DeviceGone);
     EXPECT_EQ(device->waitDescriptor(), -1);
+    EXPECT_EQ(device->receive(received).fault, platform::SerialFault::DeviceGone);
     EXPECT_EQ(simulator.awaitExit(), 0);
     EXPECT_FALSE(linkExists("COM2"));
 }
@@ -117,7 +117,7 @@ TEST(ControllerSimTest, ReconnectsAfterAHangUpOnSignal) {
     settings.portNumber = 1;
     std::unique_ptr<TermiosSerialDevice> device;
     const platform::SerialStatus status = TermiosSerialDevice::open(settings, device);
-    ASSERT_EQ(app::errorCodeOf(status), 0) << status.osError;
+    ASSERT_EQ(core::errorCodeOf(status), 0) << status.osError;
     EXPECT_EQ(exchange(*device, "\r", 4), "OK\r\n");
 
     simulator.signal(SIGUSR1);

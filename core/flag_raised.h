@@ -2,7 +2,7 @@
 // restart unwinding through it included.
 #pragma once
 
-namespace app {
+namespace core {
 
 class FlagRaised {
 public:
@@ -15,4 +15,4 @@ private:
     bool& flag_;
 };
 
-}  // namespace app
+}  // namespace core

@@ -6,7 +6,7 @@
 // where the operation is called.
 #pragma once
 
-#include "app/app_state.h"
+#include "core/core_state.h"
 #include "filemode/file_mode_state.h"
 #include "platform/platform.h"
 #include "screen/console.h"
@@ -16,7 +16,7 @@
 #include "terminal/terminal_state.h"
 
 struct System {
-    // Settings start as the defaults.
+    // Every record as it is new: the settings as the defaults.
     explicit System(platform::Platform& host);
 
     platform::Platform& platform;
@@ -24,9 +24,11 @@ struct System {
     // app
     int currentPage = 0;  // the page of the active activity, 0 before the menu
     screen::CursorPosition menuCursor;
-    app::KeyboardState keyboard;
-    app::EventCore events;
-    app::ErrorState errors;
+
+    // core
+    core::KeyboardState keyboard;
+    core::EventCore events;
+    core::ErrorState errors;
 
     // screen
     screen::Console console;

@@ -1,8 +1,8 @@
-#include "app/fault_codes.h"
+#include "core/fault_codes.h"
 
-#include "app/error_codes.h"
+#include "core/error_codes.h"
 
-namespace app {
+namespace core {
 
 int errorCodeOf(const platform::FileStatus& status) {
     using platform::FileFault;
@@ -41,4 +41,4 @@ int errorCodeOf(const platform::SerialStatus& status) {
     return DeviceIoError;
 }
 
-}  // namespace app
+}  // namespace core

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/events.h"
-#include "app/keyboard.h"
-#include "app/system.h"
+#include "core/events.h"
+#include "core/keyboard.h"
+#include "core/system.h"
 #include "terminal/terminal_mode.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/mode_session.h"
@@ -46,10 +46,10 @@ protected:
 TEST_F(FramesTest, AKeyWaitingToBeReadHoldsBackTheFrameOfLongWork) {
     platform.framesDue = true;
     platform.pressNow("x");
-    app::handleEvents(system);
+    core::handleEvents(system);
     EXPECT_EQ(platform.frames, 0) << "a frame went out before the key was read";
-    EXPECT_EQ(app::pollKey(system), "x");
-    app::handleEvents(system);
+    EXPECT_EQ(core::pollKey(system), "x");
+    core::handleEvents(system);
     EXPECT_EQ(platform.frames, 1);
 }
 

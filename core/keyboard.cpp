@@ -1,16 +1,16 @@
-#include "app/keyboard.h"
+#include "core/keyboard.h"
 
-#include "app/events.h"
-#include "app/system.h"
-#include "screen/help.h"
+#include "core/events.h"
+#include "core/system.h"
 
-namespace app {
+namespace core {
 
 namespace {
 
 // A hot key that is on is taken out of the input and marked pending.
 bool takenAsHotKey(EventSource& hotKey, std::string_view key, std::string_view hotKeyText) {
-    if (key != hotKeyText || !hotKey.bound || hotKey.state != EventState::On) return false;
+    if (key != hotKeyText || hotKey.handler == nullptr || hotKey.state != EventState::On)
+        return false;
     hotKey.pending = true;
     return true;
 }
@@ -75,24 +75,6 @@ Key waitForKey(System& system) {
     }
 }
 
-void bindHotKeys(System& system) {
-    system.events.helpKey.bound = true;
-    system.events.switchKey.bound = true;
-    setEventState(system.events.helpKey, EventState::On);
-    setEventState(system.events.switchKey, EventState::On);
-}
-
-void onHelpKey(System& system) {
-    setEventState(system.events.helpKey, EventState::Off);
-    switch (system.currentPage) {
-        case screen::MenuPage: screen::showGeneralHelp(system); break;
-        case screen::FilePage: screen::showFileHelp(system); break;
-        case screen::TerminalPage: screen::showTerminalHelp(system); break;
-        default: break;
-    }
-    setEventState(system.events.helpKey, EventState::On);
-}
-
 void onSwitchKey(System& system) {
     setEventState(system.events.switchKey, EventState::Off);
     switch (system.currentPage) {
@@ -109,4 +91,4 @@ void onSwitchKey(System& system) {
     setEventState(system.events.switchKey, EventState::On);
 }
 
-}  // namespace app
+}  // namespace core

@@ -1,17 +1,17 @@
-#include "app/errors.h"
+#include "core/errors.h"
 
 #include <string>
 #include <utility>
 
-#include "app/error_codes.h"
-#include "app/flag_raised.h"
-#include "app/keyboard.h"
-#include "app/system.h"
+#include "core/error_codes.h"
+#include "core/flag_raised.h"
+#include "core/keyboard.h"
+#include "core/system.h"
 #include "screen/layout.h"
 #include "screen/number_text.h"
 #include "screen/screen_ops.h"
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -119,4 +119,4 @@ void reportError(System& system, int code, std::string_view detail) {
     if (restart) throw Restart{};
 }
 
-}  // namespace app
+}  // namespace core

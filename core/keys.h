@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace core {
 
 using Key = std::string;
 
@@ -36,4 +36,4 @@ inline bool isExtended(std::string_view key) {
     return !key.empty() && key[0] == '\0';
 }
 
-}  // namespace app
+}  // namespace core

@@ -1,11 +1,13 @@
-// Keyboard input and the F1/F6 hot keys.
+// Keyboard input and the F1/F6 hot keys. A hot key is bound to its handler from above (the
+// start-up binds the help windows' onHelpKey to F1 and onSwitchKey to F6); until then, and
+// while it is off, it is an ordinary key.
 #pragma once
 
-#include "app/keys.h"
+#include "core/keys.h"
 
 struct System;
 
-namespace app {
+namespace core {
 
 // Moves the keys the platform has into `waiting`, the system's one queue of keys; F1 and
 // F6 presses whose hot key is on are taken out and marked pending instead.
@@ -28,10 +30,7 @@ Key readAnswerKey(System& system);
 // requested switch does not end the wait.
 Key waitForKey(System& system);
 
-// Binds onHelpKey to F1 and onSwitchKey to F6, then switches F1 on, then F6.
-void bindHotKeys(System& system);
-
-void onHelpKey(System& system);
+// The F6 handler: on the terminal or the file page, requests the switch to the other mode.
 void onSwitchKey(System& system);
 
-}  // namespace app
+}  // namespace core

@@ -2,7 +2,7 @@
 // the error handler shows the message that belongs to it.
 #pragma once
 
-namespace app {
+namespace core {
 
 enum ErrorCode : int {
     IllegalFunctionCall = 5,  // an argument outside its range (a row, column, colour)
@@ -23,4 +23,4 @@ enum ErrorCode : int {
     PathNotFound = 76,    // a directory named in a path does not exist
 };
 
-}  // namespace app
+}  // namespace core

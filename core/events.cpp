@@ -1,26 +1,25 @@
-#include "app/events.h"
+#include "core/events.h"
 
-#include "app/flag_raised.h"
-#include "app/keyboard.h"
-#include "app/system.h"
+#include "core/flag_raised.h"
+#include "core/keyboard.h"
+#include "core/system.h"
 #include "screen/shown_frame.h"
 #include "serial/channel.h"
-#include "serial/receive_display.h"
 
-namespace app {
+namespace core {
 
 namespace {
 
 bool ready(const EventSource& source) {
-    return source.pending && source.bound && source.state == EventState::On && !source.running;
+    return source.pending && source.handler != nullptr && source.state == EventState::On &&
+           !source.running;
 }
 
-template <typename Handler>
-bool runIfReady(System& system, EventSource& source, Handler handler) {
+bool runIfReady(System& system, EventSource& source) {
     if (!ready(source)) return false;
     source.pending = false;
     FlagRaised running(source.running);
-    handler(system);
+    source.handler(system);
     return true;
 }
 
@@ -35,17 +34,17 @@ void takeInInput(System& system) {
 // replies cannot hold back an instruction typed to stop the controller).
 void runReadyHandlersOnce(System& system) {
     EventCore& events = system.events;
-    if (runIfReady(system, events.helpKey, onHelpKey)) {
+    if (runIfReady(system, events.helpKey)) {
         events.sinceFrame.keys = true;
         takeInInput(system);
     }
-    if (runIfReady(system, events.switchKey, onSwitchKey)) {
+    if (runIfReady(system, events.switchKey)) {
         events.sinceFrame.keys = true;
         takeInInput(system);
     }
     if (events.receiveHolds > 0) return;
     for (EventSource& receive : events.receive) {
-        if (runIfReady(system, receive, serial::displayReceived)) events.sinceFrame.replies = true;
+        if (runIfReady(system, receive)) events.sinceFrame.replies = true;
     }
 }
 
@@ -78,6 +77,13 @@ bool anyHandlerReady(const System& system) {
     return false;
 }
 
+// Pushes a frame, or holds back one of replies alone, and sleeps.
+void sleepUntilInput(System& system) {
+    const bool held = frameHeld(system);
+    if (!held) present(system);
+    system.platform.wait(system.channel.device.get(), held);
+}
+
 }  // namespace
 
 void setEventState(EventSource& source, EventState state) {
@@ -101,12 +107,6 @@ void waitForInput(System& system) {
     sleepUntilInput(system);
 }
 
-void sleepUntilInput(System& system) {
-    const bool held = frameHeld(system);
-    if (!held) present(system);
-    system.platform.wait(system.channel.device.get(), held);
-}
-
 void noteKeyRead(System& system) {
     system.events.sinceFrame.keys = true;
 }
@@ -119,4 +119,4 @@ ReceiveHold::~ReceiveHold() {
     --system_.events.receiveHolds;
 }
 
-}  // namespace app
+}  // namespace core

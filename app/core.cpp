@@ -1,9 +1,13 @@
+#include "app/core.h"
+
 #include <string>
 
-#include "app/core.h"
-#include "app/errors.h"
-#include "app/keyboard.h"
-#include "app/system.h"
+#include "app/main_menu.h"
+#include "core/errors.h"
+#include "core/events.h"
+#include "core/keyboard.h"
+#include "core/system.h"
+#include "screen/help.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "serial/channel.h"
@@ -48,7 +52,7 @@ void preparePages(System& system) {
 // Waits for any key, Esc included; the key is not acted on.
 void startUpWait(System& system) {
     screen::writeText(system, StartUpWaitText);
-    waitForKey(system);
+    core::waitForKey(system);
     screen::writeLine(system, "");
 }
 
@@ -60,7 +64,7 @@ int runProgram(System& system) {
             startUp(system);
             closeAllChannels(system);
             return 0;
-        } catch (const Restart&) {
+        } catch (const core::Restart&) {
             // Everything in progress is abandoned; the set-up runs again.
             if (platform::SessionLog* log = system.platform.sessionLog())
                 log->writeLine(RestartMark, "restart");
@@ -82,17 +86,25 @@ void initialiseSystem(System& system) {
     system.console.reset();  // 80 x 25 colour text mode
     closeAllChannels(system);
     {
-        FailureContext context(system, std::string("loading ") + settings::SettingsFileName);
+        core::FailureContext context(system, std::string("loading ") + settings::SettingsFileName);
         settings::loadSettings(system);
     }
     settings::applyColors(system);
     {
-        FailureContext context(system, std::string("drawing the screen in the colours of ") +
-                                           settings::SettingsFileName);
+        core::FailureContext context(system, std::string("drawing the screen in the colours of ") +
+                                                 settings::SettingsFileName);
         preparePages(system);
     }
     system.errors.armed = true;
     bindHotKeys(system);
+}
+
+void bindHotKeys(System& system) {
+    core::EventCore& events = system.events;
+    events.helpKey.handler = screen::onHelpKey;
+    events.switchKey.handler = core::onSwitchKey;
+    core::setEventState(events.helpKey, core::EventState::On);
+    core::setEventState(events.switchKey, core::EventState::On);
 }
 
 void closeAllChannels(System& system) {

@@ -4,10 +4,11 @@
 #include <functional>
 #include <vector>
 
-#include "app/errors.h"
-#include "app/keyboard.h"
-#include "app/keys.h"
-#include "app/system.h"
+#include "app/core.h"
+#include "core/errors.h"
+#include "core/keyboard.h"
+#include "core/keys.h"
+#include "core/system.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "settings/settings_file.h"
@@ -29,7 +30,7 @@ TEST(ErrorMessage, ByCode) {
         {76, "path not found"},       {69, "ERROR NUMBER  69"},
         {59, "ERROR NUMBER  59"},     {255, "ERROR NUMBER  255"},
     };
-    for (const Case& c : cases) EXPECT_EQ(app::errorMessage(c.code), c.message);
+    for (const Case& c : cases) EXPECT_EQ(core::errorMessage(c.code), c.message);
 }
 
 class ErrorHandlerTest : public ::testing::Test {
@@ -50,7 +51,7 @@ protected:
 TEST_F(ErrorHandlerTest, ShowsTheMessageOnRow25NotesFileCodesAndGoesOn) {
     platform.then([&] { shown = row25(); }).press("\r");
     const auto bells = system.console.bellCount();
-    app::reportError(system, 53);
+    core::reportError(system, 53);
     EXPECT_EQ(shown, "file not found.. press any key to continue");
     EXPECT_EQ(system.console.bellCount(), bells + 1);
     EXPECT_EQ(system.errors.lastFileError, 53);
@@ -71,7 +72,7 @@ TEST_F(ErrorHandlerTest, MessageIsInPromptColoursFromColumn1) {
             shown = row25();
         })
         .press("\r");
-    app::reportError(system, 69);
+    core::reportError(system, 69);
     EXPECT_EQ(shown, "ERROR NUMBER  69.. press any key to continue");
     EXPECT_EQ(system.errors.lastFileError, 0);
 }
@@ -83,7 +84,7 @@ TEST_F(ErrorHandlerTest, InsideACallersPromptTheCursorGoesBackToRow25AndTheWorkA
     screen::openPrompt(system, row, column);
     screen::writeText(system, " Open file -> NAME");
     platform.press("\r");
-    app::reportError(system, 53);
+    core::reportError(system, 53);
     EXPECT_EQ(row25(), "") << "the caller's prompt text is gone";
     EXPECT_EQ(system.console.cursorRow(), 25);
     EXPECT_EQ(system.console.cursorColumn(), 19);
@@ -91,7 +92,7 @@ TEST_F(ErrorHandlerTest, InsideACallersPromptTheCursorGoesBackToRow25AndTheWorkA
     EXPECT_EQ(system.console.scrollBottom(), screen::workBottom);
     EXPECT_EQ(system.console.foreground(), 7);
     EXPECT_EQ(system.console.background(), 1);
-    EXPECT_EQ(system.events.receive[1].state, app::EventState::On);
+    EXPECT_EQ(system.events.receive[1].state, core::EventState::On);
 }
 
 TEST_F(ErrorHandlerTest, RestartsAfterCode57OrAQuitAnswer) {
@@ -100,9 +101,9 @@ TEST_F(ErrorHandlerTest, RestartsAfterCode57OrAQuitAnswer) {
         std::string answer;
     };
     for (const Case& c :
-         std::vector<Case>{{57, "\r"}, {53, "\x1b"}, {24, std::string(app::KeyQuit)}}) {
+         std::vector<Case>{{57, "\r"}, {53, "\x1b"}, {24, std::string(core::KeyQuit)}}) {
         platform.press(c.answer);
-        EXPECT_THROW(app::reportError(system, c.code), app::Restart) << c.code;
+        EXPECT_THROW(core::reportError(system, c.code), core::Restart) << c.code;
         EXPECT_FALSE(system.errors.atWork);
     }
 }
@@ -110,13 +111,13 @@ TEST_F(ErrorHandlerTest, RestartsAfterCode57OrAQuitAnswer) {
 TEST_F(ErrorHandlerTest, APendingSwitchDoesNotAnswerTheMessageTheOperatorDoes) {
     system.keyboard.switchRequested = true;
     platform.then([&] { shown = row25(); }).press("\r");
-    app::reportError(system, 5);
+    core::reportError(system, 5);
     EXPECT_EQ(shown, "illegal function call.. press any key to continue");
     EXPECT_TRUE(platform.scriptDone()) << "the operator's key was taken";
     EXPECT_TRUE(system.keyboard.switchRequested) << "the switch stays pending";
 
     platform.press("\x1b");
-    EXPECT_THROW(app::reportError(system, 5), app::Restart) << "Esc still restarts";
+    EXPECT_THROW(core::reportError(system, 5), core::Restart) << "Esc still restarts";
 }
 
 struct CursorCase {
@@ -169,7 +170,7 @@ TEST_F(ErrorHandlerTest, PutsTheCursorBackExactly) {
         support::showWorkPage(system, screen::MenuPage);
         c.place(system);
         platform.press("\r");
-        ASSERT_NO_THROW(app::reportError(system, 5)) << c.label;
+        ASSERT_NO_THROW(core::reportError(system, 5)) << c.label;
         const screen::CursorState cursor = system.console.cursorState();
         EXPECT_EQ(cursor.row, c.cursor.row) << c.label;
         EXPECT_EQ(cursor.column, c.cursor.column) << c.label;
@@ -181,25 +182,25 @@ TEST_F(ErrorHandlerTest, PutsTheCursorBackExactly) {
 
 TEST_F(ErrorHandlerTest, HelpKeyPressedDuringTheMessageWaitsUntilItIsGone) {
     app::bindHotKeys(system);
-    platform.press(app::KeyF1).press("\r");
-    app::reportError(system, 53);
+    platform.press(core::KeyF1).press("\r");
+    core::reportError(system, 53);
     EXPECT_TRUE(system.events.helpKey.pending);
 }
 
 TEST_F(ErrorHandlerTest, UnarmedOrNestedFailuresEndTheProgram) {
     system.errors.armed = false;
     try {
-        app::FailureContext context(system, "loading KORVEX.DAT");
-        app::reportError(system, 75);
+        core::FailureContext context(system, "loading KORVEX.DAT");
+        core::reportError(system, 75);
         FAIL() << "no FatalError";
-    } catch (const app::FatalError& error) {
+    } catch (const core::FatalError& error) {
         EXPECT_EQ(error.code, 75);
         EXPECT_NE(error.message.find("KORVEX.DAT"), std::string::npos);
         EXPECT_NE(error.message.find("path to filename not found"), std::string::npos);
     }
     system.errors.armed = true;
     system.errors.atWork = true;
-    EXPECT_THROW(app::reportError(system, 5), app::FatalError);
+    EXPECT_THROW(core::reportError(system, 5), core::FatalError);
 }
 
 }  // namespace

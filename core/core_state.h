@@ -1,15 +1,20 @@
-// The application core's records: the keyboard's queue and hot-key flags, the event
+// The event core's records: the keyboard's queue and hot-key flags, the event
 // sources, and the error handler's state. Plain data; the operations on them are in
-// app/keyboard.h, app/events.h and app/errors.h.
+// core/keyboard.h, core/events.h and core/errors.h.
 #pragma once
 
 #include <array>
 #include <deque>
 #include <string>
 
-#include "app/keys.h"
+#include "core/keys.h"
 
-namespace app {
+struct System;
+
+namespace core {
+
+// What an event runs: the operation bound to its source.
+using EventHandler = void (*)(System& system);
 
 struct KeyboardState {
     std::deque<Key> waiting;  // the one queue of keys taken from the platform, not yet read
@@ -21,9 +26,9 @@ enum class EventState { Off, Stopped, On };
 
 struct EventSource {
     EventState state = EventState::Off;
-    bool bound = false;    // a handler is attached
-    bool pending = false;  // an event waits for its handler
-    bool running = false;  // the handler is at work
+    EventHandler handler = nullptr;  // bound from above; none: no event runs (F1, F6 plain keys)
+    bool pending = false;            // an event waits for its handler
+    bool running = false;            // the handler is at work
 };
 
 // What the screen has taken in since the last frame went out, for when the next one goes.
@@ -51,4 +56,4 @@ struct ErrorState {
     std::string activity;  // what was under way, named in an end-of-program message
 };
 
-}  // namespace app
+}  // namespace core

@@ -8,7 +8,7 @@
 
 struct System;
 
-namespace app {
+namespace core {
 
 // Thrown by reportError to restart the system; caught around startUp.
 struct Restart {};
@@ -44,4 +44,4 @@ std::string errorMessage(int code);
 // knows that the prompt line cannot hold (the device and the system's reason).
 void reportError(System& system, int code, std::string_view detail = {});
 
-}  // namespace app
+}  // namespace core

@@ -1,18 +1,34 @@
-// The event core. Three kinds of source raise events: the F1 key, the F6 key and the
-// arrival of serial data on port 1 or 2. Each source is on (its handler runs at the next
-// handling point), stopped (an event is remembered and handled once the source is on
-// again) or off (events are dropped; F1 and F6 are then ordinary keys).
+// The event core, the floor that the screen and the activities stand on. Every key wait
+// and every long loop is a handling point here: it takes in the keys (core/keyboard) and
+// the replies (serial/channel's takeInReceived), runs the handlers of the events, and
+// decides when a frame goes to the platform. Every failure reaches the error handler
+// (core/errors), which returns to the next step or throws Restart to the top (app/core).
+// Owns: the key queue and the switch flags, the event sources and the error handler's
+// state (core/core_state.h), and System, which gathers the records of every folder
+// (core/system.h). Calls: the platform's keys, waits and frames (made from the console
+// model by screen/shown_frame), whose faults become the system's codes here
+// (core/fault_codes); the handlers bound to the sources from above; and two floors above
+// it, named with their reasons in tools/check-includes.sh: the prompt line of screen/ for
+// the error messages, and serial/channel for the intake at every handling point.
+//
+// Events. Three kinds of source raise events: the F1 key, the F6 key and the arrival of
+// serial data on port 1 or 2. Each runs the handler bound to it: F1 the help window of the
+// page (screen/help's onHelpKey) and F6 the switch (onSwitchKey), both bound by the
+// start-up (app/core), and a port's data the receive display (serial/receive_display),
+// attached by the port dialog. Each source is on (its handler runs at the next handling
+// point), stopped (an event is remembered and handled once the source is on again) or off
+// (events are dropped; F1 and F6 are then ordinary keys).
 //
 // Handling points are every key wait and the loops that wait or run long. A handler
 // never runs nested in itself, but another source may interrupt it at its own handling
 // points. While the error handler is at work nothing is handled.
 #pragma once
 
-#include "app/app_state.h"
+#include "core/core_state.h"
 
 struct System;
 
-namespace app {
+namespace core {
 
 // Sets a source's state; off drops a remembered event.
 void setEventState(EventSource& source, EventState state);
@@ -35,11 +51,6 @@ void handleEvents(System& system);
 // test their own condition, waitForInput.
 void waitForInput(System& system);
 
-// Pushes or holds the frame and sleeps as waitForInput does, whether or not a handler is
-// ready: for a wait that is no handling point, which takes in keys and replies itself and
-// leaves the handlers for later.
-void sleepUntilInput(System& system);
-
 // Marks a key read, so that the next wait draws its echo at once.
 void noteKeyRead(System& system);
 
@@ -55,4 +66,4 @@ private:
     System& system_;
 };
 
-}  // namespace app
+}  // namespace core

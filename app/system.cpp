@@ -1,5 +1,0 @@
-#include "app/system.h"
-
-#include "settings/settings.h"
-
-System::System(platform::Platform& host) : platform(host), settings(settings::defaultSettings()) {}

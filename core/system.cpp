@@ -1,0 +1,3 @@
+#include "core/system.h"
+
+System::System(platform::Platform& host) : platform(host) {}
