@@ -94,6 +94,11 @@ int inPcOrder(int terminalColor) {
 
 }  // namespace
 
+bool TerminalCaps::canInsertCharacter() const {
+    return !insertOneCharacter(*this).empty() ||
+           (!enterInsertMode.empty() && !exitInsertMode.empty());
+}
+
 bool loadTerminalCaps(const char* type, TerminalCaps& caps) {
     int status = 0;
     if (setupterm(type, -1, &status) != 0) return false;

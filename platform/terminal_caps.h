@@ -77,6 +77,12 @@ struct TerminalCaps {
     }
     // Writing the last column of the screen's last row would scroll it.
     bool lastCellScrolls() const { return autoMargins && !wrapGlitch && autowrapOff.empty(); }
+    // A character can be put in front of the one under the cursor (ich1, ich or insert mode).
+    bool canInsertCharacter() const;
+    // sgr0 also switches the alternate character set off.
+    bool resetEndsGraphics() const {
+        return !exitGraphics.empty() && attributesOff.find(exitGraphics) != std::string::npos;
+    }
 };
 
 // Reads the entry of the terminal type `type` (TERM). False when terminfo has none.

@@ -4,7 +4,7 @@
 // (UTF-8) in a UTF-8 locale, else in ASCII and the terminal's alternate character set
 // (platform/glyph_set.h); PC colours go to the terminal's 16 colours in PC order (with
 // fewer than 16, the bright forms are the dark ones in bold; without colours, see
-// cellLook); blinking cells blink. A terminal smaller than 80 x 25 shows a notice of the
+// platform/looks.h); blinking cells blink. A terminal smaller than 80 x 25 shows a notice of the
 // size needed, and how to get it, until it is made large enough; what is typed meanwhile
 // is not the console's (see showingNotice).
 //
