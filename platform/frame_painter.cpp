@@ -93,9 +93,9 @@ void FramePainter::applyScroll(const ScrollStep& step, const TerminalFrame& fram
         setPen(blankingLook(caps_.depth, incoming), incoming, out);
         out += scrollUp(caps_, step.count);
         cursorKnown_ = false;
-        // Without the wrap glitch a character in the last column of the region's bottom row
-        // would scroll it: the region is the whole screen again at once.
-        if (caps_.autoMargins && !caps_.wrapGlitch) setRegion(0, rows_ - 1, out);
+        // A character in the last column of the region's bottom row would scroll it: the
+        // region is the whole screen again at once.
+        if (caps_.lastCellScrolls()) setRegion(0, rows_ - 1, out);
     } else {
         // Deleting at the top and inserting above the bottom leaves the rows below as
         // they were.

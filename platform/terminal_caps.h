@@ -1,6 +1,8 @@
 // What a terminal can do, read once from its terminfo entry, and the bytes of each of its
 // controls. Plain data and pure functions of it: nothing here writes to the terminal, so
-// that the frame painter (platform/frame_painter) can be run on any type in a test.
+// that the frame painter (platform/frame_painter) can be run on any type in a test. Each
+// fact the renderer and the painter act on is decided here once: whether writing the last
+// cell scrolls, whether autowrap goes off, whether a character can be inserted.
 #pragma once
 
 #include <array>
@@ -75,8 +77,15 @@ struct TerminalCaps {
         return (!insertLine.empty() || !insertLines.empty()) &&
                (!deleteLine.empty() || !deleteLines.empty());
     }
-    // Writing the last column of the screen's last row would scroll it.
-    bool lastCellScrolls() const { return autoMargins && !wrapGlitch && autowrapOff.empty(); }
+    // Autowrap is switched off while the screen is the program's (rmam at the start, smam
+    // at the end) where a character in the last column would move the cursor on at once
+    // and the terminal can switch that off.
+    bool autowrapSwitchedOff() const { return autoMargins && !wrapGlitch && !autowrapOff.empty(); }
+    // Writing the last column of the scroll region's bottom row scrolls the region: the
+    // cursor moves on at once and autowrap stays on. The screen's bottom-right cell is
+    // then written by inserting, and a scroll region goes back to the whole screen as soon
+    // as it has scrolled.
+    bool lastCellScrolls() const { return autoMargins && !wrapGlitch && !autowrapSwitchedOff(); }
     // A character can be put in front of the one under the cursor (ich1, ich or insert mode).
     bool canInsertCharacter() const;
     // sgr0 also switches the alternate character set off.

@@ -11,8 +11,9 @@
 // Each frame goes out in one write of only what changed (see FramePainter): rows that
 // moved up are scrolled by the terminal, the pen is left as the last cell needed it. The
 // renderer owns the terminal from construction until stop() (or destruction): the
-// alternate screen, raw key input, the scroll region, attributes and cursor are given
-// back there, and the screen is left cleared with the cursor at its top-left.
+// alternate screen, raw key input, autowrap (switched off where the caps say so), the
+// scroll region, attributes and cursor are given back there, and the screen is left
+// cleared with the cursor at its top-left.
 #pragma once
 
 #include <termios.h>

@@ -1,0 +1,74 @@
+// The terminal facts the renderer and the painter act on, decided once from an entry:
+// whether writing the last cell scrolls, whether autowrap goes off, whether a character
+// can be inserted, whether sgr0 ends the alternate set.
+#include "platform/terminal_caps.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using platform::TerminalCaps;
+
+std::string factsOf(const TerminalCaps& caps) {
+    std::string facts;
+    const auto add = [&](bool holds, const char* fact) {
+        if (holds) facts += (facts.empty() ? "" : ", ") + std::string(fact);
+    };
+    add(caps.lastCellScrolls(), "the last cell scrolls");
+    add(caps.autowrapSwitchedOff(), "autowrap off");
+    add(caps.canInsertCharacter(), "inserts");
+    add(caps.resetEndsGraphics(), "sgr0 ends the graphics set");
+    return facts;
+}
+
+void noXenl(TerminalCaps& caps) {
+    caps.wrapGlitch = false;
+}
+
+struct Case {
+    const char* label;
+    const char* term;
+    std::function<void(TerminalCaps&)> change;  // a terminal the entry does not describe
+    const char* facts;
+};
+
+const Case Cases[] = {
+    {"xterm-256color: the last column waits for the next character", "xterm-256color", nullptr,
+     "inserts, sgr0 ends the graphics set"},
+    {"ansi: the last column moves on at once, no rmam to stop it", "ansi", nullptr,
+     "the last cell scrolls, inserts"},
+    {"vt100: no insertion; its sgr0 shifts the graphics set out", "vt100", nullptr,
+     "sgr0 ends the graphics set"},
+    {"mach: no insertion, the last column moves on at once", "mach", nullptr,
+     "the last cell scrolls"},
+    {"xterm-256color without xenl: autowrap off while the screen is ours", "xterm-256color", noXenl,
+     "autowrap off, inserts, sgr0 ends the graphics set"},
+    {"xterm-256color without xenl and rmam: the last cell scrolls", "xterm-256color",
+     [](TerminalCaps& caps) {
+         noXenl(caps);
+         caps.autowrapOff.clear();
+     },
+     "the last cell scrolls, inserts, sgr0 ends the graphics set"},
+    {"no automatic margins: nothing wraps", "ansi",
+     [](TerminalCaps& caps) { caps.autoMargins = false; }, "inserts"},
+    {"insert mode alone inserts", "xterm-256color",
+     [](TerminalCaps& caps) {
+         caps.insertCharacter.clear();
+         caps.insertCharacters.clear();
+     },
+     "inserts, sgr0 ends the graphics set"},
+};
+
+TEST(TerminalCaps, DecidesEachFactOfTheTerminalOnce) {
+    for (const Case& c : Cases) {
+        TerminalCaps caps;
+        ASSERT_TRUE(platform::loadTerminalCaps(c.term, caps)) << c.term;
+        if (c.change) c.change(caps);
+        EXPECT_EQ(factsOf(caps), c.facts) << c.label;
+    }
+}
+
+}  // namespace
