@@ -119,6 +119,7 @@ void FramePainter::applyScroll(const ScrollStep& step, const TerminalFrame& fram
 
 // The scroll region set; the terminal puts the cursor home.
 void FramePainter::setRegion(int top, int bottom, std::string& out) {
+    beforeMove(out);
     out += setScrollRegion(caps_, top, bottom);
     regionKnown_ = true;
     regionTop_ = top;
@@ -195,6 +196,7 @@ void FramePainter::paintBorder(int border, std::string& out) {
             cursorColumn_ = columns_ - 1;
             if (caps_.canInsertCharacter() && blanks > 0) {
                 moveCursor(row, columns_ - 2, out);
+                setPen(want, std::nullopt, out);  // again, where the move took attributes off
                 insertCharacter([&] { out += ' '; }, out);
             }
             cursorKnown_ = false;
@@ -248,6 +250,7 @@ void FramePainter::cursorPassed(int column) {
 
 void FramePainter::moveCursor(int row, int column, std::string& out) {
     if (cursorKnown_ && cursorRow_ == row && cursorColumn_ == column) return;
+    beforeMove(out);
     std::string best = moveTo(caps_, row, column);
     if (cursorKnown_ && cursorRow_ == row) {
         if (column > cursorColumn_) {
@@ -262,6 +265,14 @@ void FramePainter::moveCursor(int row, int column, std::string& out) {
     cursorKnown_ = true;
     cursorRow_ = row;
     cursorColumn_ = column;
+}
+
+// Before a control that moves the cursor: on a terminal that may not move in attributes,
+// they go off (with the pen all at once). Colours may stay: a clear moves the cursor home
+// in the colours it blanks with.
+void FramePainter::beforeMove(std::string& out) {
+    if (caps_.moveInAttributes || (pen_ && pen_->attributes == 0)) return;
+    resetPen(out);
 }
 
 // The cells from `from` to before `to` as they are shown, when the pen draws them as they

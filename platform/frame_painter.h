@@ -14,7 +14,8 @@
 // character set on and off as the glyphs need it. What an erase leaves is believed as the
 // looks say: blanks in the pen's colours with back-colour erase, else in the terminal's
 // own colours, no attributes; a control that blanks cells goes with a pen of colours
-// alone, since terminals differ in whether blanks take the pen's attributes.
+// alone, since terminals differ in whether blanks take the pen's attributes. On a terminal
+// that may not move the cursor in attributes (no msgr) they go off before each move.
 // No I/O: the renderer writes what paint() gives, in one write.
 #pragma once
 
@@ -65,6 +66,7 @@ private:
     void selectCharacters(const Glyph& glyph, std::string& out);
     bool drawnAsIs(const Glyph& glyph) const;
     void moveCursor(int row, int column, std::string& out);
+    void beforeMove(std::string& out);
     bool rewriteBetween(int row, int from, int to, std::string& fill) const;
     void setPen(const Look& look, const std::optional<TerminalCell>& source, std::string& out);
     void resetPen(std::string& out);

@@ -144,6 +144,7 @@ bool loadTerminalCaps(const char* type, TerminalCaps& caps) {
     caps.autoMargins = flagCap("am");
     caps.wrapGlitch = flagCap("xenl");
     caps.eraseInColor = flagCap("bce");
+    caps.moveInAttributes = flagCap("msgr");
     caps.genericOrHardCopy = flagCap("gn") || flagCap("hc");
     caps.depth = depthOf(caps);
     for (int color = 0; color < 16; ++color) {

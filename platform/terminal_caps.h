@@ -2,7 +2,8 @@
 // controls. Plain data and pure functions of it: nothing here writes to the terminal, so
 // that the frame painter (platform/frame_painter) can be run on any type in a test. Each
 // fact the renderer and the painter act on is decided here once: whether writing the last
-// cell scrolls, whether autowrap goes off, whether a character can be inserted.
+// cell scrolls, whether autowrap goes off, whether the cursor may move in attributes,
+// whether a character can be inserted.
 #pragma once
 
 #include <array>
@@ -65,6 +66,7 @@ struct TerminalCaps {
     bool autoMargins = false;        // am: a character in the last column moves the cursor on
     bool wrapGlitch = false;         // xenl: ... only once another character comes
     bool eraseInColor = false;       // bce: erased cells take the current background
+    bool moveInAttributes = false;   // msgr: the cursor may move while attributes are on
     bool genericOrHardCopy = false;  // gn or hc: no screen to draw on
     ColorDepth depth = ColorDepth::None;
     CharacterSet characters = CharacterSet::Utf8;  // chosen by the renderer, not the entry

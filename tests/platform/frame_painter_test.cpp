@@ -1,9 +1,9 @@
 // The frame painter's round trip: the bytes it sends for each frame, fed into a terminal
 // of the kind each terminal type is (tests/support/recording_terminal: without back-colour
 // erase its erases leave its own colours, with autowrap that moves on at once a character
-// in the last column wraps and may scroll),
-// must show exactly the frame, and nothing may happen there that the painter did not
-// mean. On terminal types that scroll in different ways or not at all, in a UTF-8 locale
+// in the last column wraps and may scroll, without msgr a move in attributes is a fault),
+// must show exactly the frame, and nothing may happen there that the painter did not mean.
+// On terminal types that scroll in different ways or not at all, in a UTF-8 locale
 // and outside one: scrolls of the work area and of other bands, the last cell of the
 // screen, borders, frames at random, and the frames of terminal mode as replies arrive
 // while the operator types. Outside a UTF-8 locale no frame holds a byte above 127.
@@ -94,10 +94,17 @@ const std::vector<TerminalType>& terminalTypes() {
              caps.insertCharacter.clear();
              caps.insertCharacters.clear();
          }},
-        {"vt220 wrapping at once: the last cells inserted, no colours", "vt220",
+        {"vt100 without msgr: attributes off before each move", "vt100",
+         [](TerminalCaps& caps) { caps.moveInAttributes = false; }},
+        {"xterm without msgr: bright as bold, off before each move", "xterm",
+         [](TerminalCaps& caps) { caps.moveInAttributes = false; }},
+        {"vt220 wrapping at once and without msgr: the last cells inserted, "
+         "attributes off before each move",
+         "vt220",
          [](TerminalCaps& caps) {
              caps.wrapGlitch = false;
              caps.autowrapOff.clear();
+             caps.moveInAttributes = false;
          }},
         // Outside a UTF-8 locale.
         {"xterm-256color, C locale: the graphics set designated in and out, ended by sgr0",

@@ -1,7 +1,7 @@
 // The recording terminal that the painter's round trips paint on does what the terminals
 // it stands for do where libvterm is kinder: erases in its own colours without
-// back-colour erase, and wraps at once from the last column (and scrolls there); else it
-// shows what libvterm shows.
+// back-colour erase, wraps at once from the last column (and scrolls there), and tells a
+// cursor move in attributes where that is not safe; else it shows what libvterm shows.
 #include "tests/support/recording_terminal.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +13,10 @@ namespace {
 using support::RecordingTerminal;
 using support::TerminalKind;
 
-constexpr TerminalKind Kind{};  // back-colour erase, the wrap deferred
-constexpr TerminalKind NoErase{false, false};
-constexpr TerminalKind WrapsAtOnce{true, true};
+constexpr TerminalKind Kind{};  // back-colour erase, the wrap deferred, moves in attributes
+constexpr TerminalKind NoErase{false, false, true};
+constexpr TerminalKind WrapsAtOnce{true, true, true};
+constexpr TerminalKind NoMoves{true, false, false};
 
 std::string faults(const RecordingTerminal& terminal) {
     std::string text;
@@ -86,6 +87,26 @@ TEST(RecordingTerminal, WrapsAtOnceFromTheLastColumnScrollingAtTheRegionsBottom)
     EXPECT_EQ(terminal.cell(1, 1).glyph, U' ');  // scrolled away
     EXPECT_EQ(terminal.cursor().row, 24);
     EXPECT_EQ(terminal.cursor().col, 0);
+}
+
+TEST(RecordingTerminal, TellsACursorMoveInAttributesWhereTheTerminalForbidsIt) {
+    struct Case {
+        const char* label;
+        TerminalKind kind;
+        const char* bytes;
+        bool fault;
+    };
+    for (Case c :
+         {Case{"reverse on", NoMoves, "\x1b[7mab\x1b[5;5H", true},
+          Case{"bold on, a column address", NoMoves, "\x1b[1mab\x1b[9G", true},
+          Case{"attributes off first", NoMoves, "\x1b[7mab\x1b[0m\x1b[5;5H", false},
+          Case{"colours alone", NoMoves, "\x1b[44mab\x1b[5;5H", false},
+          Case{"characters written to the last column", NoMoves, "\x1b[1;77H\x1b[5mabcd", false},
+          Case{"a terminal that allows it", Kind, "\x1b[7mab\x1b[5;5H", false}}) {
+        RecordingTerminal terminal(25, 80, c.kind);
+        terminal.feed(c.bytes);
+        EXPECT_EQ(!terminal.faults().empty(), c.fault) << c.label << ": " << faults(terminal);
+    }
 }
 
 }  // namespace

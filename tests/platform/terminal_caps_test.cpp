@@ -1,6 +1,7 @@
 // The terminal facts the renderer and the painter act on, decided once from an entry:
 // whether writing the last cell scrolls, whether autowrap goes off, whether a character
-// can be inserted, whether sgr0 ends the alternate set.
+// can be inserted, whether sgr0 ends the alternate set, whether the cursor may move in
+// attributes.
 #include "platform/terminal_caps.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ std::string factsOf(const TerminalCaps& caps) {
     add(caps.autowrapSwitchedOff(), "autowrap off");
     add(caps.canInsertCharacter(), "inserts");
     add(caps.resetEndsGraphics(), "sgr0 ends the graphics set");
+    add(caps.moveInAttributes, "moves in attributes");
     return facts;
 }
 
@@ -37,29 +39,29 @@ struct Case {
 
 const Case Cases[] = {
     {"xterm-256color: the last column waits for the next character", "xterm-256color", nullptr,
-     "inserts, sgr0 ends the graphics set"},
+     "inserts, sgr0 ends the graphics set, moves in attributes"},
     {"ansi: the last column moves on at once, no rmam to stop it", "ansi", nullptr,
-     "the last cell scrolls, inserts"},
+     "the last cell scrolls, inserts, moves in attributes"},
     {"vt100: no insertion; its sgr0 shifts the graphics set out", "vt100", nullptr,
-     "sgr0 ends the graphics set"},
-    {"mach: no insertion, the last column moves on at once", "mach", nullptr,
+     "sgr0 ends the graphics set, moves in attributes"},
+    {"mach: no msgr, no insertion, the last column moves on at once", "mach", nullptr,
      "the last cell scrolls"},
     {"xterm-256color without xenl: autowrap off while the screen is ours", "xterm-256color", noXenl,
-     "autowrap off, inserts, sgr0 ends the graphics set"},
+     "autowrap off, inserts, sgr0 ends the graphics set, moves in attributes"},
     {"xterm-256color without xenl and rmam: the last cell scrolls", "xterm-256color",
      [](TerminalCaps& caps) {
          noXenl(caps);
          caps.autowrapOff.clear();
      },
-     "the last cell scrolls, inserts, sgr0 ends the graphics set"},
+     "the last cell scrolls, inserts, sgr0 ends the graphics set, moves in attributes"},
     {"no automatic margins: nothing wraps", "ansi",
-     [](TerminalCaps& caps) { caps.autoMargins = false; }, "inserts"},
+     [](TerminalCaps& caps) { caps.autoMargins = false; }, "inserts, moves in attributes"},
     {"insert mode alone inserts", "xterm-256color",
      [](TerminalCaps& caps) {
          caps.insertCharacter.clear();
          caps.insertCharacters.clear();
      },
-     "inserts, sgr0 ends the graphics set"},
+     "inserts, sgr0 ends the graphics set, moves in attributes"},
 };
 
 TEST(TerminalCaps, DecidesEachFactOfTheTerminalOnce) {

@@ -1,5 +1,7 @@
 #include "tests/support/recording_terminal.h"
 
+#include <algorithm>
+
 namespace support {
 
 namespace {
@@ -20,7 +22,7 @@ std::string place(int row, int column) {  // from 0, shown from 1
 }  // namespace
 
 TerminalKind kindOf(const platform::TerminalCaps& caps) {
-    return {caps.eraseInColor, caps.autoMargins && !caps.wrapGlitch};
+    return {caps.eraseInColor, caps.autoMargins && !caps.wrapGlitch, caps.moveInAttributes};
 }
 
 RecordingTerminal::RecordingTerminal(int rows, int columns, TerminalKind kind)
@@ -32,6 +34,7 @@ RecordingTerminal::RecordingTerminal(int rows, int columns, TerminalKind kind)
     vterm_set_utf8(terminal_, 1);
     state_ = vterm_obtain_state(terminal_);
     callbacks_.putglyph = onPutGlyph;
+    callbacks_.movecursor = onMoveCursor;
     callbacks_.moverect = onMoveRect;  // scrolls come as a move and an erase
     callbacks_.erase = onErase;
     callbacks_.settermprop = onTermProp;
@@ -115,7 +118,25 @@ int RecordingTerminal::onPutGlyph(VTermGlyphInfo* info, VTermPos position, void*
     RecordedCell cell = self.pen();
     cell.glyph = info->chars[0] == 0 ? U' ' : info->chars[0];
     self.at(position.row, position.col) = cell;
+    self.lastGlyph_ = position;
     if (position.col + info->width >= self.columns_) self.lastColumnGlyph_ = position;
+    return 1;
+}
+
+int RecordingTerminal::onMoveCursor(VTermPos position, VTermPos, int, void* user) {
+    auto& self = *static_cast<RecordingTerminal*>(user);
+    const std::optional<VTermPos> glyph = self.lastGlyph_;
+    self.lastGlyph_.reset();
+    if (self.wrapping_ || self.kind_.movesInAttributes) return 1;
+    // A character's own advance is no move (in the last column the cursor stays on it).
+    if (glyph && position.row == glyph->row &&
+        position.col == std::min(glyph->col + 1, self.columns_ - 1))
+        return 1;
+    const RecordedCell pen = self.pen();
+    if (!pen.bold && !pen.blink && !pen.reverse) return 1;
+    const std::string on = pen.reverse ? "reverse" : pen.bold ? "bold" : "blinking";
+    self.faults_.push_back("the cursor moved to " + place(position.row, position.col) + " with " +
+                           on + " on: this terminal may not move in attributes");
     return 1;
 }
 

@@ -9,9 +9,10 @@
 // - with autowrap that moves on at once (am without xenl), a character in the last
 //   column puts the cursor at the next row's start at once, scrolling the region from its
 //   bottom row, where libvterm would wait for the next character; autowrap follows the
-//   DEC controls that switch it (CSI ? 7 l, CSI ? 7 h).
+//   DEC controls that switch it (CSI ? 7 l, CSI ? 7 h);
+// - without msgr, the cursor is not to be moved while bold, blinking or reverse is on.
 // What the terminal did that no painter means is recorded as a fault: a scroll that a
-// character in the last column set off.
+// character in the last column set off, a cursor move in attributes.
 #pragma once
 
 #include <vterm.h>
@@ -26,8 +27,9 @@
 namespace support {
 
 struct TerminalKind {
-    bool eraseInColor = true;  // bce
-    bool wrapsAtOnce = false;  // am without xenl
+    bool eraseInColor = true;       // bce
+    bool wrapsAtOnce = false;       // am without xenl
+    bool movesInAttributes = true;  // msgr
 };
 
 // The kind of terminal the entry's flags describe.
@@ -61,6 +63,7 @@ public:
 
 private:
     static int onPutGlyph(VTermGlyphInfo* info, VTermPos position, void* user);
+    static int onMoveCursor(VTermPos position, VTermPos old, int visible, void* user);
     static int onMoveRect(VTermRect destination, VTermRect source, void* user);
     static int onErase(VTermRect rect, int selective, void* user);
     static int onTermProp(VTermProp property, VTermValue* value, void* user);
@@ -85,6 +88,7 @@ private:
     bool autowrap_ = true;
     std::string lastBytes_;                    // the latest few, for the autowrap controls
     std::optional<VTermPos> lastColumnGlyph_;  // a character just put in the last column
+    std::optional<VTermPos> lastGlyph_;        // the latest character put, for its advance
     bool wrapping_ = false;                    // the terminal's own wrap is being applied
     std::optional<VTermRect> wrapScrolled_;    // what it scrolled
 };
