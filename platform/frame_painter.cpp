@@ -16,7 +16,8 @@ void keepShorter(std::string& best, std::string candidate) {
 
 }  // namespace
 
-FramePainter::FramePainter(TerminalCaps caps) : caps_(std::move(caps)), glyphs_(glyphTable(caps_)) {
+FramePainter::FramePainter(TerminalCaps caps)
+    : caps_(std::move(caps)), glyphs_(glyphTable(caps_)), plainPen_(plainPen(caps_)) {
     usesAlternate_ = std::any_of(glyphs_.begin(), glyphs_.end(),
                                  [](const Glyph& glyph) { return glyph.alternate; });
     resize(FrameRows, FrameColumns);
@@ -316,7 +317,7 @@ void FramePainter::setPen(const Look& look, const std::optional<TerminalCell>& s
 
 // The terminal's own pen: no attributes, its own colours.
 void FramePainter::resetPen(std::string& out) {
-    out += caps_.attributesOff;
+    out += plainPen_;
     pen_ = Look{};
     if (usesAlternate_) {
         alternateOn_ = caps_.resetEndsGraphics() ? std::optional<bool>(false) : std::nullopt;

@@ -78,6 +78,7 @@ private:
 
     TerminalCaps caps_;
     GlyphTable glyphs_{};
+    std::string plainPen_;        // the terminal's own pen again (platform/terminal_caps)
     bool usesAlternate_ = false;  // some glyph is in the alternate character set
     int rows_ = FrameRows;
     int columns_ = FrameColumns;

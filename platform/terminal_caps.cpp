@@ -120,6 +120,7 @@ bool loadTerminalCaps(const char* type, TerminalCaps& caps) {
     caps.eraseToLineEnd = stringCap("el");
     caps.clearScreen = stringCap("clear");
     caps.attributesOff = stringCap("sgr0");
+    caps.originalPair = stringCap("op");
     caps.bold = stringCap("bold");
     caps.blink = stringCap("blink");
     caps.reverse = stringCap("rev");
@@ -187,6 +188,12 @@ std::string deleteLines(const TerminalCaps& caps, int count) {
 std::string insertOneCharacter(const TerminalCaps& caps) {
     if (!caps.insertCharacter.empty()) return caps.insertCharacter;
     return formatted(caps.insertCharacters, 1);
+}
+
+std::string plainPen(const TerminalCaps& caps) {
+    if (caps.pcColorOrder && caps.depth != ColorDepth::None)
+        return caps.attributesOff + caps.originalPair;
+    return caps.attributesOff;
 }
 
 const std::string& setForeground(const TerminalCaps& caps, int terminalColor) {

@@ -2,8 +2,8 @@
 // controls. Plain data and pure functions of it: nothing here writes to the terminal, so
 // that the frame painter (platform/frame_painter) can be run on any type in a test. Each
 // fact the renderer and the painter act on is decided here once: whether writing the last
-// cell scrolls, whether autowrap goes off, whether the cursor may move in attributes,
-// whether a character can be inserted.
+// cell scrolls, whether autowrap goes off, how the pen goes back to the terminal's own,
+// whether the cursor may move in attributes, whether a character can be inserted.
 #pragma once
 
 #include <array>
@@ -46,6 +46,7 @@ struct TerminalCaps {
     std::string eraseToLineEnd;    // el
     std::string clearScreen;       // clear: all blank, cursor home
     std::string attributesOff;     // sgr0
+    std::string originalPair;      // op: the terminal's own colours again
     std::string bold;
     std::string blink;
     std::string reverse;
@@ -108,6 +109,10 @@ std::string scrollUp(const TerminalCaps& caps, int count);  // at the region's b
 std::string insertLines(const TerminalCaps& caps, int count);
 std::string deleteLines(const TerminalCaps& caps, int count);
 std::string insertOneCharacter(const TerminalCaps& caps);  // empty: the terminal cannot
+// The terminal's own pen again: attributes off, its own colours. sgr0 does both where the
+// colours are ECMA-48's (setaf, setab), since SGR 0 ends them with the attributes; colours
+// set by other controls (setf, setb) may outlast it, so op follows there.
+std::string plainPen(const TerminalCaps& caps);
 const std::string& setForeground(const TerminalCaps& caps, int terminalColor);  // 0-15
 const std::string& setBackground(const TerminalCaps& caps, int terminalColor);
 

@@ -158,7 +158,7 @@ void takeSize(int& rows, int& columns) {
 // switch) is thus left blank, not showing the console's last frame under the shell; on the
 // others the cleared alternate screen is left unseen.
 std::string restoreFor(const TerminalCaps& caps, int rows) {
-    std::string text = caps.attributesOff;
+    std::string text = plainPen(caps);
     if (caps.characters == CharacterSet::AlternateCharacters) text += caps.exitGraphics;
     text += setScrollRegion(caps, 0, rows - 1);
     if (caps.autowrapSwitchedOff()) text += caps.autowrapOn;
@@ -203,7 +203,7 @@ void TerminalRenderer::draw(const TerminalFrame& frame) {
 
     if (s.rows < FrameRows || s.columns < FrameColumns) {
         if (s.noticeRows != s.rows || s.noticeColumns != s.columns) {
-            s.out += caps.attributesOff + setScrollRegion(caps, 0, s.rows - 1) + caps.clearScreen;
+            s.out += plainPen(caps) + setScrollRegion(caps, 0, s.rows - 1) + caps.clearScreen;
             if (caps.characters == CharacterSet::AlternateCharacters) s.out += caps.exitGraphics;
             std::vector<std::string> notice = noticeLines(s.columns, s.rows);
             for (int row = 0; row < s.rows && row < static_cast<int>(notice.size()); ++row) {

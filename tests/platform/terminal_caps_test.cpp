@@ -1,7 +1,7 @@
 // The terminal facts the renderer and the painter act on, decided once from an entry:
 // whether writing the last cell scrolls, whether autowrap goes off, whether a character
 // can be inserted, whether sgr0 ends the alternate set, whether the cursor may move in
-// attributes.
+// attributes, the plain pen.
 #include "platform/terminal_caps.h"
 
 #include <gtest/gtest.h>
@@ -35,33 +35,48 @@ struct Case {
     const char* term;
     std::function<void(TerminalCaps&)> change;  // a terminal the entry does not describe
     const char* facts;
+    const char* plainPen;
 };
 
 const Case Cases[] = {
     {"xterm-256color: the last column waits for the next character", "xterm-256color", nullptr,
-     "inserts, sgr0 ends the graphics set, moves in attributes"},
+     "inserts, sgr0 ends the graphics set, moves in attributes", "\x1b(B\x1b[m"},
     {"ansi: the last column moves on at once, no rmam to stop it", "ansi", nullptr,
-     "the last cell scrolls, inserts, moves in attributes"},
+     "the last cell scrolls, inserts, moves in attributes", "\x1b[0;10m"},
     {"vt100: no insertion; its sgr0 shifts the graphics set out", "vt100", nullptr,
-     "sgr0 ends the graphics set, moves in attributes"},
+     "sgr0 ends the graphics set, moves in attributes", "\x1b[m\x0f"},
     {"mach: no msgr, no insertion, the last column moves on at once", "mach", nullptr,
-     "the last cell scrolls"},
+     "the last cell scrolls", "\x1b[0m"},
     {"xterm-256color without xenl: autowrap off while the screen is ours", "xterm-256color", noXenl,
-     "autowrap off, inserts, sgr0 ends the graphics set, moves in attributes"},
+     "autowrap off, inserts, sgr0 ends the graphics set, moves in attributes", "\x1b(B\x1b[m"},
     {"xterm-256color without xenl and rmam: the last cell scrolls", "xterm-256color",
      [](TerminalCaps& caps) {
          noXenl(caps);
          caps.autowrapOff.clear();
      },
-     "the last cell scrolls, inserts, sgr0 ends the graphics set, moves in attributes"},
+     "the last cell scrolls, inserts, sgr0 ends the graphics set, moves in attributes",
+     "\x1b(B\x1b[m"},
     {"no automatic margins: nothing wraps", "ansi",
-     [](TerminalCaps& caps) { caps.autoMargins = false; }, "inserts, moves in attributes"},
+     [](TerminalCaps& caps) { caps.autoMargins = false; }, "inserts, moves in attributes",
+     "\x1b[0;10m"},
     {"insert mode alone inserts", "xterm-256color",
      [](TerminalCaps& caps) {
          caps.insertCharacter.clear();
          caps.insertCharacters.clear();
      },
-     "inserts, sgr0 ends the graphics set, moves in attributes"},
+     "inserts, sgr0 ends the graphics set, moves in attributes", "\x1b(B\x1b[m"},
+    {"colours by setf and setb: op after sgr0", "ansi",
+     [](TerminalCaps& caps) {
+         caps.pcColorOrder = true;
+         caps.originalPair = "\x1b[39;49m";
+     },
+     "the last cell scrolls, inserts, moves in attributes", "\x1b[0;10m\x1b[39;49m"},
+    {"no colours at all: sgr0 alone", "vt100",
+     [](TerminalCaps& caps) {
+         caps.pcColorOrder = true;
+         caps.originalPair = "\x1b[39;49m";
+     },
+     "sgr0 ends the graphics set, moves in attributes", "\x1b[m\x0f"},
 };
 
 TEST(TerminalCaps, DecidesEachFactOfTheTerminalOnce) {
@@ -70,6 +85,7 @@ TEST(TerminalCaps, DecidesEachFactOfTheTerminalOnce) {
         ASSERT_TRUE(platform::loadTerminalCaps(c.term, caps)) << c.term;
         if (c.change) c.change(caps);
         EXPECT_EQ(factsOf(caps), c.facts) << c.label;
+        EXPECT_EQ(platform::plainPen(caps), c.plainPen) << c.label;
     }
 }
 
