@@ -116,7 +116,10 @@ std::string plainPen(const TerminalCaps& caps);
 const std::string& setForeground(const TerminalCaps& caps, int terminalColor);  // 0-15
 const std::string& setBackground(const TerminalCaps& caps, int terminalColor);
 
-// A control's text without its padding marks ($<5>): the terminals drawn today need none.
+// A control's text without its padding marks ($<5>). The marks are delays that a real
+// terminal at the end of a slow serial line needs after some controls (a VT100's entry
+// has them); the console draws on a terminal emulator or the machine's console through a
+// pseudo-terminal or tty, which take bytes at any speed, so none is sent.
 std::string withoutPadding(std::string_view control);
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 // The terminal facts the renderer and the painter act on, decided once from an entry:
 // whether writing the last cell scrolls, whether autowrap goes off, whether a character
 // can be inserted, whether sgr0 ends the alternate set, whether the cursor may move in
-// attributes, the plain pen.
+// attributes, the plain pen; and the controls' padding dropped.
 #include "platform/terminal_caps.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +87,22 @@ TEST(TerminalCaps, DecidesEachFactOfTheTerminalOnce) {
         EXPECT_EQ(factsOf(caps), c.facts) << c.label;
         EXPECT_EQ(platform::plainPen(caps), c.plainPen) << c.label;
     }
+}
+
+// The padding marks go, before any formatting; what looks like one but is not stays.
+TEST(TerminalCaps, DropsThePaddingMarks) {
+    struct Padded {
+        const char* control;
+        const char* sent;
+    };
+    for (Padded p :
+         {Padded{"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"}, Padded{"\x1b[m\x0f$<2>", "\x1b[m\x0f"},
+          Padded{"$<5*/>\x1b[L", "\x1b[L"}, Padded{"a$b", "a$b"}, Padded{"$<", "$<"}}) {
+        EXPECT_EQ(platform::withoutPadding(p.control), p.sent) << p.control;
+    }
+    TerminalCaps caps;
+    ASSERT_TRUE(platform::loadTerminalCaps("vt100", caps));
+    EXPECT_EQ(caps.clearScreen, "\x1b[H\x1b[J");  // vt100's entry pads it: $<50>
 }
 
 }  // namespace
