@@ -1,59 +1,38 @@
 // The bytes that bring a terminal from what it shows to the next frame. The painter keeps
-// what it believes the terminal shows (each cell, or unknown), the terminal's pen, cursor
-// and scroll region, and sends only the difference:
+// what it believes the terminal shows (each cell, or unknown: platform/shown_cells), the
+// terminal's pen, cursor and scroll region, and sends only the difference:
 // - rows that moved up together (the work area scrolling) are moved by the terminal
-//   itself, with its scroll region where it has one, else by deleting and inserting
-//   lines; only the rows that came in are then drawn;
+//   itself as the scroll plan says (platform/scroll_plan), with its scroll region where
+//   it has one, else by deleting and inserting lines; only the rows that came in are then
+//   drawn;
 // - changed cells are drawn with the fewest moves and pen changes; attributes are
 //   switched off only when a cell needs one off, never at the end of a frame;
 // - the 80 x 25 screen sits at the terminal's top-left, everything beyond it in the
 //   border colour.
-// Code page 437 goes out in the character set of the terminal's caps (platform/glyph_set):
-// the painter switches the alternate character set on and off as the glyphs need it.
-// What an erase leaves is believed as a terminal emulator leaves it: blanks in the pen's
-// colours with back-colour erase, else in the terminal's own colours, no attributes; a
-// control that blanks cells goes with a pen of colours alone, since terminals differ in
-// whether blanks take the pen's attributes.
+// Each cell's pen is its look (platform/looks). Code page 437 goes out in the character
+// set of the terminal's caps (platform/glyph_set): the painter switches the alternate
+// character set on and off as the glyphs need it. What an erase leaves is believed as the
+// looks say: blanks in the pen's colours with back-colour erase, else in the terminal's
+// own colours, no attributes; a control that blanks cells goes with a pen of colours
+// alone, since terminals differ in whether blanks take the pen's attributes. On a terminal
+// that may not move the cursor in attributes (no msgr) they go off before each move.
 // No I/O: the renderer writes what paint() gives, in one write.
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/glyph_set.h"
+#include "platform/looks.h"
+#include "platform/scroll_plan.h"
+#include "platform/shown_cells.h"
 #include "platform/terminal_caps.h"
 #include "platform/terminal_frame.h"
 
 namespace platform {
-
-inline constexpr std::uint8_t LookBold = 1;
-inline constexpr std::uint8_t LookBlink = 2;
-inline constexpr std::uint8_t LookReverse = 4;
-
-// How a cell looks on the terminal: colours in the terminal's numbering (-1: the
-// terminal's own) and attributes (LookBold, LookBlink, LookReverse).
-struct Look {
-    std::int16_t foreground = -1;
-    std::int16_t background = -1;
-    std::uint8_t attributes = 0;
-
-    bool operator==(const Look&) const = default;
-};
-
-// PC colours on the terminal, in PC order: black, blue, green, cyan, red, magenta, brown,
-// light grey, then the bright ones. With eight colours a bright foreground is the dark
-// one in bold, a bright border the dark one. Without colours a cell is reverse when its
-// background is lighter than its text (dark text on a light ground: the title bar, the
-// windows and the prompt line in the default colours), plain otherwise (the work area),
-// and its text bold when it is a colour rather than a grey, or white (the title bar's key
-// letters); a border lighter than mid grey is reverse.
-Look cellLook(ColorDepth depth, const TerminalCell& cell);
-Look borderLook(ColorDepth depth, int border);
 
 class FramePainter {
 public:
@@ -73,18 +52,12 @@ public:
     const TerminalCaps& caps() const { return caps_; }
 
 private:
-    struct Scroll {
-        int top = 0, bottom = 0, count = 0;
-        int gain = 0;  // cells that need no drawing after it
-    };
-
     void startWhole(const TerminalFrame& frame, std::string& out);
     void scrollMovedRows(const TerminalFrame& frame, std::string& out);
-    Scroll bestScroll(const TerminalFrame& frame) const;
-    void applyScroll(const Scroll& scroll, const TerminalFrame& frame, std::string& out);
+    void applyScroll(const ScrollStep& step, const TerminalFrame& frame, std::string& out);
+    void setRegion(int top, int bottom, std::string& out);
     void paintCells(const TerminalFrame& frame, std::string& out);
     void paintLastTwoCells(int row, const TerminalFrame& frame, std::string& out);
-    bool canInsertCharacter() const;
     void insertCharacter(const std::function<void()>& write, std::string& out);
     void paintBorder(int border, std::string& out);
     void showCursor(const TerminalFrame& frame, std::string& out);
@@ -93,31 +66,25 @@ private:
     void selectCharacters(const Glyph& glyph, std::string& out);
     bool drawnAsIs(const Glyph& glyph) const;
     void moveCursor(int row, int column, std::string& out);
+    void beforeMove(std::string& out);
     bool rewriteBetween(int row, int from, int to, std::string& fill) const;
     void setPen(const Look& look, const std::optional<TerminalCell>& source, std::string& out);
+    void resetPen(std::string& out);
     void cursorPassed(int column);
 
-    bool rowShown(const TerminalFrame& frame, int row) const;
-    bool rowShownAt(const TerminalFrame& frame, int row, int shownRow) const;
-    int cellsToDraw(const TerminalFrame& frame, int row, int shownRow) const;
-    void remember(std::size_t index, const TerminalCell& cell);
-    void forgetCell(std::size_t index);
+    std::optional<TerminalCell> scrolledInBlank(const TerminalCell& incoming) const;
     void erased(int row);
-    std::optional<TerminalCell> erasedCell() const;
-    std::optional<Look> erasedLook() const;
     int borderStart(int row) const;
 
     TerminalCaps caps_;
     GlyphTable glyphs_{};
-    bool usesAlternate_ = false;       // some glyph is in the alternate character set
-    bool resetEndsAlternate_ = false;  // sgr0 also switches the alternate set off
+    std::string plainPen_;        // the terminal's own pen again (platform/terminal_caps)
+    bool usesAlternate_ = false;  // some glyph is in the alternate character set
     int rows_ = FrameRows;
     int columns_ = FrameColumns;
     bool whole_ = true;  // the next frame is drawn whole
 
-    std::array<TerminalCell, FrameCells> shown_{};
-    std::array<bool, FrameCells> known_{};
-    std::array<int, FrameRows> unknownInRow_{};
+    ShownCells shown_;
     std::vector<std::optional<Look>> borderShown_;  // each terminal row's part beyond the screen
 
     std::optional<Look> pen_;

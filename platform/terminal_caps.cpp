@@ -94,6 +94,11 @@ int inPcOrder(int terminalColor) {
 
 }  // namespace
 
+bool TerminalCaps::canInsertCharacter() const {
+    return !insertOneCharacter(*this).empty() ||
+           (!enterInsertMode.empty() && !exitInsertMode.empty());
+}
+
 bool loadTerminalCaps(const char* type, TerminalCaps& caps) {
     int status = 0;
     if (setupterm(type, -1, &status) != 0) return false;
@@ -115,6 +120,7 @@ bool loadTerminalCaps(const char* type, TerminalCaps& caps) {
     caps.eraseToLineEnd = stringCap("el");
     caps.clearScreen = stringCap("clear");
     caps.attributesOff = stringCap("sgr0");
+    caps.originalPair = stringCap("op");
     caps.bold = stringCap("bold");
     caps.blink = stringCap("blink");
     caps.reverse = stringCap("rev");
@@ -139,6 +145,7 @@ bool loadTerminalCaps(const char* type, TerminalCaps& caps) {
     caps.autoMargins = flagCap("am");
     caps.wrapGlitch = flagCap("xenl");
     caps.eraseInColor = flagCap("bce");
+    caps.moveInAttributes = flagCap("msgr");
     caps.genericOrHardCopy = flagCap("gn") || flagCap("hc");
     caps.depth = depthOf(caps);
     for (int color = 0; color < 16; ++color) {
@@ -181,6 +188,12 @@ std::string deleteLines(const TerminalCaps& caps, int count) {
 std::string insertOneCharacter(const TerminalCaps& caps) {
     if (!caps.insertCharacter.empty()) return caps.insertCharacter;
     return formatted(caps.insertCharacters, 1);
+}
+
+std::string plainPen(const TerminalCaps& caps) {
+    if (caps.pcColorOrder && caps.depth != ColorDepth::None)
+        return caps.attributesOff + caps.originalPair;
+    return caps.attributesOff;
 }
 
 const std::string& setForeground(const TerminalCaps& caps, int terminalColor) {

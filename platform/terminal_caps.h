@@ -1,6 +1,9 @@
 // What a terminal can do, read once from its terminfo entry, and the bytes of each of its
 // controls. Plain data and pure functions of it: nothing here writes to the terminal, so
-// that the frame painter (platform/frame_painter) can be run on any type in a test.
+// that the frame painter (platform/frame_painter) can be run on any type in a test. Each
+// fact the renderer and the painter act on is decided here once: whether writing the last
+// cell scrolls, whether autowrap goes off, how the pen goes back to the terminal's own,
+// whether the cursor may move in attributes, whether a character can be inserted.
 #pragma once
 
 #include <array>
@@ -43,6 +46,7 @@ struct TerminalCaps {
     std::string eraseToLineEnd;    // el
     std::string clearScreen;       // clear: all blank, cursor home
     std::string attributesOff;     // sgr0
+    std::string originalPair;      // op: the terminal's own colours again
     std::string bold;
     std::string blink;
     std::string reverse;
@@ -63,6 +67,7 @@ struct TerminalCaps {
     bool autoMargins = false;        // am: a character in the last column moves the cursor on
     bool wrapGlitch = false;         // xenl: ... only once another character comes
     bool eraseInColor = false;       // bce: erased cells take the current background
+    bool moveInAttributes = false;   // msgr: the cursor may move while attributes are on
     bool genericOrHardCopy = false;  // gn or hc: no screen to draw on
     ColorDepth depth = ColorDepth::None;
     CharacterSet characters = CharacterSet::Utf8;  // chosen by the renderer, not the entry
@@ -75,8 +80,21 @@ struct TerminalCaps {
         return (!insertLine.empty() || !insertLines.empty()) &&
                (!deleteLine.empty() || !deleteLines.empty());
     }
-    // Writing the last column of the screen's last row would scroll it.
-    bool lastCellScrolls() const { return autoMargins && !wrapGlitch && autowrapOff.empty(); }
+    // Autowrap is switched off while the screen is the program's (rmam at the start, smam
+    // at the end) where a character in the last column would move the cursor on at once
+    // and the terminal can switch that off.
+    bool autowrapSwitchedOff() const { return autoMargins && !wrapGlitch && !autowrapOff.empty(); }
+    // Writing the last column of the scroll region's bottom row scrolls the region: the
+    // cursor moves on at once and autowrap stays on. The screen's bottom-right cell is
+    // then written by inserting, and a scroll region goes back to the whole screen as soon
+    // as it has scrolled.
+    bool lastCellScrolls() const { return autoMargins && !wrapGlitch && !autowrapSwitchedOff(); }
+    // A character can be put in front of the one under the cursor (ich1, ich or insert mode).
+    bool canInsertCharacter() const;
+    // sgr0 also switches the alternate character set off.
+    bool resetEndsGraphics() const {
+        return !exitGraphics.empty() && attributesOff.find(exitGraphics) != std::string::npos;
+    }
 };
 
 // Reads the entry of the terminal type `type` (TERM). False when terminfo has none.
@@ -91,10 +109,17 @@ std::string scrollUp(const TerminalCaps& caps, int count);  // at the region's b
 std::string insertLines(const TerminalCaps& caps, int count);
 std::string deleteLines(const TerminalCaps& caps, int count);
 std::string insertOneCharacter(const TerminalCaps& caps);  // empty: the terminal cannot
+// The terminal's own pen again: attributes off, its own colours. sgr0 does both where the
+// colours are ECMA-48's (setaf, setab), since SGR 0 ends them with the attributes; colours
+// set by other controls (setf, setb) may outlast it, so op follows there.
+std::string plainPen(const TerminalCaps& caps);
 const std::string& setForeground(const TerminalCaps& caps, int terminalColor);  // 0-15
 const std::string& setBackground(const TerminalCaps& caps, int terminalColor);
 
-// A control's text without its padding marks ($<5>): the terminals drawn today need none.
+// A control's text without its padding marks ($<5>). The marks are delays that a real
+// terminal at the end of a slow serial line needs after some controls (a VT100's entry
+// has them); the console draws on a terminal emulator or the machine's console through a
+// pseudo-terminal or tty, which take bytes at any speed, so none is sent.
 std::string withoutPadding(std::string_view control);
 
 }  // namespace platform

@@ -126,10 +126,9 @@ struct TerminalRenderer::State {
     FramePainter painter;
     termios original{};
     std::string restore;
-    std::string out;           // the bytes of the frame being made
-    bool running = false;      // the terminal is ours
-    bool written = false;      // anything has gone out
-    bool autowrapOff = false;  // switched off at the start, on again at the end
+    std::string out;       // the bytes of the frame being made
+    bool running = false;  // the terminal is ours
+    bool written = false;  // anything has gone out
     int rows = FrameRows;
     int columns = FrameColumns;
     std::uint64_t bells = 0;
@@ -158,11 +157,11 @@ void takeSize(int& rows, int& columns) {
 // where there is one. A terminal without an alternate screen (or one that ignores the
 // switch) is thus left blank, not showing the console's last frame under the shell; on the
 // others the cleared alternate screen is left unseen.
-std::string restoreFor(const TerminalCaps& caps, int rows, bool autowrapOff) {
-    std::string text = caps.attributesOff;
+std::string restoreFor(const TerminalCaps& caps, int rows) {
+    std::string text = plainPen(caps);
     if (caps.characters == CharacterSet::AlternateCharacters) text += caps.exitGraphics;
     text += setScrollRegion(caps, 0, rows - 1);
-    if (autowrapOff) text += caps.autowrapOn;
+    if (caps.autowrapSwitchedOff()) text += caps.autowrapOn;
     text += caps.cursorNormal;
     text += caps.clearScreen.empty() ? moveTo(caps, 0, 0) : caps.clearScreen;
     text += caps.exitFullScreen;
@@ -184,10 +183,9 @@ TerminalRenderer::TerminalRenderer() {
     s.painter.resize(s.rows, s.columns);
     // Where the last column would wrap at once, autowrap goes off while the screen is ours.
     const TerminalCaps& caps = s.caps();
-    s.autowrapOff = caps.autoMargins && !caps.wrapGlitch && !caps.autowrapOff.empty();
     s.out = caps.enterFullScreen;
-    if (s.autowrapOff) s.out += caps.autowrapOff;
-    s.restore = restoreFor(caps, s.rows, s.autowrapOff);
+    if (caps.autowrapSwitchedOff()) s.out += caps.autowrapOff;
+    s.restore = restoreFor(caps, s.rows);
 }
 
 TerminalRenderer::~TerminalRenderer() {
@@ -205,7 +203,7 @@ void TerminalRenderer::draw(const TerminalFrame& frame) {
 
     if (s.rows < FrameRows || s.columns < FrameColumns) {
         if (s.noticeRows != s.rows || s.noticeColumns != s.columns) {
-            s.out += caps.attributesOff + setScrollRegion(caps, 0, s.rows - 1) + caps.clearScreen;
+            s.out += plainPen(caps) + setScrollRegion(caps, 0, s.rows - 1) + caps.clearScreen;
             if (caps.characters == CharacterSet::AlternateCharacters) s.out += caps.exitGraphics;
             std::vector<std::string> notice = noticeLines(s.columns, s.rows);
             for (int row = 0; row < s.rows && row < static_cast<int>(notice.size()); ++row) {
@@ -241,7 +239,7 @@ void TerminalRenderer::resize() {
     // Whatever the terminal kept of the old picture is not trusted.
     s.painter.resize(s.rows, s.columns);
     s.noticeRows = s.noticeColumns = 0;
-    s.restore = restoreFor(s.caps(), s.rows, s.autowrapOff);
+    s.restore = restoreFor(s.caps(), s.rows);
 }
 
 void TerminalRenderer::stop() {
@@ -274,7 +272,7 @@ void TerminalRenderer::redraw() {
     State& s = *state_;
     if (!s.running) return;
     setTerminalModes(s.original);
-    if (s.autowrapOff) s.out += s.caps().autowrapOff;
+    if (s.caps().autowrapSwitchedOff()) s.out += s.caps().autowrapOff;
     resize();
     if (!s.lastFrame) return;  // the first frame, when it comes, is drawn whole
     const TerminalFrame last = *s.lastFrame;

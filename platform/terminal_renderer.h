@@ -4,15 +4,16 @@
 // (UTF-8) in a UTF-8 locale, else in ASCII and the terminal's alternate character set
 // (platform/glyph_set.h); PC colours go to the terminal's 16 colours in PC order (with
 // fewer than 16, the bright forms are the dark ones in bold; without colours, see
-// cellLook); blinking cells blink. A terminal smaller than 80 x 25 shows a notice of the
+// platform/looks.h); blinking cells blink. A terminal smaller than 80 x 25 shows a notice of the
 // size needed, and how to get it, until it is made large enough; what is typed meanwhile
 // is not the console's (see showingNotice).
 //
 // Each frame goes out in one write of only what changed (see FramePainter): rows that
 // moved up are scrolled by the terminal, the pen is left as the last cell needed it. The
 // renderer owns the terminal from construction until stop() (or destruction): the
-// alternate screen, raw key input, the scroll region, attributes and cursor are given
-// back there, and the screen is left cleared with the cursor at its top-left.
+// alternate screen, raw key input, autowrap (switched off where the caps say so), the
+// scroll region, attributes and cursor are given back there, and the screen is left
+// cleared with the cursor at its top-left.
 #pragma once
 
 #include <termios.h>
