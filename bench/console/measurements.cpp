@@ -299,10 +299,27 @@ std::string sizeName(std::size_t lines) {
     return std::to_string(lines);
 }
 
+// The console's first start in a new directory, which creates KORVEX.DAT and syncs it to
+// the disk; what it wrote there is `settings`, for the starts after it.
+void measureFirstStart(const Contender& console, Figures& figures, std::string& settings) {
+    Session session(console);
+    reachReadyState(session, console);
+    double firstOutput = session.firstOutput()
+                             ? milliseconds(*session.firstOutput() - session.started())
+                             : NotMeasured;
+    figures.push_back({"startup_new_directory", firstOutput, "ms"});
+    std::ifstream file(session.directory() + "/KORVEX.DAT", std::ios::binary);
+    settings.assign(std::istreambuf_iterator<char>(file), {});
+}
+
 Figures measureTerminalRun(const Contender& contender, const Plan& plan) {
     Figures figures;
+    // The console is measured as an operator starts it every day: in its working
+    // directory, which holds the KORVEX.DAT of an earlier start.
+    std::string settings;
+    if (contender.isConsole) measureFirstStart(contender, figures, settings);
     measureExecFloor(figures);
-    Session session(contender);
+    Session session(contender, settings);
     reachReadyState(session, contender);
     measureStartUp(session, figures);
     if (plan.includes("idle")) measureIdle(session, plan, figures);

@@ -301,7 +301,10 @@ void writeMarkdown(std::ostream& out, const Results& results, const Report& repo
         for (const std::string& failure : report.failures) out << "- " << failure << "\n";
     }
     out << "\n## What the figures are\n\n"
-        << "- `startup_first_output`: from the fork until the first byte on the terminal.\n"
+        << "- `startup_first_output`: from the fork until the first byte on the terminal; the "
+           "console in a working directory that holds the KORVEX.DAT of an earlier start.\n"
+        << "- `startup_new_directory`: the same for the console's first start in a new "
+           "directory, which creates KORVEX.DAT and syncs it to the disk before the screen.\n"
         << "- `startup_exec_floor`: the same for `printf x`, measured just before each program: "
            "the fork, the exec and the pseudo-terminal alone, below which no program starts.\n"
         << "- `idle_*`: CPU time, context switches and terminal bytes over "

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -37,8 +38,14 @@ timespec timeoutUntil(Clock::time_point deadline) {
 
 }  // namespace
 
-Session::Session(const Contender& contender) : isConsole_(contender.isConsole) {
+Session::Session(const Contender& contender, const std::string& settings)
+    : isConsole_(contender.isConsole) {
     port_ = std::make_unique<PortLine>(directory_.path, contender.linkName);
+    if (!settings.empty()) {
+        std::ofstream file(directory_.path + "/KORVEX.DAT", std::ios::binary);
+        file << settings;
+        if (!file.flush()) throw std::runtime_error("cannot write KORVEX.DAT for the run");
+    }
     std::vector<std::string> arguments = commandLine(contender, port_->linkPath());
     std::string directory = directory_.path;
     // In the forked child: the directory as working directory and as HOME, so that no

@@ -41,8 +41,9 @@ struct TemporaryDirectory {
 
 class Session {
 public:
-    // Starts the contender's command in a new directory holding the port link.
-    explicit Session(const Contender& contender);
+    // Starts the contender's command in a new directory holding the port link and, when
+    // `settings` is not empty, a KORVEX.DAT of those bytes, as an earlier start left it.
+    explicit Session(const Contender& contender, const std::string& settings = {});
     // Ends the program (the console as an operator quits it, a peer by SIGTERM; what
     // does not end is killed) and removes the directory.
     ~Session();
