@@ -32,6 +32,7 @@ int errorCodeOf(const platform::SerialStatus& status) {
         case SerialFault::PortMissing: return PortNotPresent;
         case SerialFault::PortHeld: return AccessDenied;
         case SerialFault::OwnTerminal: return FileAlreadyOpen;
+        case SerialFault::TooManyFiles: return TooManyFiles;
         case SerialFault::TimedOut:
         case SerialFault::Abandoned: return SerialTimeout;
         case SerialFault::LineCondition:

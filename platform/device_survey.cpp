@@ -13,6 +13,8 @@
 #include <string_view>
 #include <tuple>
 
+#include "platform/shown_text.h"
+
 namespace platform {
 
 namespace {
@@ -71,8 +73,8 @@ dev_t deviceOf(const std::string& numbers) {
 }
 
 // udev's "\x20" escapes undone; anything but printable ASCII (a descriptor may hold
-// control characters) shown as '?', so that nothing of a device reaches the terminal as a
-// control.
+// control characters) shown as its value in brackets, so that nothing of a device reaches
+// the terminal as a control.
 std::string plainText(const std::string& value, bool encoded) {
     std::string text;
     for (std::size_t at = 0; at < value.size(); ++at) {
@@ -83,7 +85,7 @@ std::string plainText(const std::string& value, bool encoded) {
             at += 3;
         }
         if (!encoded && c == '_') c = ' ';
-        text += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+        text += shownText(std::string_view(reinterpret_cast<const char*>(&c), 1));
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;

@@ -51,6 +51,7 @@ enum class SerialFault {
     PortMissing,    // no such port: no file, not a tty, settings refused
     PortHeld,       // another program holds the port
     OwnTerminal,    // the port is the terminal the program runs in
+    TooManyFiles,   // no descriptor left to open it or to look for its holders
     TimedOut,       // CTS or DSR stayed deasserted (DSR at the open), or the line took no bytes
     Abandoned,      // the program was asked to end while the send waited
     LineCondition,  // framing, parity or break marked in the stream

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/shown_text.h"
+
 namespace platform {
 
 namespace {
@@ -61,21 +63,47 @@ bool inRange(unsigned number, const std::string& range) {
     return number >= first && number <= last;
 }
 
-// Whether a terminal driver serves the character device: a line of the kernel's driver
-// list ("serial  /dev/ttyS  4  64-111  serial") covers its numbers. Without the list
-// every character device may be a terminal, and the open tells.
-bool servedByTerminalDriver(dev_t device, const std::string& driversFile) {
+// What a terminal driver's type in the kernel's list makes of its devices. Only a serial
+// driver's device and a pseudo-terminal's slave are lines to a controller; the others are
+// terminals of this machine's own: consoles, and the multiplexer that hands out
+// pseudo-terminals.
+enum class DriverKind { None, Line, Other };
+
+DriverKind lineKindOf(const std::string& type, std::string& role) {
+    if (type == "serial" || type == "pty:slave") return DriverKind::Line;
+    if (type == "console") {
+        role = "a virtual console";
+    } else if (type == "system:vtmaster") {
+        role = "the virtual console in front";
+    } else if (type == "system:console") {
+        role = "the system console";
+    } else if (type == "system") {
+        role = "the multiplexer of pseudo-terminals";
+    } else if (type == "pty:master") {
+        role = "the master side of a pseudo-terminal";
+    } else {
+        role = "a terminal of the kind " + shownText(type);
+    }
+    return DriverKind::Other;
+}
+
+// Which terminal driver serves the character device: the first line of the kernel's
+// driver list ("serial  /dev/ttyS  4  64-111  serial") whose numbers cover it, by the type
+// in its last column. Without the list every character device may be a serial line, and
+// the open tells.
+DriverKind driverOf(dev_t device, const std::string& driversFile, std::string& role) {
     std::ifstream drivers(driversFile);
-    if (!drivers) return true;
+    if (!drivers) return DriverKind::Line;
     for (std::string line; std::getline(drivers, line);) {
         std::istringstream fields(line);
         std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
-        if (words.size() < 4) continue;
+        if (words.size() < 5) continue;
         const std::string& majors = words[words.size() - 3];
         const std::string& minors = words[words.size() - 2];
-        if (inRange(major(device), majors) && inRange(minor(device), minors)) return true;
+        if (inRange(major(device), majors) && inRange(minor(device), minors))
+            return lineKindOf(words.back(), role);
     }
-    return false;
+    return DriverKind::None;
 }
 
 // The controlling terminal's device number from /proc/self/stat (field 7); 0 for none.
@@ -135,11 +163,21 @@ void noteUnreachable(PortFacts& facts, int error) {
 constexpr unsigned ControllingMajor = 5, ControllingMinor = 0;
 
 void lookAtTerminal(PortFacts& facts, const PortFactsSources& sources) {
-    if (!servedByTerminalDriver(facts.deviceNumber, sources.ttyDriversFile)) {
+    std::string role;
+    const DriverKind driver = driverOf(facts.deviceNumber, sources.ttyDriversFile, role);
+    if (driver == DriverKind::None) {
         facts.kind = PortKind::NotATerminal;
         return;
     }
-    if (sameDevice(facts.deviceNumber, makedev(ControllingMajor, ControllingMinor))) {
+    // /dev/tty is this program's own terminal, whatever that is, or nothing.
+    const bool controlling =
+        sameDevice(facts.deviceNumber, makedev(ControllingMajor, ControllingMinor));
+    if (driver == DriverKind::Other && !controlling) {
+        facts.kind = PortKind::NotALine;
+        facts.terminalRole = role;
+        return;
+    }
+    if (controlling) {
         if (controllingTerminal() == 0) {
             facts.kind = PortKind::Missing;
             facts.lookError = ENXIO;

@@ -37,7 +37,8 @@ enum class PortKind {
     Socket,
     BlockDevice,
     NotATerminal,  // a character device that no terminal driver serves (/dev/null, /dev/zero)
-    Terminal,      // a serial device, a pseudo-terminal or another terminal
+    NotALine,      // a terminal that is no serial line: a virtual console, /dev/console, /dev/ptmx
+    Terminal,      // a serial line: a serial driver's device or a pseudo-terminal's slave
 };
 
 struct PortFacts {
@@ -47,8 +48,9 @@ struct PortFacts {
     std::string linkTarget;  // the link at path as written; empty when path is no link
     std::string device;      // where path leads in the end; empty when it leads nowhere
     PortKind kind = PortKind::Missing;
-    int lookError = 0;       // the errno of looking, for Missing, LinkLoop and Unreachable
-    dev_t deviceNumber = 0;  // a device's major and minor number
+    int lookError = 0;         // the errno of looking, for Missing, LinkLoop and Unreachable
+    dev_t deviceNumber = 0;    // a device's major and minor number
+    std::string terminalRole;  // for NotALine, what the terminal is: "a virtual console"
     UartPresence uart = UartPresence::Unknown;
     bool ownTerminal = false;   // the terminal this program runs in
     std::string kernelConsole;  // how the kernel names it as its console; empty when it is not

@@ -9,27 +9,70 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
+#include <string_view>
+
+#include "platform/shown_text.h"
 
 namespace platform {
 
 namespace {
 
-// The lock file's name for a device: LCK.. and the base name of what the port's name
-// leads to, as the other programs on the port name it.
-std::string deviceName(const std::string& path) {
+// A look at /proc or a lock file that failed for want of descriptors: what it would have
+// found is not known, which is never taken for "nothing there".
+bool outOfDescriptors(int error) {
+    return error == EMFILE || error == ENFILE;
+}
+
+// A path as lock files name it: below /dev with its slashes as underscores ("pts_5"),
+// elsewhere by its last part.
+std::string lockName(const std::string& path) {
+    constexpr std::string_view Devices = "/dev/";
+    if (path.rfind(Devices, 0) == 0) {
+        std::string name = path.substr(Devices.size());
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        return name;
+    }
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+// The names under which a lock file may stand for the port, this program's own first:
+// the device the path leads to (/dev/pts/5: "pts_5"), its base name alone ("5"), and the
+// path as given ("COM2" for a link in the working directory), as other programs on the
+// port name it.
+std::vector<std::string> deviceNames(const std::string& path) {
     std::string device = path;
     if (char* resolved = realpath(path.c_str(), nullptr)) {
         device = resolved;
         std::free(resolved);
     }
-    return device.substr(device.find_last_of('/') + 1);
+    std::vector<std::string> names{lockName(device)};
+    for (const std::string& name : {device.substr(device.find_last_of('/') + 1), lockName(path)}) {
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    return names;
+}
+
+// The whole of a small file in /proc, read with one descriptor; 0 or the errno.
+int readSmallFile(const std::string& path, std::string& text) {
+    text.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(got));
+    const int error = got < 0 ? errno : 0;
+    close(fd);
+    return error;
 }
 
 std::string lockFilePath(const std::string& directory, const std::string& device) {
@@ -37,12 +80,23 @@ std::string lockFilePath(const std::string& directory, const std::string& device
 }
 
 constexpr int NoLockFile = -1;
+constexpr int UnreadableLockFile = -2;  // there, but this user may not read it: a holder
+constexpr int LookFailed = -3;          // it could not be looked at for want of descriptors
 
-// The process id a lock file names: NoLockFile when there is none, 0 when it names none.
+// The process id a lock file names: NoLockFile when there is none, 0 when it names none,
+// UnreadableLockFile or LookFailed (and the errno in `error`) when it cannot be read.
 // Whatever stands there is read without following a link or waiting on a FIFO.
-int lockFileProcess(const std::string& file) {
+int lockFileProcess(const std::string& file, int& error) {
     int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? NoLockFile : 0;
+    if (fd < 0) {
+        if (errno == ENOENT) return NoLockFile;
+        if (errno == EACCES || errno == EPERM) return UnreadableLockFile;
+        if (outOfDescriptors(errno)) {
+            error = errno;
+            return LookFailed;
+        }
+        return 0;
+    }
     char text[32] = {};
     struct stat entry {};
     ssize_t length = 0;
@@ -56,10 +110,11 @@ int lockFileProcess(const std::string& file) {
 }
 
 // A zombie has ended: only its parent's wait is missing. Its state stands after the
-// program's name in parentheses, which may itself hold blanks and parentheses.
+// program's name in parentheses, which may itself hold blanks and parentheses. A process
+// whose state cannot be read is taken as running.
 bool isZombie(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (readSmallFile("/proc/" + std::to_string(pid) + "/stat", text) != 0) return false;
     const std::size_t end = text.rfind(')');
     if (end == std::string::npos || end + 2 >= text.size()) return false;
     const char state = text[end + 2];
@@ -70,17 +125,18 @@ bool running(int pid) {
     return (kill(pid, 0) == 0 || errno == EPERM) && !isZombie(pid);
 }
 
-// A live lock file of another process.
+// A live lock file of another process, or one this user may not read.
 bool heldByAnother(int pid) {
-    return pid > 0 && pid != getpid() && running(pid);
+    return pid == UnreadableLockFile || (pid > 0 && pid != getpid() && running(pid));
 }
 
+// The name a process gave itself, which its owner may set to any bytes: made printable here,
+// where it comes in.
 std::string programOf(int pid) {
-    if (pid <= 0) return {};
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
     std::string name;
-    std::getline(comm, name);
-    return name;
+    if (pid <= 0 || readSmallFile("/proc/" + std::to_string(pid) + "/comm", name) != 0) return {};
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return shownText(name);
 }
 
 bool usableDirectory(const std::string& directory) {
@@ -120,6 +176,28 @@ struct LockRecord {
     unsigned long inode = 0;
 };
 
+// The process of the first live lock file under any of the port's names; a lock file this
+// user may not read counts as live.
+void addLockFileHolder(const std::vector<std::string>& names,
+                       const std::vector<std::string>& directories, PortUsers& users) {
+    for (const std::string& directory : directories) {
+        for (const std::string& name : names) {
+            const std::string file = lockFilePath(directory, name);
+            int error = 0;
+            const int pid = lockFileProcess(file, error);
+            if (pid == LookFailed) users.lookError = error;
+            if (pid == UnreadableLockFile) {
+                users.holders.push_back({PortHolder::Lock::HiddenLockFile, 0, {}});
+                return;
+            }
+            if (pid > 0 && pid != getpid() && running(pid)) {
+                users.holders.push_back({PortHolder::Lock::LockFile, pid, programOf(pid)});
+                return;
+            }
+        }
+    }
+}
+
 // One line of /proc/locks: "1: FLOCK  ADVISORY  WRITE 4711 00:1b:3 0 EOF"; a process
 // waiting for the lock has "->" after the number and holds nothing.
 bool parseLockLine(const std::string& line, LockRecord& record) {
@@ -141,8 +219,14 @@ bool listed(const std::vector<PortHolder>& holders, int pid) {
 }
 
 // The first process of another id holding a flock() or record lock on the device node.
-void addDeviceLockHolder(const struct stat& entry, std::vector<PortHolder>& holders) {
-    std::ifstream locks("/proc/locks");
+void addDeviceLockHolder(const struct stat& entry, PortUsers& users) {
+    std::vector<PortHolder>& holders = users.holders;
+    std::string text;
+    if (const int error = readSmallFile("/proc/locks", text); outOfDescriptors(error)) {
+        users.lookError = error;
+        return;
+    }
+    std::istringstream locks(text);
     for (std::string line; std::getline(locks, line);) {
         LockRecord record;
         if (!parseLockLine(line, record)) continue;
@@ -166,9 +250,12 @@ long slaveIndex(dev_t device) {
     return static_cast<long>((deviceMajor - FirstSlaveMajor) << 20U | minor(device));
 }
 
-// The pseudo-terminal a master descriptor stands for, from its "tty-index:" line.
-long masterIndex(const std::string& process, const char* fd) {
-    std::ifstream info("/proc/" + process + "/fdinfo/" + fd);
+// The pseudo-terminal a master descriptor stands for, from its "tty-index:" line; -1 when
+// it names none, or could not be read (`error` then says why).
+long masterIndex(const std::string& process, const char* fd, int& error) {
+    std::string text;
+    error = readSmallFile("/proc/" + process + "/fdinfo/" + fd, text);
+    std::istringstream info(text);
     for (std::string line; std::getline(info, line);) {
         if (line.rfind("tty-index:", 0) == 0) return std::strtol(line.c_str() + 10, nullptr, 10);
     }
@@ -178,6 +265,8 @@ long masterIndex(const std::string& process, const char* fd) {
 struct OpenDevices {
     bool device = false;  // the port's device
     bool master = false;  // the master of the port's pseudo-terminal
+    bool hidden = false;  // its descriptors are not this user's to see
+    int lookError = 0;    // EMFILE or ENFILE: they could not be looked at
 };
 
 // What a process has open of the port. Only descriptors of files under /dev are looked
@@ -187,7 +276,11 @@ OpenDevices openDevicesOf(const std::string& process, dev_t port, long ptyIndex)
     OpenDevices open;
     const std::string fdPath = "/proc/" + process + "/fd";
     DIR* fds = opendir(fdPath.c_str());
-    if (fds == nullptr) return open;  // another user's, or gone
+    if (fds == nullptr) {  // another user's, gone, or out of descriptors
+        open.hidden = errno == EACCES || errno == EPERM;
+        if (outOfDescriptors(errno)) open.lookError = errno;
+        return open;
+    }
     const dev_t ptyMaster = makedev(5, 2);
     while (const dirent* fd = readdir(fds)) {
         char target[PATH_MAX];
@@ -196,9 +289,10 @@ OpenDevices openDevicesOf(const std::string& process, dev_t port, long ptyIndex)
         struct stat entry {};
         if (fstatat(dirfd(fds), fd->d_name, &entry, 0) != 0 || !S_ISCHR(entry.st_mode)) continue;
         if (entry.st_rdev == port) open.device = true;
-        if (ptyIndex >= 0 && entry.st_rdev == ptyMaster &&
-            masterIndex(process, fd->d_name) == ptyIndex)
-            open.master = true;
+        if (ptyIndex < 0 || entry.st_rdev != ptyMaster) continue;
+        int error = 0;
+        if (masterIndex(process, fd->d_name, error) == ptyIndex) open.master = true;
+        if (outOfDescriptors(error)) open.lookError = error;
     }
     closedir(fds);
     return open;
@@ -208,7 +302,10 @@ OpenDevices openDevicesOf(const std::string& process, dev_t port, long ptyIndex)
 // or the far end of a pseudo-terminal.
 void addOpeners(dev_t port, PortUsers& users) {
     DIR* proc = opendir("/proc");
-    if (proc == nullptr) return;
+    if (proc == nullptr) {
+        if (outOfDescriptors(errno)) users.lookError = errno;
+        return;
+    }
     const long ptyIndex = slaveIndex(port);
     const int self = getpid();
     while (const dirent* entry = readdir(proc)) {
@@ -219,6 +316,8 @@ void addOpeners(dev_t port, PortUsers& users) {
         const int id = static_cast<int>(pid);
         if (listed(users.holders, id)) continue;
         const OpenDevices open = openDevicesOf(entry->d_name, port, ptyIndex);
+        users.othersHidden = users.othersHidden || open.hidden;
+        if (open.lookError != 0) users.lookError = open.lookError;
         if (open.master) {
             users.farEnds.push_back({PortHolder::Lock::None, id, programOf(id)});
         } else if (open.device) {
@@ -241,22 +340,27 @@ int PortLock::acquire(int fd, const std::string& path, std::unique_ptr<PortLock>
     std::unique_ptr<PortLock> taken(new PortLock(fd));
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return EWOULDBLOCK;
 
-    const std::string device = deviceName(path);
+    const std::vector<std::string> names = deviceNames(path);
+    int error = 0;
     for (const std::string& directory : directories) {
-        const std::string file = lockFilePath(directory, device);
-        const int pid = lockFileProcess(file);
-        if (heldByAnother(pid)) return EEXIST;
-        if (pid != NoLockFile) unlink(file.c_str());  // stale: taken over
+        for (const std::string& name : names) {
+            const std::string file = lockFilePath(directory, name);
+            const int pid = lockFileProcess(file, error);
+            if (pid == LookFailed) return error;
+            if (heldByAnother(pid)) return EEXIST;
+            if (pid != NoLockFile) unlink(file.c_str());  // stale: taken over
+        }
     }
     for (const std::string& directory : directories) {
         if (!usableDirectory(directory)) continue;
-        const std::string file = lockFilePath(directory, device);
+        const std::string file = lockFilePath(directory, names.front());
         // Another program may place its own between the look above and the link.
         for (int attempt = 0; attempt < 2; ++attempt) {
             Placing placing = linkLockFile(directory, file);
             if (placing == Placing::Placed) taken->lockFile_ = file;
             if (placing != Placing::Exists) break;
-            const int pid = lockFileProcess(file);
+            const int pid = lockFileProcess(file, error);
+            if (pid == LookFailed) return error;
             if (heldByAnother(pid)) return EEXIST;
             unlink(file.c_str());
         }
@@ -265,7 +369,9 @@ int PortLock::acquire(int fd, const std::string& path, std::unique_ptr<PortLock>
 
     taken->exclusive_ = ioctl(fd, TIOCEXCL) == 0;
     // Nobody gets in any more: whoever has the device open now had it before us.
-    if (!findPortUsers(path, directories).holders.empty()) return EBUSY;
+    const PortUsers users = findPortUsers(path, directories);
+    if (users.lookError != 0) return users.lookError;
+    if (!users.holders.empty()) return EBUSY;
     lock = std::move(taken);
     return 0;
 }
@@ -273,30 +379,24 @@ int PortLock::acquire(int fd, const std::string& path, std::unique_ptr<PortLock>
 PortLock::~PortLock() {
     if (exclusive_) ioctl(fd_, TIOCNXCL);
     // Only a file that still names this process is ours to remove.
-    if (!lockFile_.empty() && lockFileProcess(lockFile_) == getpid()) unlink(lockFile_.c_str());
+    int error = 0;
+    if (!lockFile_.empty() && lockFileProcess(lockFile_, error) == getpid())
+        unlink(lockFile_.c_str());
     flock(fd_, LOCK_UN);
 }
 
 PortUsers findPortUsers(const std::string& path, const std::vector<std::string>& directories) {
     PortUsers users;
-    const int self = getpid();
-    const std::string device = deviceName(path);
-    for (const std::string& directory : directories) {
-        const int pid = lockFileProcess(lockFilePath(directory, device));
-        if (pid > 0 && pid != self && running(pid)) {
-            users.holders.push_back({PortHolder::Lock::LockFile, pid, programOf(pid)});
-            break;
-        }
-    }
+    addLockFileHolder(deviceNames(path), directories, users);
     struct stat entry {};
     if (stat(path.c_str(), &entry) != 0) return users;
-    addDeviceLockHolder(entry, users.holders);
+    addDeviceLockHolder(entry, users);
     if (S_ISCHR(entry.st_mode)) addOpeners(entry.st_rdev, users);
     return users;
 }
 
 std::string processText(const PortHolder& holder) {
-    std::string who = holder.program.empty() ? "a program" : holder.program;
+    std::string who = holder.program.empty() ? "a program" : shownText(holder.program);
     if (holder.pid != 0) who += " (process " + std::to_string(holder.pid) + ")";
     return who;
 }
@@ -305,6 +405,8 @@ std::string holderText(const PortHolder& holder) {
     const std::string who = processText(holder);
     switch (holder.by) {
         case PortHolder::Lock::LockFile: return who + ", by its lock file";
+        case PortHolder::Lock::HiddenLockFile:
+            return who + ", by a lock file this user may not read";
         case PortHolder::Lock::DeviceLock: return who + ", by a lock on the device";
         case PortHolder::Lock::None: break;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/port_verdict.h"
+#include "platform/shown_text.h"
 
 namespace platform {
 
@@ -39,19 +40,20 @@ std::string heading(const PortFacts& facts) {
     const std::string entry = "COM" + std::to_string(facts.portNumber);
     switch (facts.origin) {
         case PortOrigin::Option:
-            return opens + facts.path + " (given by " + portOption(facts.portNumber) + ")";
+            return opens + shownText(facts.path) + " (given by " + portOption(facts.portNumber) +
+                   ")";
         case PortOrigin::LocalEntry: return opens + entry + " in this directory";
         case PortOrigin::BuiltIn: break;
     }
-    return opens + facts.path + " (there is no " + entry + " in this directory)";
+    return opens + shownText(facts.path) + " (there is no " + entry + " in this directory)";
 }
 
 std::string linkLine(const PortFacts& facts) {
-    std::string text = "leads to " + facts.linkTarget;
+    std::string text = "leads to " + shownText(facts.linkTarget);
     if (facts.kind == PortKind::LinkLoop)
         return labelled("link", text + ", which leads round in a loop");
     if (facts.device.empty()) return labelled("link", text + ", which does not exist");
-    if (facts.device != facts.linkTarget) text += ", which is " + facts.device;
+    if (facts.device != facts.linkTarget) text += ", which is " + shownText(facts.device);
     return labelled("link", text);
 }
 
@@ -72,11 +74,12 @@ std::string deviceText(const PortFacts& facts) {
         case PortKind::NotATerminal:
             return "a device that is no terminal (" + std::to_string(major(facts.deviceNumber)) +
                    ":" + std::to_string(minor(facts.deviceNumber)) + ")";
+        case PortKind::NotALine: return "a terminal but no serial line: " + facts.terminalRole;
         case PortKind::Terminal: break;
     }
     if (facts.ownTerminal) return "the terminal this program runs in";
     if (facts.uart == UartPresence::Missing) {
-        return "a name only: the kernel found no UART behind " + facts.device;
+        return "a name only: the kernel found no UART behind " + shownText(facts.device);
     }
     return "present";
 }
@@ -87,10 +90,10 @@ bool groupMayReadAndWrite(const PortFacts& facts) {
 
 // Why access is denied and what to do, for the common case of a missing group.
 std::vector<std::string> accessHint(const PortFacts& facts) {
-    const std::string& group = facts.group;
+    const std::string group = shownText(facts.group);
     if (!groupMayReadAndWrite(facts)) {
-        return {"only its owner " + facts.owner + " may open it (mode " + octalMode(facts.mode) +
-                    ", group " + group + ");",
+        return {"only its owner " + shownText(facts.owner) + " may open it (mode " +
+                    octalMode(facts.mode) + ", group " + group + ");",
                 "serial devices usually belong to group dialout with mode 0660"};
     }
     if (facts.inGroupNow) {
@@ -100,7 +103,7 @@ std::vector<std::string> accessHint(const PortFacts& facts) {
         return {"this user was added to its group " + group + " after logging in:",
                 "log in again for the group to count"};
     }
-    std::string usually = group == "dialout" ? "" : " (serial devices usually to dialout)";
+    std::string usually = facts.group == "dialout" ? "" : " (serial devices usually to dialout)";
     return {"the device belongs to group " + group + usually + ", which this user is not in:",
             "join it with  sudo usermod -aG " + group + " $USER  and log in again"};
 }
@@ -124,10 +127,20 @@ void addList(std::string_view label, const std::vector<std::string>& texts,
     }
 }
 
+// No holder found: "nobody" only when every process could be looked at.
+std::string nobodyText(const PortUsers& users) {
+    if (users.lookError != 0) {
+        return std::string("not known: the look ran out of descriptors (") +
+               std::strerror(users.lookError) + ")";
+    }
+    if (users.othersHidden) return "none seen; programs of other users are hidden from this user";
+    return "nobody";
+}
+
 void addUsers(const PortFacts& facts, std::vector<std::string>& lines) {
     std::vector<std::string> holders;
     for (const PortHolder& holder : facts.users.holders) holders.push_back(holderText(holder));
-    if (holders.empty()) holders.emplace_back("nobody");
+    if (holders.empty()) holders.push_back(nobodyText(facts.users));
     addList("held by", holders, lines);
     std::vector<std::string> farEnds;
     for (const PortHolder& process : facts.users.farEnds) {
@@ -193,7 +206,7 @@ std::vector<std::string> describePort(const PortFacts& facts) {
     if (!facts.linkTarget.empty()) lines.push_back(linkLine(facts));
     if (!facts.byIdName.empty() && facts.byIdName != facts.linkTarget &&
         facts.byIdName != facts.path) {
-        lines.push_back(labelled("by-id", facts.byIdName + " (stays with the adapter)"));
+        lines.push_back(labelled("by-id", shownText(facts.byIdName) + " (stays with the adapter)"));
     }
     lines.push_back(labelled("device", deviceText(facts)));
     if (!facts.kernelConsole.empty()) {
@@ -221,11 +234,12 @@ std::vector<std::string> describeDevices(const std::vector<SerialDeviceEntry>& d
     for (const SerialDeviceEntry& device : devices) {
         std::string note;
         const int port = optionPortFor(device, devices, ports, note);
-        lines.push_back(std::string(Indent) + device.device + ": " + deviceSummary(device) +
-                        (note.empty() ? "" : "; " + note));
+        lines.push_back(std::string(Indent) + shownText(device.device) + ": " +
+                        deviceSummary(device) + (note.empty() ? "" : "; " + note));
         const std::string& path =
             device.byIdNames.empty() ? device.device : device.byIdNames.front();
-        lines.push_back(std::string(Indent) + std::string(Indent) + portOption(port) + " " + path);
+        lines.push_back(std::string(Indent) + std::string(Indent) + portOption(port) + " " +
+                        shownText(path));
     }
     return lines;
 }

@@ -28,7 +28,8 @@ std::string withError(const std::string& text, int error) {
 // The errno with which the open's lock refuses the first holder.
 int refusalOf(const PortHolder& holder) {
     switch (holder.by) {
-        case PortHolder::Lock::LockFile: return EEXIST;
+        case PortHolder::Lock::LockFile:
+        case PortHolder::Lock::HiddenLockFile: return EEXIST;
         case PortHolder::Lock::DeviceLock: return EWOULDBLOCK;
         case PortHolder::Lock::None: break;
     }
@@ -63,6 +64,9 @@ PortVerdict judgeFile(const PortFacts& facts) {
         case PortKind::NotATerminal:
             return missing(PortProblem::NotATerminal, ENOTTY,
                            "it is a device but no terminal, so no serial port");
+        case PortKind::NotALine:
+            return missing(PortProblem::NotALine, ENODEV,
+                           "it is " + facts.terminalRole + ", not a serial line");
         case PortKind::Terminal: break;
     }
     return {};
@@ -83,6 +87,12 @@ PortVerdict judgePort(const PortFacts& facts) {
     if (facts.accessError != 0) {
         return missing(PortProblem::AccessDenied, facts.accessError,
                        withError("this user may not open it", facts.accessError));
+    }
+    // A look that failed may have taken the far end for a holder, or missed one.
+    if (facts.users.lookError != 0) {
+        return refused(
+            PortProblem::NotLookedAt, SerialFault::TooManyFiles, facts.users.lookError,
+            withError("who else uses it could not be looked for", facts.users.lookError));
     }
     const std::vector<PortHolder>& holders = facts.users.holders;
     if (!holders.empty()) {

@@ -19,18 +19,21 @@ enum class PortProblem {
     Unreachable,   // the path cannot be followed (a directory this user may not enter)
     NotADevice,    // a directory, a plain file, a FIFO or a socket
     NotATerminal,  // a device, but no terminal: /dev/null, /dev/zero, a disk
+    NotALine,      // a terminal, but no serial line: a virtual console, /dev/console, /dev/ptmx
     OwnTerminal,   // the terminal this program runs in
     NoUart,        // a serial port's name without a UART behind it
     AccessDenied,  // this user may not read and write it
     Held,          // another program holds it, with a lock or without
+    NotLookedAt,   // its holders could not be looked for: no descriptor was left
 };
 
 struct PortVerdict {
     PortProblem problem = PortProblem::None;
     // What opening the port gives for the problem: PortMissing with the errno of the open
-    // (ENOENT, ELOOP, EISDIR, ENOTTY, EIO, EACCES, ...), OwnTerminal with EBUSY, PortHeld
+    // (ENOENT, ELOOP, EISDIR, ENOTTY, ENODEV, EIO, EACCES, ...), OwnTerminal with EBUSY, PortHeld
     // with the errno of the lock that refuses it (EEXIST for a lock file, EWOULDBLOCK for a
-    // lock on the device, EBUSY for a holder without a lock); no fault when it is usable.
+    // lock on the device, EBUSY for a holder without a lock), TooManyFiles with EMFILE or
+    // ENFILE; no fault when it is usable.
     SerialStatus status;
     std::string reason;  // the problem in words: "it is this terminal"; empty when usable
 

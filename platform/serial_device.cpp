@@ -120,6 +120,7 @@ SerialStatus TermiosSerialDevice::open(const SerialSettings& settings,
     if (fd < 0) {
         // EBUSY: another program holds it with TIOCEXCL.
         const int error = errno;
+        if (error == EMFILE || error == ENFILE) return {SerialFault::TooManyFiles, error};
         return {error == EBUSY ? SerialFault::PortHeld : SerialFault::PortMissing, error};
     }
     termios saved{};
@@ -136,6 +137,7 @@ SerialStatus TermiosSerialDevice::open(const SerialSettings& settings,
     std::unique_ptr<PortLock> lock;
     if (int error = PortLock::acquire(fd, path, lock, sources.lockDirectories); error != 0) {
         ::close(fd);
+        if (error == EMFILE || error == ENFILE) return {SerialFault::TooManyFiles, error};
         return {SerialFault::PortHeld, error};
     }
     std::unique_ptr<TermiosSerialDevice> opened(

@@ -70,6 +70,7 @@ std::string whatFailed(std::string port, const std::optional<platform::PortHolde
             return port + " is held by " +
                    (holder ? platform::holderText(*holder) : unseenHolderText(status.osError));
         case SerialFault::OwnTerminal: return port + " is the terminal the console runs in";
+        case SerialFault::TooManyFiles: return port + ": " + reason(status.osError);
         case SerialFault::TimedOut:
             if (step == PortStep::Opening) {
                 return port + ": DSR stayed off for " + std::to_string(settings.openTimeoutMs) +

@@ -77,8 +77,8 @@ TEST_F(DeviceSurveyTest, ListsEachSerialDeviceWithItsStableNameMakerAndModel) {
     const std::vector<Expected> expected = {
         {"ttyS0", "", "", "", "/proc/consoles"},
         {"ttyS10", "", "", "", ""},
-        {"ttyUSB0", byId + "usb-FTDI_FT232R_USB_UART_A1-if00-port0", "FTDI", "FT232R USB UART?[2J",
-         ""},
+        {"ttyUSB0", byId + "usb-FTDI_FT232R_USB_UART_A1-if00-port0", "FTDI",
+         "FT232R USB UART[1B][2J", ""},
         {"ttyACM0", "", "Arduino  www.arduino.cc", "Uno R3 (CDC ACM)", ""},
         {"ttyXR0", byId + "usb-Exar_XR21V1410-if00", "", "", ""},
     };

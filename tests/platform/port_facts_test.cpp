@@ -31,8 +31,13 @@ using support::PseudoTerminal;
 // The kernel's list of terminal drivers, as far as the tests need it.
 constexpr char TerminalDrivers[] =
     "/dev/tty             /dev/tty        5       0 system:/dev/tty\n"
+    "/dev/console         /dev/console    5       1 system:console\n"
+    "/dev/ptmx            /dev/ptmx       5       2 system\n"
+    "/dev/vc/0            /dev/vc/0       4       0 system:vtmaster\n"
     "serial               /dev/ttyS       4 64-111 serial\n"
-    "pty_slave            /dev/pts      136 0-1048575 pty:slave\n";
+    "pty_slave            /dev/pts      136 0-1048575 pty:slave\n"
+    "pty_master           /dev/ptm      128 0-1048575 pty:master\n"
+    "unknown              /dev/tty        4 1-63 console\n";
 
 class PortFactsTest : public testing::Test {
 protected:
@@ -111,6 +116,36 @@ TEST_F(PortFactsTest, TellsWhatThePathComesTo) {
     noDriverList.ttyDriversFile = directory.path() + "/missing";
     EXPECT_EQ(platform::lookAtPort(2, {"", "/dev/null"}, noDriverList).kind, PortKind::Terminal)
         << "without the kernel's list, the open itself tells";
+}
+
+// Only a serial driver's device and a pseudo-terminal's slave are lines; the kernel's list
+// of drivers tells the others by their type. The nodes are the machine's own, only looked at.
+TEST_F(PortFactsTest, TellsASerialLineFromTheMachinesOtherTerminalsByTheirDriver) {
+    struct Case {
+        const char* path;
+        PortKind kind;
+        const char* role;
+    };
+    const Case cases[] = {
+        {"/dev/tty5", PortKind::NotALine, "a virtual console"},
+        {"/dev/tty0", PortKind::NotALine, "the virtual console in front"},
+        {"/dev/console", PortKind::NotALine, "the system console"},
+        {"/dev/ptmx", PortKind::NotALine, "the multiplexer of pseudo-terminals"},
+        {"/dev/ttyS0", PortKind::Terminal, ""},
+        {line.device().c_str(), PortKind::Terminal, ""},
+    };
+    for (const Case& c : cases) {
+        if (access(c.path, F_OK) != 0) continue;  // a machine without that node
+        const platform::PortFacts facts = platform::lookAtPort(2, {"", c.path}, sources());
+        EXPECT_EQ(facts.kind, c.kind) << c.path;
+        EXPECT_EQ(facts.terminalRole, c.role) << c.path;
+        EXPECT_TRUE(facts.users.holders.empty() && facts.users.farEnds.empty()) << c.path;
+    }
+    directory.write("drivers",
+                    "serial /dev/ttyS 4 64-111 serial\n"
+                    "odd /dev/odd 136 0-1048575 \x1b[2Jodd\n");
+    EXPECT_EQ(platform::lookAtPort(2, {"", line.device()}, sources()).terminalRole,
+              "a terminal of the kind [1B][2Jodd");
 }
 
 TEST_F(PortFactsTest, LooksUpTheBuiltInPortWithoutAnEntryHere) {

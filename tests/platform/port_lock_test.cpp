@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "tests/support/fake_platform.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/port_holders.h"
 
 namespace {
@@ -38,14 +40,16 @@ struct Scene {
         EXPECT_EQ(symlink(line.device().c_str(), "COM2"), 0);
     }
 
-    // The lock file's name: the base name of the device COM2 leads to.
-    std::string lockFileName() const {
-        return "lock/LCK.." + line.device().substr(line.device().rfind('/') + 1);
-    }
+    // The lock file's name: the device COM2 leads to, below /dev, its slashes as underscores.
+    std::string lockFileName() const { return "lock/LCK.." + ptsName(); }
     std::string lockFile() const { return directory.path() + "/" + lockFileName(); }
     // The lock file's content; empty when there is none.
     std::string lockFileText() const { return directory.read(lockFileName()); }
     void writeLockFile(const std::string& text) const { directory.write(lockFileName(), text); }
+    // "pts_5" for /dev/pts/5.
+    std::string ptsName() const {
+        return "pts_" + line.device().substr(line.device().rfind('/') + 1);
+    }
 
     support::TempDirectory directory;
     const std::string lockDirectory = directory.path() + "/lock";
@@ -81,8 +85,24 @@ TEST(PortLockTest, EachKindOfHolderIsSeenAndRefusesThePortAStaleOneIsTakenOver) 
             return others.program->pid();
         };
     };
+    // Another program's lock file as it names the port: "5" for /dev/pts/5, or "COM2".
+    auto lockFileAs = [](std::string (*name)(const Scene&)) {
+        return [name](const Scene& scene, Others& others) {
+            others.program = std::make_unique<OtherProgram>(scene.line, Holding::Nothing);
+            scene.directory.write("lock/LCK.." + name(scene),
+                                  lockFileNaming(others.program->pid()));
+            return others.program->pid();
+        };
+    };
     const std::vector<Case> cases = {
         {"nobody", program(Holding::Nothing), std::nullopt, 0},
+        {"a lock file under the device's base name", lockFileAs([](const Scene& scene) {
+             return scene.line.device().substr(scene.line.device().rfind('/') + 1);
+         }),
+         PortHolder::Lock::LockFile, EEXIST},
+        {"a lock file under the name of the link it was given",
+         lockFileAs([](const Scene&) { return std::string("COM2"); }), PortHolder::Lock::LockFile,
+         EEXIST},
         {"another program's flock", program(Holding::DeviceLock), PortHolder::Lock::DeviceLock,
          EWOULDBLOCK},
         {"another program with the device open and no lock", program(Holding::OpenOnly),
@@ -180,6 +200,7 @@ int holderSeenByAnotherProcess(const std::vector<std::string>& directories) {
         switch (users.holders[0].by) {
             case PortHolder::Lock::LockFile: _exit(1);
             case PortHolder::Lock::DeviceLock: _exit(2);
+            case PortHolder::Lock::HiddenLockFile:
             case PortHolder::Lock::None: _exit(3);
         }
     }
@@ -226,6 +247,74 @@ TEST(PortLockTest, WithoutAUsableLockDirectoryThePortIsHeldByTheOtherLocks) {
     close(fd);
 }
 
+// An ordinary user cannot read another user's lock file at 0600, nor see which files the
+// other user's programs have open: the lock file still holds the port, and the programs
+// that were not seen are said to be hidden, never taken for nobody.
+TEST(PortLockTest, AsAnOrdinaryUserAnUnreadableLockFileHoldsAndHiddenProgramsAreNoted) {
+    if (geteuid() != 0) GTEST_SKIP() << "the other user here is root";
+    Scene scene;
+    OtherProgram rootsProgram(scene.line, Holding::OpenOnly);
+    const int fd = scene.line.openSlave();
+    {
+        support::OrdinaryUser user;
+        if (!user.active()) GTEST_SKIP() << "cannot act as an ordinary user";
+        const platform::PortUsers users = platform::findPortUsers("COM2", scene.directories);
+        EXPECT_TRUE(users.holders.empty()) << "root's program is not this user's to see";
+        EXPECT_TRUE(users.othersHidden);
+    }
+    EXPECT_FALSE(platform::findPortUsers("COM2", scene.directories).othersHidden)
+        << "root sees every program";
+
+    scene.writeLockFile(lockFileNaming(rootsProgram.pid()));
+    ASSERT_EQ(chmod(scene.lockFile().c_str(), 0600), 0);
+    {
+        support::OrdinaryUser user;
+        const platform::PortUsers users = platform::findPortUsers("COM2", scene.directories);
+        ASSERT_EQ(users.holders.size(), 1u);
+        EXPECT_EQ(users.holders[0].by, PortHolder::Lock::HiddenLockFile);
+        std::unique_ptr<PortLock> lock;
+        EXPECT_EQ(PortLock::acquire(fd, "COM2", lock, scene.directories), EEXIST);
+        EXPECT_EQ(lock, nullptr);
+    }
+    EXPECT_EQ(scene.lockFileText(), lockFileNaming(rootsProgram.pid()))
+        << "the holder's lock file is left alone";
+    close(fd);
+}
+
+// With too few descriptors left, the look for holders fails part way: at the lock files,
+// at /proc, or at a pseudo-terminal's master (the far end); the port is refused with the
+// errno of the look, never taken as free or as held.
+TEST(PortLockTest, ALookThatRunsOutOfDescriptorsRefusesThePortWithItsErrno) {
+    Scene scene;
+    OtherProgram farEnd(scene.line, Holding::FarEnd);
+    for (int free = 0; free <= 2; ++free) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int fd = scene.line.openSlave();
+            rlimit limit{};
+            getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = 64;
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(10);
+            std::vector<int> taken;
+            for (int spare; (spare = dup(0)) >= 0;) taken.push_back(spare);
+            for (int left = 0; left < free; ++left) {
+                close(taken.back());
+                taken.pop_back();
+            }
+            const platform::PortUsers users = platform::findPortUsers("COM2", scene.directories);
+            if (users.lookError != EMFILE) _exit(11);
+            std::unique_ptr<PortLock> lock;
+            const int refusal = PortLock::acquire(fd, "COM2", lock, scene.directories);
+            _exit(refusal == EMFILE ? 0 : 12);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << free << " descriptors left; 11: the look's error, 12: the refusal";
+    }
+}
+
 TEST(PortLockTest, NamesEachHolderInWords) {
     struct Case {
         PortHolder holder;
@@ -235,6 +324,10 @@ TEST(PortLockTest, NamesEachHolderInWords) {
         {{PortHolder::Lock::LockFile, 4242, "picocom"}, "picocom (process 4242), by its lock file"},
         {{PortHolder::Lock::DeviceLock, 0, ""}, "a program, by a lock on the device"},
         {{PortHolder::Lock::None, 77, "screen"}, "screen (process 77), without a lock"},
+        {{PortHolder::Lock::HiddenLockFile, 0, ""},
+         "a program, by a lock file this user may not read"},
+        {{PortHolder::Lock::None, 5155, "\x1b]0;PWNED\x07\x1b[2J"},
+         "[1B]]0;PWNED[07][1B][2J (process 5155), without a lock"},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::holderText(c.holder), c.text);
 }

@@ -189,6 +189,57 @@ TEST(PortReport, DescribesWhereThePortLeadsAndWhatIsThere) {
                                       "  access:  this user may read and write it\n"
                                       "  held by: a program, by a lock on the device\n"
                                       "  verdict: not usable: another program holds it\n"});
+    PortFacts console5 = linked("/dev/tty5", "/dev/tty5");
+    console5.kind = PortKind::NotALine;
+    console5.terminalRole = "a virtual console";
+    cases.push_back({"a terminal that is no serial line", console5,
+                     LinkHeading + "  link:    leads to /dev/tty5\n"
+                                   "  device:  a terminal but no serial line: a virtual console\n"
+                                   "  verdict: not usable: it is a virtual console, not a serial "
+                                   "line\n"});
+    PortFacts hidden = working();
+    hidden.users.othersHidden = true;
+    cases.push_back({"a port whose other users' programs cannot be seen", hidden,
+                     DefaultHeading + "  device:  present\n"
+                                      "  access:  this user may read and write it\n"
+                                      "  held by: none seen; programs of other users are hidden "
+                                      "from this user\n"
+                                      "  verdict: usable\n"});
+    PortFacts unreadable = working();
+    unreadable.users.holders = {{PortHolder::Lock::HiddenLockFile, 0, ""}};
+    cases.push_back({"a lock file this user may not read", unreadable,
+                     DefaultHeading + "  device:  present\n"
+                                      "  access:  this user may read and write it\n"
+                                      "  held by: a program, by a lock file this user may not "
+                                      "read\n"
+                                      "  verdict: not usable: another program holds it\n"});
+    PortFacts outOfDescriptors = working();
+    outOfDescriptors.users.lookError = EMFILE;
+    outOfDescriptors.users.holders = {{PortHolder::Lock::None, 300, "korvex-sim"}};
+    cases.push_back({"a look for holders that ran out of descriptors", outOfDescriptors,
+                     DefaultHeading + "  device:  present\n"
+                                      "  access:  this user may read and write it\n"
+                                      "  held by: korvex-sim (process 300), without a lock\n"
+                                      "  verdict: not usable: who else uses it could not be "
+                                      "looked for (Too many open files)\n"});
+    outOfDescriptors.users.holders.clear();
+    cases.push_back({"the same look with no holder found", outOfDescriptors,
+                     DefaultHeading + "  device:  present\n"
+                                      "  access:  this user may read and write it\n"
+                                      "  held by: not known: the look ran out of descriptors "
+                                      "(Too many open files)\n"
+                                      "  verdict: not usable: who else uses it could not be "
+                                      "looked for (Too many open files)\n"});
+    PortFacts planted = linked("/tmp/\x1b]52;c;cm0gLXJmIH4=\x07", "/dev/pts/7");
+    planted.users.holders = {{PortHolder::Lock::None, 5155, "\x1b]0;PWNED\x07\x1b[2J"}};
+    cases.push_back({"a link and a holder's name with control bytes in them", planted,
+                     LinkHeading + "  link:    leads to /tmp/[1B]]52;c;cm0gLXJmIH4=[07], which is "
+                                   "/dev/pts/7\n"
+                                   "  device:  present\n"
+                                   "  access:  this user may read and write it\n"
+                                   "  held by: [1B]]0;PWNED[07][1B][2J (process 5155), without a "
+                                   "lock\n"
+                                   "  verdict: not usable: another program holds it\n"});
 
     for (const Case& c : cases) {
         EXPECT_EQ(joined(platform::describePort(c.facts)), c.text) << c.situation;

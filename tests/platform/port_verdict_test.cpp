@@ -96,6 +96,7 @@ struct Case {
     int code;                                    // the open's error code; 0: it opens
     int osError;                                 // and its errno
     bool askTheKernel = false;                   // a plain open and tcgetattr tell the same
+    bool machinesNode = false;                   // a node of the machine, skipped where missing
 };
 
 std::function<std::string(Scene&)> held(Holding holding) {
@@ -133,6 +134,19 @@ TEST(PortVerdict, TheReportsVerdictIsWhatTheOpenDoes) {
          "not usable: it is a FIFO, not a serial device", 68, ENOTTY, true},
         {"a missing path", [](Scene&) { return given("/dev/ttyUSB-unplugged"); },
          "not usable: it does not exist", 68, ENOENT, true},
+        {"a path through a plain file",
+         [](Scene& scene) {
+             scene.directory.write("plain", "MOVE 10\r");
+             return given("plain/COM2");
+         },
+         "not usable: it does not exist", 68, ENOTDIR, true},
+        {"a virtual console", [](Scene&) { return given("/dev/tty5"); },
+         "not usable: it is a virtual console, not a serial line", 68, ENODEV, false, true},
+        {"the system console", [](Scene&) { return given("/dev/console"); },
+         "not usable: it is the system console, not a serial line", 68, ENODEV, false, true},
+        {"the multiplexer of pseudo-terminals", [](Scene&) { return given("/dev/ptmx"); },
+         "not usable: it is the multiplexer of pseudo-terminals, not a serial line", 68, ENODEV,
+         false, true},
         {"a dangling link",
          [](Scene&) {
              fs::create_symlink("/dev/ttyUSB-unplugged", "adapter");
@@ -202,6 +216,7 @@ TEST(PortVerdict, TheReportsVerdictIsWhatTheOpenDoes) {
     for (const Case& c : cases) {
         Scene scene;
         const platform::PortPaths paths{"", c.prepare(scene)};
+        if (c.machinesNode && access(paths.com2Path.c_str(), F_OK) != 0) continue;
         const platform::PortFactsSources sources = scene.sources();
         StandardInputOn input(scene.terminal);
         std::unique_ptr<support::OrdinaryUser> user;
