@@ -1,7 +1,7 @@
 // The bash completion of korvex and korvex-sim, run in bash as bash-completion runs it:
 // the words of the command line in COMP_WORDS, the function's replies read back. The
-// options each once, device paths and files after --com1/--com2, files after --log, the
-// "--com1=PATH" form whether or not bash splits the word at "=".
+// options each once (--ports and --log apart), serial lines after --com1/--com2, files
+// after --log, the "--com1=PATH" form whether or not bash splits the word at "=".
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/fake_platform.h"
+#include "tests/support/port_holders.h"
 
 namespace {
 
@@ -81,6 +82,11 @@ TEST(BashCompletion, OffersEachOptionOnceAndNothingAfterHelpOrVersion) {
         {{"korvex", "--com1", "COM1", "--"}, {"--ports", "--com2", "--log"}},
         {{"korvex", "--com2=/dev/ttyS1", "--"}, {"--ports", "--com1", "--log"}},
         {{"korvex", "--ports", "--p"}, {}},
+        // --ports and --log refuse each other.
+        {{"korvex", "--ports", "--"}, {"--com1", "--com2"}},
+        {{"korvex", "--log", "x.log", "--"}, {"--com1", "--com2"}},
+        {{"korvex", "--log=x.log", "--com1", "COM1", "--"}, {"--com2"}},
+        {{"korvex", "--com2", "COM2", "--ports", "--"}, {"--com1"}},
         {{"korvex", "--help", ""}, {}},
         {{"korvex", "--version", "--"}, {}},
         {{"korvex", "COM"}, {}},  // no arguments but the options
@@ -93,12 +99,22 @@ TEST(BashCompletion, OffersEachOptionOnceAndNothingAfterHelpOrVersion) {
     });
 }
 
+// After the port options only what could be a port: folders on the way, and links or
+// devices that come to a serial line (here a pseudo-terminal's slave), never a plain file,
+// a device that is no terminal or a terminal of the machine's own.
 TEST(BashCompletion, OffersFilesHereAfterThePortOptionsAndLog) {
     support::TempDirectory directory;
+    support::PseudoTerminal line;
     directory.write("session.txt", "");
-    ASSERT_EQ(symlink("/dev/null", "adapter"), 0);
+    ASSERT_EQ(symlink(line.device().c_str(), "adapter"), 0);
+    ASSERT_EQ(symlink("/dev/null", "any-null"), 0);
+    ASSERT_EQ(symlink("/dev/tty5", "any-console"), 0);
+    ASSERT_EQ(symlink("/dev/ptmx", "any-ptmx"), 0);
+    ASSERT_EQ(symlink("session.txt", "any-file"), 0);
     ASSERT_EQ(mkdir("records", 0755), 0);
     expectCases({
+        {{"korvex", "--com1", "any"}, {}},
+        {{"korvex", "--log", "any-f"}, {"any-file"}},
         {{"korvex", "--log", "se"}, {"session.txt"}},
         {{"korvex", "--log", "rec"}, {"records"}},
         {{"korvex", "--log", "nothing-so"}, {}},
@@ -110,13 +126,19 @@ TEST(BashCompletion, OffersFilesHereAfterThePortOptionsAndLog) {
         {{"korvex", "--log=se"}, {"--log=session.txt"}},
         {{"korvex-sim", "--log", "se"}, {"session.txt"}},
     });
-    // Right after "=": the devices, then every file here, as after "--com2 ".
+    // Right after "=": the devices, then what here could be a port, as after "--com2 ".
     const Words afterEquals = complete({"korvex", "--com2", "="});
     EXPECT_EQ(afterEquals, complete({"korvex", "--com2", ""}));
-    ASSERT_GE(afterEquals.size(), 3u);
-    EXPECT_EQ(sorted(Words(afterEquals.end() - 3, afterEquals.end())),
-              (Words{"adapter", "records", "session.txt"}))
+    ASSERT_GE(afterEquals.size(), 2u);
+    EXPECT_EQ(sorted(Words(afterEquals.end() - 2, afterEquals.end())),
+              (Words{"adapter", "records"}))
         << shown(afterEquals);
+    // A pseudo-terminal's slave by its own name, among its neighbours.
+    const std::string pts = line.device().substr(0, line.device().rfind('/') + 1);
+    const Words slaves = complete({"korvex", "--com1", pts});
+    EXPECT_NE(std::find(slaves.begin(), slaves.end(), line.device()), slaves.end())
+        << shown(slaves);
+    EXPECT_EQ(std::find(slaves.begin(), slaves.end(), pts + "ptmx"), slaves.end()) << shown(slaves);
 }
 
 // The serial devices of this machine come first, each once although it is a file too,
@@ -137,9 +159,15 @@ TEST(BashCompletion, OffersTheSerialDevicesPresentAfterThePortOptions) {
         ASSERT_EQ(stat(device.c_str(), &entry), 0) << device;
         EXPECT_TRUE(S_ISCHR(entry.st_mode)) << device;
     }
-    // The other files under /dev that begin so (/dev/tty, /dev/tty1, ...) follow them.
-    EXPECT_NE(std::find(offered.begin(), offered.end(), "/dev/tty"), offered.end())
-        << shown(offered);
+    // Of the other files under /dev that begin so, no terminal of the machine's own: not
+    // /dev/tty, nor a virtual console /dev/tty0-tty63.
+    for (const std::string& path : offered) {
+        const std::string name = path.substr(5);
+        const bool console =
+            name == "tty" || (name.size() > 3 && name.size() <= 5 &&
+                              name.find_first_not_of("0123456789", 3) == std::string::npos);
+        EXPECT_FALSE(console) << path << " is no serial line: " << shown(offered);
+    }
     const auto firstOther = std::find_if(offered.begin(), offered.end(), [](const auto& path) {
         return path.rfind("/dev/ttyS", 0) != 0 && path.rfind("/dev/ttyUSB", 0) != 0 &&
                path.rfind("/dev/ttyACM", 0) != 0;
