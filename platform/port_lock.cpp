@@ -43,21 +43,31 @@ std::string lockName(const std::string& path) {
     return path.substr(path.find_last_of('/') + 1);
 }
 
+// A name under which a lock file may stand for the port.
+struct LockName {
+    std::string name;     // after "LCK..": "pts_5"
+    bool byLink = false;  // the name of the link given, which a link elsewhere may share
+};
+
 // The names under which a lock file may stand for the port, this program's own first:
 // the device the path leads to (/dev/pts/5: "pts_5"), its base name alone ("5"), and the
 // path as given ("COM2" for a link in the working directory), as other programs on the
 // port name it.
-std::vector<std::string> deviceNames(const std::string& path) {
+std::vector<LockName> lockNames(const std::string& path) {
     std::string device = path;
     if (char* resolved = realpath(path.c_str(), nullptr)) {
         device = resolved;
         std::free(resolved);
     }
-    std::vector<std::string> names{lockName(device)};
-    for (const std::string& name : {device.substr(device.find_last_of('/') + 1), lockName(path)}) {
-        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
-            names.push_back(name);
-    }
+    std::vector<LockName> names{{lockName(device), false}};
+    auto add = [&names](const std::string& name, bool byLink) {
+        for (const LockName& known : names) {
+            if (known.name == name) return;
+        }
+        if (!name.empty()) names.push_back({name, byLink});
+    };
+    add(device.substr(device.find_last_of('/') + 1), false);
+    add(lockName(path), true);
     return names;
 }
 
@@ -81,10 +91,10 @@ std::string lockFilePath(const std::string& directory, const std::string& device
 
 constexpr int NoLockFile = -1;
 constexpr int UnreadableLockFile = -2;  // there, but this user may not read it: a holder
-constexpr int LookFailed = -3;          // it could not be looked at for want of descriptors
+constexpr int NotLookedAt = -3;          // it could not be looked at for want of descriptors
 
 // The process id a lock file names: NoLockFile when there is none, 0 when it names none,
-// UnreadableLockFile or LookFailed (and the errno in `error`) when it cannot be read.
+// UnreadableLockFile or NotLookedAt (and the errno in `error`) when it cannot be read.
 // Whatever stands there is read without following a link or waiting on a FIFO.
 int lockFileProcess(const std::string& file, int& error) {
     int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -93,7 +103,7 @@ int lockFileProcess(const std::string& file, int& error) {
         if (errno == EACCES || errno == EPERM) return UnreadableLockFile;
         if (outOfDescriptors(errno)) {
             error = errno;
-            return LookFailed;
+            return NotLookedAt;
         }
         return 0;
     }
@@ -175,28 +185,6 @@ struct LockRecord {
     unsigned major = 0, minor = 0;
     unsigned long inode = 0;
 };
-
-// The process of the first live lock file under any of the port's names; a lock file this
-// user may not read counts as live.
-void addLockFileHolder(const std::vector<std::string>& names,
-                       const std::vector<std::string>& directories, PortUsers& users) {
-    for (const std::string& directory : directories) {
-        for (const std::string& name : names) {
-            const std::string file = lockFilePath(directory, name);
-            int error = 0;
-            const int pid = lockFileProcess(file, error);
-            if (pid == LookFailed) users.lookError = error;
-            if (pid == UnreadableLockFile) {
-                users.holders.push_back({PortHolder::Lock::HiddenLockFile, 0, {}});
-                return;
-            }
-            if (pid > 0 && pid != getpid() && running(pid)) {
-                users.holders.push_back({PortHolder::Lock::LockFile, pid, programOf(pid)});
-                return;
-            }
-        }
-    }
-}
 
 // One line of /proc/locks: "1: FLOCK  ADVISORY  WRITE 4711 00:1b:3 0 EOF"; a process
 // waiting for the lock has "->" after the number and holds nothing.
@@ -327,6 +315,63 @@ void addOpeners(dev_t port, PortUsers& users) {
     closedir(proc);
 }
 
+// Whether a process that holds a lock file under the link's name has this device open: a
+// lock file of that name may be another device's, reached by a link of the same name
+// elsewhere. A process whose files this user may not see is taken to have it open.
+bool usesDevice(int pid, const std::string& path, int& error) {
+    struct stat entry {};
+    if (stat(path.c_str(), &entry) != 0 || !S_ISCHR(entry.st_mode)) return true;
+    const OpenDevices open = openDevicesOf(std::to_string(pid), entry.st_rdev, -1);
+    error = open.lookError;
+    return open.device || open.hidden;
+}
+
+enum class LockFileState {
+    None,        // there is none
+    Stale,       // it names no running process (or this one): to be taken over
+    Held,        // another running process holds the port by it, or it cannot be read
+    Elsewhere,   // under the link's name, of a process that does not use this device
+    LookFailed,  // it could not be looked at for want of descriptors
+};
+
+// What the lock file says of the port; `pid` is the process it names.
+LockFileState lookAtLockFile(const std::string& file, const LockName& name, const std::string& path,
+                             int& pid, int& error) {
+    pid = lockFileProcess(file, error);
+    if (pid == NoLockFile) return LockFileState::None;
+    if (pid == NotLookedAt) return LockFileState::LookFailed;
+    if (!heldByAnother(pid)) return LockFileState::Stale;
+    if (!name.byLink || pid == UnreadableLockFile) return LockFileState::Held;
+    const bool uses = usesDevice(pid, path, error);
+    if (error != 0) return LockFileState::LookFailed;
+    return uses ? LockFileState::Held : LockFileState::Elsewhere;
+}
+
+// The process of the first live lock file under any of the port's names; a lock file this
+// user may not read counts as live.
+void addLockFileHolder(const std::string& path, const std::vector<std::string>& directories,
+                       PortUsers& users) {
+    const std::vector<LockName> names = lockNames(path);
+    for (const std::string& directory : directories) {
+        for (const LockName& name : names) {
+            int pid = 0, error = 0;
+            switch (lookAtLockFile(lockFilePath(directory, name.name), name, path, pid, error)) {
+                case LockFileState::LookFailed: users.lookError = error; break;
+                case LockFileState::Held:
+                    if (pid == UnreadableLockFile) {
+                        users.holders.push_back({PortHolder::Lock::HiddenLockFile, 0, {}});
+                    } else {
+                        users.holders.push_back({PortHolder::Lock::LockFile, pid, programOf(pid)});
+                    }
+                    return;
+                case LockFileState::None:
+                case LockFileState::Stale:
+                case LockFileState::Elsewhere: break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 const std::vector<std::string>& defaultLockDirectories() {
@@ -340,28 +385,31 @@ int PortLock::acquire(int fd, const std::string& path, std::unique_ptr<PortLock>
     std::unique_ptr<PortLock> taken(new PortLock(fd));
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return EWOULDBLOCK;
 
-    const std::vector<std::string> names = deviceNames(path);
-    int error = 0;
+    const std::vector<LockName> names = lockNames(path);
+    int pid = 0, error = 0;
     for (const std::string& directory : directories) {
-        for (const std::string& name : names) {
-            const std::string file = lockFilePath(directory, name);
-            const int pid = lockFileProcess(file, error);
-            if (pid == LookFailed) return error;
-            if (heldByAnother(pid)) return EEXIST;
-            if (pid != NoLockFile) unlink(file.c_str());  // stale: taken over
+        for (const LockName& name : names) {
+            const std::string file = lockFilePath(directory, name.name);
+            switch (lookAtLockFile(file, name, path, pid, error)) {
+                case LockFileState::LookFailed: return error;
+                case LockFileState::Held: return EEXIST;
+                case LockFileState::Stale: unlink(file.c_str()); break;  // taken over
+                case LockFileState::None:
+                case LockFileState::Elsewhere: break;  // another device's
+            }
         }
     }
     for (const std::string& directory : directories) {
         if (!usableDirectory(directory)) continue;
-        const std::string file = lockFilePath(directory, names.front());
+        const std::string file = lockFilePath(directory, names.front().name);
         // Another program may place its own between the look above and the link.
         for (int attempt = 0; attempt < 2; ++attempt) {
             Placing placing = linkLockFile(directory, file);
             if (placing == Placing::Placed) taken->lockFile_ = file;
             if (placing != Placing::Exists) break;
-            const int pid = lockFileProcess(file, error);
-            if (pid == LookFailed) return error;
-            if (heldByAnother(pid)) return EEXIST;
+            const LockFileState state = lookAtLockFile(file, names.front(), path, pid, error);
+            if (state == LockFileState::LookFailed) return error;
+            if (state == LockFileState::Held) return EEXIST;
             unlink(file.c_str());
         }
         break;
@@ -387,7 +435,7 @@ PortLock::~PortLock() {
 
 PortUsers findPortUsers(const std::string& path, const std::vector<std::string>& directories) {
     PortUsers users;
-    addLockFileHolder(deviceNames(path), directories, users);
+    addLockFileHolder(path, directories, users);
     struct stat entry {};
     if (stat(path.c_str(), &entry) != 0) return users;
     addDeviceLockHolder(entry, users);

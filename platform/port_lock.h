@@ -11,7 +11,9 @@
 //   holding the holder's process id as ten ASCII characters, right-aligned, and a newline.
 //   Under /dev the name is the path below it with its slashes as underscores (LCK..pts_5),
 //   as other programs write it; a lock file of theirs under the device's base name or under
-//   the name of the link they were given (LCK..COM2) is seen as well.
+//   the name of the link they were given (LCK..COM2) is seen as well. A link of that name
+//   elsewhere may lead to another device, so a lock file under the link's name holds the
+//   port only when its process has the device open, or cannot be seen.
 //   It is written under a name of its own and linked into place, so that nobody reads it
 //   half written. A lock file that names no running process (or no process at all) is stale
 //   and is taken over; one this user may not read is another's, and refuses the port.

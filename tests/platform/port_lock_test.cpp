@@ -86,9 +86,9 @@ TEST(PortLockTest, EachKindOfHolderIsSeenAndRefusesThePortAStaleOneIsTakenOver) 
         };
     };
     // Another program's lock file as it names the port: "5" for /dev/pts/5, or "COM2".
-    auto lockFileAs = [](std::string (*name)(const Scene&)) {
-        return [name](const Scene& scene, Others& others) {
-            others.program = std::make_unique<OtherProgram>(scene.line, Holding::Nothing);
+    auto lockFileAs = [](std::string (*name)(const Scene&), Holding holding) {
+        return [name, holding](const Scene& scene, Others& others) {
+            others.program = std::make_unique<OtherProgram>(scene.line, holding);
             scene.directory.write("lock/LCK.." + name(scene),
                                   lockFileNaming(others.program->pid()));
             return others.program->pid();
@@ -96,13 +96,16 @@ TEST(PortLockTest, EachKindOfHolderIsSeenAndRefusesThePortAStaleOneIsTakenOver) 
     };
     const std::vector<Case> cases = {
         {"nobody", program(Holding::Nothing), std::nullopt, 0},
-        {"a lock file under the device's base name", lockFileAs([](const Scene& scene) {
-             return scene.line.device().substr(scene.line.device().rfind('/') + 1);
-         }),
+        {"a lock file under the device's base name",
+         lockFileAs(
+             [](const Scene& scene) {
+                 return scene.line.device().substr(scene.line.device().rfind('/') + 1);
+             },
+             Holding::Nothing),
          PortHolder::Lock::LockFile, EEXIST},
-        {"a lock file under the name of the link it was given",
-         lockFileAs([](const Scene&) { return std::string("COM2"); }), PortHolder::Lock::LockFile,
-         EEXIST},
+        {"a lock file under the name of the link it was given, by a program on the device",
+         lockFileAs([](const Scene&) { return std::string("COM2"); }, Holding::OpenOnly),
+         PortHolder::Lock::LockFile, EEXIST},
         {"another program's flock", program(Holding::DeviceLock), PortHolder::Lock::DeviceLock,
          EWOULDBLOCK},
         {"another program with the device open and no lock", program(Holding::OpenOnly),
@@ -183,6 +186,23 @@ TEST(PortLockTest, EachKindOfHolderIsSeenAndRefusesThePortAStaleOneIsTakenOver) 
         }
         close(fd);
     }
+}
+
+// A link of the same name elsewhere may lead to another device: a lock file under the
+// link's name whose program does not use this device is another port's, and left alone.
+TEST(PortLockTest, ALockFileUnderTheLinksNameOfAnotherDeviceIsLeftAlone) {
+    Scene scene;
+    support::PseudoTerminal otherLine;
+    OtherProgram elsewhere(otherLine, Holding::OpenOnly);
+    scene.directory.write("lock/LCK..COM2", lockFileNaming(elsewhere.pid()));
+
+    EXPECT_TRUE(platform::findPortUsers("COM2", scene.directories).holders.empty());
+    const int fd = scene.line.openSlave();
+    std::unique_ptr<PortLock> lock;
+    EXPECT_EQ(PortLock::acquire(fd, "COM2", lock, scene.directories), 0);
+    lock.reset();
+    EXPECT_EQ(scene.directory.read("lock/LCK..COM2"), lockFileNaming(elsewhere.pid()));
+    close(fd);
 }
 
 // What another process finds: the holder it sees, by its lock, as the exit status of a
