@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -159,6 +160,28 @@ TEST_F(KorvexOnItsPort, ALockFileOfAProgramThatHasEndedButIsNotCollectedHoldsNot
     ASSERT_NO_FATAL_FAILURE(e2e::quitFromTheMenu(console));
     EXPECT_EQ(console.waitForExit(), 0);
     EXPECT_FALSE(std::filesystem::exists(lockFile));
+}
+
+// Under a tight limit of open files the look for the port's holders runs short of
+// descriptors part way: that is 67, never a holder made of the far end, and nothing goes
+// out on the line.
+TEST_F(KorvexOnItsPort, ALookForHoldersShortOfDescriptorsIs67NotAHolder) {
+    e2e::ControllerLine controller("COM2");
+    TerminalSession console(
+        "/bin/sh",
+        e2e::Launch{{"-c", std::string("ulimit -n 12 && exec ") + KORVEX_BINARY + " --log s.log"},
+                    {}},
+        25, 80);
+    ASSERT_NO_FATAL_FAILURE(confirmThePortDialog(console));
+    ASSERT_TRUE(console.waitUntil([&] {
+        return promptIs(console, "ERROR NUMBER  67.. press any key to continue");
+    })) << console.screenText();
+    EXPECT_EQ(controller.received(), "");
+    std::ifstream log("s.log");
+    const std::string record((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(record.find("ERROR NUMBER  67 -- opening COM2: COM2 -> "), std::string::npos)
+        << record;
+    EXPECT_NE(record.find(": Too many open files\n"), std::string::npos) << record;
 }
 
 struct OwnTerminal {
