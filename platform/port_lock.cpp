@@ -91,7 +91,7 @@ std::string lockFilePath(const std::string& directory, const std::string& device
 
 constexpr int NoLockFile = -1;
 constexpr int UnreadableLockFile = -2;  // there, but this user may not read it: a holder
-constexpr int NotLookedAt = -3;          // it could not be looked at for want of descriptors
+constexpr int NotLookedAt = -3;         // it could not be looked at for want of descriptors
 
 // The process id a lock file names: NoLockFile when there is none, 0 when it names none,
 // UnreadableLockFile or NotLookedAt (and the errno in `error`) when it cannot be read.
@@ -100,7 +100,11 @@ int lockFileProcess(const std::string& file, int& error) {
     int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return NoLockFile;
-        if (errno == EACCES || errno == EPERM) return UnreadableLockFile;
+        // One that is there and unreadable is another user's; a lock directory this user
+        // may not search shows nothing.
+        struct stat entry {};
+        if (errno == EACCES || errno == EPERM)
+            return lstat(file.c_str(), &entry) == 0 ? UnreadableLockFile : NoLockFile;
         if (outOfDescriptors(errno)) {
             error = errno;
             return NotLookedAt;

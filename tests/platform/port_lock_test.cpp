@@ -275,12 +275,17 @@ TEST(PortLockTest, AsAnOrdinaryUserAnUnreadableLockFileHoldsAndHiddenProgramsAre
     Scene scene;
     OtherProgram rootsProgram(scene.line, Holding::OpenOnly);
     const int fd = scene.line.openSlave();
+    const std::string closed = scene.directory.path() + "/closed";
+    ASSERT_EQ(mkdir(closed.c_str(), 0700), 0);
+    scene.directory.write("closed/LCK.." + scene.ptsName(), lockFileNaming(rootsProgram.pid()));
     {
         support::OrdinaryUser user;
         if (!user.active()) GTEST_SKIP() << "cannot act as an ordinary user";
         const platform::PortUsers users = platform::findPortUsers("COM2", scene.directories);
         EXPECT_TRUE(users.holders.empty()) << "root's program is not this user's to see";
         EXPECT_TRUE(users.othersHidden);
+        EXPECT_TRUE(platform::findPortUsers("COM2", {closed}).holders.empty())
+            << "a lock directory this user may not search shows nothing";
     }
     EXPECT_FALSE(platform::findPortUsers("COM2", scene.directories).othersHidden)
         << "root sees every program";
