@@ -4,6 +4,7 @@
 // ended, even one not yet collected, is no hold. The line is the port given with --com2.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -167,10 +168,17 @@ TEST_F(KorvexOnItsPort, ALockFileOfAProgramThatHasEndedButIsNotCollectedHoldsNot
 // out on the line.
 TEST_F(KorvexOnItsPort, ALookForHoldersShortOfDescriptorsIs67NotAHolder) {
     e2e::ControllerLine controller("COM2");
+    // Only the terminal inherited, as from a login shell, then at most 12 descriptors.
     TerminalSession console(
-        "/bin/sh",
-        e2e::Launch{{"-c", std::string("ulimit -n 12 && exec ") + KORVEX_BINARY + " --log s.log"},
-                    {}},
+        [] {
+            for (int fd = 3; fd < 1024; ++fd) close(fd);
+            rlimit limit{};
+            getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = 12;
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 126;
+            execl(KORVEX_BINARY, KORVEX_BINARY, "--log", "s.log", static_cast<char*>(nullptr));
+            return 127;
+        },
         25, 80);
     ASSERT_NO_FATAL_FAILURE(confirmThePortDialog(console));
     ASSERT_TRUE(console.waitUntil([&] {
