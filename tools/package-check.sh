@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package in a build folder (default build/, configured for the package:
 # no static runtime, no sanitizers, the tests built) and checks it as an admin meets it:
-# lintian finds no error and no warning; it depends on runtime libraries only, and on a
-# package for each shared library its programs load; it holds the programs, their manual
-# pages and the bash completion; it installs with dpkg; the installed korvex answers
+# lintian finds no error, no warning and no lack of hardening, and the programs carry
+# every protection of Debian's hardening (tools/check-hardening.sh); it depends on runtime
+# libraries only, and on a package for each shared library its programs load; it holds
+# the programs, their manual pages and the bash completion; it installs with dpkg; the installed korvex answers
 # --version and --ports, and starts in a pseudo-terminal and quits with status 0 (the
 # end-to-end tests' KorvexProgram cases, run on it); korvex-sim answers --version; and it
 # removes without leaving a file behind. dpkg needs root (or sudo); lintian is installed
@@ -46,6 +47,10 @@ if ! lintian --fail-on error,warning --display-info "$package" >"$lintian_log" 2
   cat "$lintian_log" >&2
   fail "lintian finds errors or warnings in $(basename "$package") (above)"
 fi
+# lintian gives the hardening it misses as information only; the package has to have it.
+if grep -E '^[EWI]: korvex: hardening-' "$lintian_log" >&2; then
+  fail "lintian finds $(basename "$package") built without Debian's hardening (above)"
+fi
 
 depends=$(dpkg-deb -f "$package" Depends)
 # Every shared library a packaged program loads comes from a package it depends on: the
@@ -63,6 +68,8 @@ for program in korvex korvex-sim; do
     [ "$covered" = yes ] || fail "$program loads $library, which no dependency provides: $depends"
   done
 done
+tools/check-hardening.sh "$unpacked/usr/bin/korvex" "$unpacked/usr/bin/korvex-sim" >&2 ||
+  fail "the packaged programs are built without Debian's hardening (above)"
 rm -rf "$unpacked"
 for test_only in gtest gmock vterm benchmark clang; do
   [[ "$depends" != *"$test_only"* ]] || fail "a test library among the dependencies: $depends"
