@@ -4,7 +4,7 @@
 # lintian finds no error, no warning and no lack of hardening, and the programs carry
 # every protection of Debian's hardening (tools/check-hardening.sh); it depends on runtime
 # libraries only, and on a package for each shared library its programs load; it holds
-# the programs, their manual pages and the bash completion; it installs with dpkg; the installed korvex answers
+# the programs, their manual pages, the README and the bash completion; it installs with dpkg; the installed korvex answers
 # --version and --ports, and starts in a pseudo-terminal and quits with status 0 (the
 # end-to-end tests' KorvexProgram cases, run on it); korvex-sim answers --version; and it
 # removes without leaving a file behind. dpkg needs root (or sudo); lintian is installed
@@ -77,7 +77,8 @@ done
 contents=$(dpkg-deb -c "$package")
 for file in ./usr/bin/korvex ./usr/bin/korvex-sim ./usr/share/man/man1/korvex.1.gz \
   ./usr/share/man/man1/korvex-sim.1.gz ./usr/share/doc/korvex/copyright \
-  ./usr/share/doc/korvex/changelog.gz ./usr/share/bash-completion/completions/korvex \
+  ./usr/share/doc/korvex/changelog.gz ./usr/share/doc/korvex/README.md.gz \
+  ./usr/share/bash-completion/completions/korvex \
   "./usr/share/bash-completion/completions/korvex-sim -> korvex"; do
   grep -q " $file\$" <<<"$contents" || fail "$file is not in the package"
 done
