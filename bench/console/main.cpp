@@ -21,6 +21,7 @@ namespace {
 struct Options {
     std::string console = KORVEX_BINARY;
     std::string staticConsole;  // empty: not measured
+    std::string plainConsole;   // empty: not measured
     std::string markdown = KORVEX_PROJECT_DIR "/BENCHMARKS.md";
     int repeat = 3;
     bool quick = false;
@@ -33,16 +34,18 @@ struct Options {
 void usage(std::ostream& out) {
     out << "usage: korvex-console-bench [--repeat N] [--quick] [--no-peers] [--only PARTS]\n"
            "                            [--key-pause MS] [--capture DIR] [--console PROGRAM]\n"
-           "                            [--static-console PROGRAM]\n"
+           "                            [--static-console PROGRAM] [--plain-console PROGRAM]\n"
            "                            [--markdown FILE | --no-markdown]\n"
            "  --repeat N      runs of each program, the median shown (3)\n"
            "  --quick         shorter periods and fewer tries, for a first look\n"
-           "  --no-peers      the console alone (no static build either)\n"
+           "  --no-peers      the console alone, but for its plain build (no static build)\n"
            "  --only PARTS    some of idle,keys,flood,paced,enter,file (start-up always)\n"
            "  --key-pause MS  the pause before each key of the key-to-wire figures (10)\n"
            "  --capture DIR   keep what each program drew in the flood and paced parts\n"
            "  --console P     the console's program (the one built beside this)\n"
            "  --static-console P  the console built with KORVEX_STATIC_RUNTIME, beside it\n"
+           "  --plain-console P   the console built with KORVEX_HARDENING=OFF, beside it\n"
+           "                      (also with --no-peers)\n"
            "  --markdown F    where the results go (BENCHMARKS.md in the project)\n";
 }
 
@@ -70,6 +73,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.console = argv[++i];
         } else if (option == "--static-console" && hasValue) {
             options.staticConsole = argv[++i];
+        } else if (option == "--plain-console" && hasValue) {
+            options.plainConsole = argv[++i];
         } else if (option == "--markdown" && hasValue) {
             options.markdown = argv[++i];
         } else if (option == "--no-markdown") {
@@ -138,6 +143,9 @@ int main(int argc, char** argv) {
         if (!options.staticConsole.empty())
             report.peers.insert(report.peers.begin(), bench::staticConsole(options.staticConsole));
     }
+    // The hardening's cost is the console's own, measured beside it on every run.
+    if (!options.plainConsole.empty())
+        report.peers.insert(report.peers.begin(), bench::plainConsole(options.plainConsole));
     report.plan = planFor(options);
     report.repeat = options.repeat;
     for (const std::string& missing : report.missing)
