@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -49,6 +50,13 @@ void usage(std::ostream& out) {
            "  --markdown F    where the results go (BENCHMARKS.md in the project)\n";
 }
 
+// Each program runs in a directory of its own: a path given from here is made absolute (a
+// bare name is looked up on the PATH as it stands).
+std::string programPath(const std::string& given) {
+    if (given.find('/') == std::string::npos) return given;
+    return std::filesystem::absolute(given).string();
+}
+
 bool parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
@@ -70,11 +78,11 @@ bool parse(int argc, char** argv, Options& options) {
         } else if (option == "--only" && hasValue) {
             options.only = argv[++i];
         } else if (option == "--console" && hasValue) {
-            options.console = argv[++i];
+            options.console = programPath(argv[++i]);
         } else if (option == "--static-console" && hasValue) {
-            options.staticConsole = argv[++i];
+            options.staticConsole = programPath(argv[++i]);
         } else if (option == "--plain-console" && hasValue) {
-            options.plainConsole = argv[++i];
+            options.plainConsole = programPath(argv[++i]);
         } else if (option == "--markdown" && hasValue) {
             options.markdown = argv[++i];
         } else if (option == "--no-markdown") {
