@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package in a build folder (default build/, configured for the package:
 # no static runtime, no sanitizers, the tests built) and checks it as an admin meets it:
-# lintian finds no error, no warning and no lack of hardening, and the programs carry
-# every protection of Debian's hardening (tools/check-hardening.sh); it depends on runtime
-# libraries only, and on a package for each shared library its programs load; it holds
-# the programs, their manual pages, the README and the bash completion; it installs with dpkg; the installed korvex answers
+# cpack leaves install_manifest.txt as it was; lintian finds no error, no warning and no
+# lack of hardening, and the programs carry every protection of Debian's hardening
+# (tools/check-hardening.sh); it depends on runtime libraries only, and on a package for
+# each shared library its programs load; it holds the programs, their manual pages, the
+# README and the bash completion; it installs with dpkg; the installed korvex answers
 # --version and --ports, and starts in a pseudo-terminal and quits with status 0 (the
 # end-to-end tests' KorvexProgram cases, run on it); korvex-sim answers --version; and it
 # removes without leaving a file behind. dpkg needs root (or sudo); lintian is installed
@@ -30,7 +31,16 @@ sudo=""
   fail "$build/korvex_e2e_tests is missing: configure $build with -DKORVEX_TESTS=ON and build it"
 
 rm -f "$build"/korvex_*.deb
+# cpack leaves alone the list of what a `cmake --install` put in place, by which an admin
+# removes it: a list there before is there unchanged after (one is planted when none is).
+manifest="$build/install_manifest.txt"
+planted=no
+[ -e "$manifest" ] || { echo /usr/local/bin/korvex >"$manifest" && planted=yes; }
+kept=$(cat "$manifest")
 (cd "$build" && cpack -G DEB >cpack.log 2>&1) || fail "cpack failed; see $build/cpack.log"
+[ "$(cat "$manifest" 2>/dev/null)" = "$kept" ] ||
+  fail "cpack changed $manifest, the list a cmake --install is removed by"
+[ "$planted" = no ] || rm -f "$manifest"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 package="$build/korvex_${version}_$(dpkg --print-architecture).deb"
 [ -f "$package" ] || fail "cpack made no $package"
