@@ -37,7 +37,7 @@ COM2:. The settings are kept in KORVEX.DAT in the current directory.
                closed, and every message with what the screen cannot hold of it, one
                line each, stamped with the local date and time to the millisecond;
                exit status 2 when FILE cannot be opened
-  --help       show this text and exit
+  -h, --help   show this text and exit
   --version    show the version and exit
   --ports      show what COM1: and COM2: stand for on this machine, whether this user
                may open them and whether another program holds them, then every
@@ -50,7 +50,7 @@ More in korvex(1).
 )";
 
 CommandLineRequest requestOf(std::string_view argument) {
-    if (argument == "--help") return CommandLineRequest::ShowHelp;
+    if (argument == "--help" || argument == "-h") return CommandLineRequest::ShowHelp;
     if (argument == "--version") return CommandLineRequest::ShowVersion;
     if (argument == "--ports") return CommandLineRequest::ReportPorts;
     return CommandLineRequest::Misused;

@@ -1,5 +1,5 @@
 // The command line. Without a request the program is the console; the options an admin
-// expects of any program print and exit (--help, --version, --ports); --com1 PATH and
+// expects of any program print and exit (-h or --help, --version, --ports); --com1 PATH and
 // --com2 PATH (or --com1=PATH) name the device of a port, for the console and for
 // --ports alike; --log FILE (or --log=FILE) keeps a record of the console's session in
 // FILE (serial/line_log, app/session_record). Anything else is a one-line usage message

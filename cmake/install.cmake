@@ -1,5 +1,5 @@
 # Install and package: the console, the controller simulator, their manual pages, the bash
-# completion, the copyright and changelog files and lintian's overrides, for `cmake
+# completion, the copyright and changelog files, the README and lintian's overrides, for `cmake
 # --install` (under CMAKE_INSTALL_PREFIX) and for a Debian package built by `cpack` in the
 # build folder (under /usr). The version is the project's.
 include(GNUInstallDirs)
@@ -28,6 +28,11 @@ configure_file(${CMAKE_CURRENT_SOURCE_DIR}/docs/changelog.in ${CMAKE_BINARY_DIR}
 execute_process(COMMAND ${KORVEX_GZIP} -9n -c ${CMAKE_BINARY_DIR}/changelog
   OUTPUT_FILE ${CMAKE_BINARY_DIR}/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/docs/copyright.in ${CMAKE_BINARY_DIR}/copyright @ONLY)
+# The operator's and the administrator's guide, which the manual page names; copied first,
+# so that an edit of it configures the folder again.
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/README.md COPYONLY)
+execute_process(COMMAND ${KORVEX_GZIP} -9n -c ${CMAKE_BINARY_DIR}/README.md
+  OUTPUT_FILE ${CMAKE_BINARY_DIR}/README.md.gz COMMAND_ERROR_IS_FATAL ANY)
 
 # One completion file for both programs; bash-completion loads it by either name.
 file(CREATE_LINK korvex ${CMAKE_BINARY_DIR}/korvex-sim.bash-completion SYMBOLIC)
@@ -36,7 +41,7 @@ install(TARGETS korvex korvex-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_BINARY_DIR}/korvex.1.gz ${CMAKE_BINARY_DIR}/korvex-sim.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_BINARY_DIR}/copyright ${CMAKE_BINARY_DIR}/changelog.gz
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  ${CMAKE_BINARY_DIR}/README.md.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/docs/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME korvex)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/docs/bash-completion/korvex
@@ -75,5 +80,14 @@ foreach(option KORVEX_STATIC_RUNTIME KORVEX_SANITIZE KORVEX_FUZZ)
     string(APPEND CPACK_KORVEX_UNFIT " -D${option}=OFF")
   endif()
 endforeach()
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/package_fit.cmake)
+if(NOT KORVEX_HARDENING)
+  string(APPEND CPACK_KORVEX_UNFIT " -DKORVEX_HARDENING=ON")
+endif()
+# cpack installs into its staging folder by this folder's install script, which writes
+# install_manifest.txt here: the list of an earlier `cmake --install`, which says what to
+# remove, is kept aside before and put back after.
+set(CPACK_KORVEX_MANIFEST ${CMAKE_BINARY_DIR}/install_manifest.txt)
+set(CPACK_INSTALL_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/package_manifest_keep.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/package_manifest_restore.cmake
+  ${CMAKE_CURRENT_SOURCE_DIR}/cmake/package_fit.cmake)
 include(CPack)

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing. "run": what the console needs to be built
-# and run. "test" (the default): that, and what the tests, the benchmarks, the package
-# check, the style checks and the fuzz targets need besides.
+# and run. "package": that, and what cpack needs to make its Debian package. "test" (the
+# default): those, and what the tests, the benchmarks, the package check, the style checks
+# and the fuzz targets need besides.
 set -euo pipefail
 
 run_packages=(g++ cmake make pkg-config libncurses-dev)
-test_packages=(libgtest-dev libbenchmark-dev libvterm-dev dpkg-dev file clang libclang-rt-dev
-  clang-format clang-tidy)
+package_packages=(dpkg-dev file)
+test_packages=(libgtest-dev libbenchmark-dev libvterm-dev clang libclang-rt-dev clang-format
+  clang-tidy)
 
 case "${1:-test}" in
   run) packages=("${run_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|package|test]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package in a build folder (default build/, configured for the package:
 # no static runtime, no sanitizers, the tests built) and checks it as an admin meets it:
-# lintian finds no error and no warning; it depends on runtime libraries only, and on a
-# package for each shared library its programs load; it holds the programs, their manual
-# pages and the bash completion; it installs with dpkg; the installed korvex answers
+# cpack leaves install_manifest.txt as it was; lintian finds no error, no warning and no
+# lack of hardening, and the programs carry every protection of Debian's hardening
+# (tools/check-hardening.sh); it depends on runtime libraries only, and on a package for
+# each shared library its programs load; it holds the programs, their manual pages, the
+# README and the bash completion; it installs with dpkg; the installed korvex answers
 # --version and --ports, and starts in a pseudo-terminal and quits with status 0 (the
 # end-to-end tests' KorvexProgram cases, run on it); korvex-sim answers --version; and it
 # removes without leaving a file behind. dpkg needs root (or sudo); lintian is installed
@@ -29,7 +31,16 @@ sudo=""
   fail "$build/korvex_e2e_tests is missing: configure $build with -DKORVEX_TESTS=ON and build it"
 
 rm -f "$build"/korvex_*.deb
+# cpack leaves alone the list of what a `cmake --install` put in place, by which an admin
+# removes it: a list there before is there unchanged after (one is planted when none is).
+manifest="$build/install_manifest.txt"
+planted=no
+[ -e "$manifest" ] || { echo /usr/local/bin/korvex >"$manifest" && planted=yes; }
+kept=$(cat "$manifest")
 (cd "$build" && cpack -G DEB >cpack.log 2>&1) || fail "cpack failed; see $build/cpack.log"
+[ "$(cat "$manifest" 2>/dev/null)" = "$kept" ] ||
+  fail "cpack changed $manifest, the list a cmake --install is removed by"
+[ "$planted" = no ] || rm -f "$manifest"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 package="$build/korvex_${version}_$(dpkg --print-architecture).deb"
 [ -f "$package" ] || fail "cpack made no $package"
@@ -45,6 +56,10 @@ lintian_log="$build/package-check-lintian.txt"
 if ! lintian --fail-on error,warning --display-info "$package" >"$lintian_log" 2>&1; then
   cat "$lintian_log" >&2
   fail "lintian finds errors or warnings in $(basename "$package") (above)"
+fi
+# lintian gives the hardening it misses as information only; the package has to have it.
+if grep -E '^[EWI]: korvex: hardening-' "$lintian_log" >&2; then
+  fail "lintian finds $(basename "$package") built without Debian's hardening (above)"
 fi
 
 depends=$(dpkg-deb -f "$package" Depends)
@@ -63,6 +78,8 @@ for program in korvex korvex-sim; do
     [ "$covered" = yes ] || fail "$program loads $library, which no dependency provides: $depends"
   done
 done
+tools/check-hardening.sh "$unpacked/usr/bin/korvex" "$unpacked/usr/bin/korvex-sim" >&2 ||
+  fail "the packaged programs are built without Debian's hardening (above)"
 rm -rf "$unpacked"
 for test_only in gtest gmock vterm benchmark clang; do
   [[ "$depends" != *"$test_only"* ]] || fail "a test library among the dependencies: $depends"
@@ -70,7 +87,8 @@ done
 contents=$(dpkg-deb -c "$package")
 for file in ./usr/bin/korvex ./usr/bin/korvex-sim ./usr/share/man/man1/korvex.1.gz \
   ./usr/share/man/man1/korvex-sim.1.gz ./usr/share/doc/korvex/copyright \
-  ./usr/share/doc/korvex/changelog.gz ./usr/share/bash-completion/completions/korvex \
+  ./usr/share/doc/korvex/changelog.gz ./usr/share/doc/korvex/README.md.gz \
+  ./usr/share/bash-completion/completions/korvex \
   "./usr/share/bash-completion/completions/korvex-sim -> korvex"; do
   grep -q " $file\$" <<<"$contents" || fail "$file is not in the package"
 done

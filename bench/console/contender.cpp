@@ -43,6 +43,10 @@ Contender staticConsole(const std::string& binary) {
     return Contender{"korvex-static", {binary}, "COM2", true, ""};
 }
 
+Contender plainConsole(const std::string& binary) {
+    return Contender{"korvex-plain", {binary}, "COM2", true, ""};
+}
+
 std::vector<Contender> installedPeers(std::vector<std::string>& missing) {
     const std::vector<Contender> known = {
         {"picocom",

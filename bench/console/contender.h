@@ -24,6 +24,10 @@ Contender console(const std::string& binary);
 // as "korvex-static".
 Contender staticConsole(const std::string& binary);
 
+// The same console built without Debian's hardening (KORVEX_HARDENING=OFF), measured
+// beside it as "korvex-plain": what the hardening costs.
+Contender plainConsole(const std::string& binary);
+
 // The serial terminals found on the PATH, in a fixed order: picocom, tio, and socat as
 // a plain copy of bytes (the floor of what any program costs here). Those not found are
 // named in `missing`.

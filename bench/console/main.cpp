@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -21,6 +22,7 @@ namespace {
 struct Options {
     std::string console = KORVEX_BINARY;
     std::string staticConsole;  // empty: not measured
+    std::string plainConsole;   // empty: not measured
     std::string markdown = KORVEX_PROJECT_DIR "/BENCHMARKS.md";
     int repeat = 3;
     bool quick = false;
@@ -33,17 +35,26 @@ struct Options {
 void usage(std::ostream& out) {
     out << "usage: korvex-console-bench [--repeat N] [--quick] [--no-peers] [--only PARTS]\n"
            "                            [--key-pause MS] [--capture DIR] [--console PROGRAM]\n"
-           "                            [--static-console PROGRAM]\n"
+           "                            [--static-console PROGRAM] [--plain-console PROGRAM]\n"
            "                            [--markdown FILE | --no-markdown]\n"
            "  --repeat N      runs of each program, the median shown (3)\n"
            "  --quick         shorter periods and fewer tries, for a first look\n"
-           "  --no-peers      the console alone (no static build either)\n"
+           "  --no-peers      the console alone, but for its plain build (no static build)\n"
            "  --only PARTS    some of idle,keys,flood,paced,enter,file (start-up always)\n"
            "  --key-pause MS  the pause before each key of the key-to-wire figures (10)\n"
            "  --capture DIR   keep what each program drew in the flood and paced parts\n"
            "  --console P     the console's program (the one built beside this)\n"
            "  --static-console P  the console built with KORVEX_STATIC_RUNTIME, beside it\n"
+           "  --plain-console P   the console built with KORVEX_HARDENING=OFF, beside it\n"
+           "                      (also with --no-peers)\n"
            "  --markdown F    where the results go (BENCHMARKS.md in the project)\n";
+}
+
+// Each program runs in a directory of its own: a path given from here is made absolute (a
+// bare name is looked up on the PATH as it stands).
+std::string programPath(const std::string& given) {
+    if (given.find('/') == std::string::npos) return given;
+    return std::filesystem::absolute(given).string();
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -67,9 +78,11 @@ bool parse(int argc, char** argv, Options& options) {
         } else if (option == "--only" && hasValue) {
             options.only = argv[++i];
         } else if (option == "--console" && hasValue) {
-            options.console = argv[++i];
+            options.console = programPath(argv[++i]);
         } else if (option == "--static-console" && hasValue) {
-            options.staticConsole = argv[++i];
+            options.staticConsole = programPath(argv[++i]);
+        } else if (option == "--plain-console" && hasValue) {
+            options.plainConsole = programPath(argv[++i]);
         } else if (option == "--markdown" && hasValue) {
             options.markdown = argv[++i];
         } else if (option == "--no-markdown") {
@@ -138,6 +151,9 @@ int main(int argc, char** argv) {
         if (!options.staticConsole.empty())
             report.peers.insert(report.peers.begin(), bench::staticConsole(options.staticConsole));
     }
+    // The hardening's cost is the console's own, measured beside it on every run.
+    if (!options.plainConsole.empty())
+        report.peers.insert(report.peers.begin(), bench::plainConsole(options.plainConsole));
     report.plan = planFor(options);
     report.repeat = options.repeat;
     for (const std::string& missing : report.missing)

@@ -284,9 +284,11 @@ void writeMarkdown(std::ostream& out, const Results& results, const Report& repo
            "counted, with a pseudo-terminal standing for the serial line (the console in "
            "terminal mode, on COM2 in its working directory). Absolute times differ between "
            "machines and runs: compare the programs of one run, as ratios.\n\n"
-        << "`korvex` is the console as the Debian package builds it, loading the terminfo "
-           "library and the C++ runtime shared; `korvex-static` the same console with both "
-           "linked in (`-DKORVEX_STATIC_RUNTIME=ON`), which loads only the C library.\n\n"
+        << "`korvex` is the console as the Debian package builds it, with Debian's hardening, "
+           "loading the terminfo library and the C++ runtime shared; `korvex-plain` the same "
+           "console without the hardening (`-DKORVEX_HARDENING=OFF`); `korvex-static` the same "
+           "console with both linked in (`-DKORVEX_STATIC_RUNTIME=ON`), which loads only the C "
+           "library.\n\n"
         << "Measured beside korvex:";
     for (const Contender& peer : report.peers) out << " " << peerName(peer) << ";";
     if (report.peers.empty()) out << " none;";

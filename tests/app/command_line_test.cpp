@@ -60,7 +60,15 @@ TEST(CommandLine, TakesOneRequestThePortsDevicesAndTheLogAndNothingElse) {
          ""},
         {{"--com3", "x"}, CommandLineRequest::Misused, Unexpected + "'--com3'", "", ""},
         {{"--com1x"}, CommandLineRequest::Misused, Unexpected + "'--com1x'", "", ""},
-        {{"-h"}, CommandLineRequest::Misused, Unexpected + "'-h'", "", ""},
+        {{"-h"}, CommandLineRequest::ShowHelp, "", "", ""},
+        {{"-h", "--help"}, CommandLineRequest::Misused, Unexpected + "'--help'", "", ""},
+        {{"-H"}, CommandLineRequest::Misused, Unexpected + "'-H'", "", ""},
+        {{"-hv"}, CommandLineRequest::Misused, Unexpected + "'-hv'", "", ""},
+        {{"-h", "--log", "a"},
+         CommandLineRequest::Misused,
+         "option '--log' goes with the console alone",
+         "",
+         ""},
         {{"--HELP"}, CommandLineRequest::Misused, Unexpected + "'--HELP'", "", ""},
         {{"--help="}, CommandLineRequest::Misused, Unexpected + "'--help='", "", ""},
         {{""}, CommandLineRequest::Misused, Unexpected + "''", "", ""},
@@ -142,7 +150,7 @@ TEST(CommandLine, PrintsHelpAndVersionOnStandardOutputAndExitsZero) {
               0u)
         << help.out;
     for (const char* option :
-         {"--com1 PATH", "--com2 PATH", "--log FILE", "--help", "--version", "--ports"}) {
+         {"--com1 PATH", "--com2 PATH", "--log FILE", "-h, --help", "--version", "--ports"}) {
         EXPECT_NE(help.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
     }
     EXPECT_EQ(help.err, "");

@@ -45,6 +45,11 @@ TEST_F(KorvexProgram, AnswersItsOptionsWithoutTakingTheTerminal) {
          "Usage: korvex [--com1 PATH] [--com2 PATH] [--log FILE | --help | --version | "
          "--ports]\r\n",
          "\r\n  --ports "},
+        {{"-h"},
+         0,
+         "Usage: korvex [--com1 PATH] [--com2 PATH] [--log FILE | --help | --version | "
+         "--ports]\r\n",
+         "\r\n  -h, --help "},
         {{"--ports"}, 0, "COM1: opens ", "\r\nCOM2: opens COM2 in this directory\r\n"},
         {{"--ports", "--com2=/dev/tty"},
          0,
