@@ -57,9 +57,9 @@ void logSessionBegins(platform::LogFile& log, const std::string& workingDirector
     log.writeLine(SessionMark, sessionBeginsText(workingDirectory, zone));
     std::string shownPath;
     serial::appendShown(shownPath, log.path());
-    log.setReopenLines("the log goes on in a new file by the name " + shownPath,
-                       sessionText("goes on in this log, reopened by its name,", workingDirectory,
-                                   zone));
+    log.setReopenLines(
+        "the log goes on in a new file by the name " + shownPath,
+        sessionText("goes on in this log, reopened by its name,", workingDirectory, zone));
 }
 
 void logSessionEnds(platform::SessionLog& log, std::string_view how) {

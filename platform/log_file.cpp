@@ -63,8 +63,7 @@ LogOpening lockWhole(int descriptor) {
 // A file or FIFO that a user other than this one and the directory's owner owns, in a
 // directory that others may write: the kernel's rule for sticky directories, for all.
 bool othersIn(const struct stat& file, const struct stat& directory) {
-    return (S_ISREG(file.st_mode) || S_ISFIFO(file.st_mode)) &&
-           !trustedIn(file.st_uid, directory);
+    return (S_ISREG(file.st_mode) || S_ISFIFO(file.st_mode)) && !trustedIn(file.st_uid, directory);
 }
 
 bool ownedByOther(const std::string& path) {

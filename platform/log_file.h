@@ -52,8 +52,8 @@ enum class LogRefusal {
 struct LogOpening {
     LogRefusal refusal = LogRefusal::None;
     int osError = 0;
-    pid_t holder = 0;         // Held: the process that holds the file's lock
-    std::string holderName;   // its program's name, as the system gives it (raw)
+    pid_t holder = 0;        // Held: the process that holds the file's lock
+    std::string holderName;  // its program's name, as the system gives it (raw)
     bool ok() const { return refusal == LogRefusal::None; }
 };
 
@@ -100,11 +100,11 @@ private:
     FileHandle file_;
     std::string path_;
     bool seekable_ = true;
-    std::string pending_;           // whole lines gathered, not yet written
-    std::string tornRest_;          // a pipe's: the rest of a line it took part of
-    long lostSinceWritten_ = 0;     // lines lost since the last batch that went in
-    std::string lostSince_;         // the stamp of the first of them
-    int lostError_ = 0;             // and why
+    std::string pending_;        // whole lines gathered, not yet written
+    std::string tornRest_;       // a pipe's: the rest of a line it took part of
+    long lostSinceWritten_ = 0;  // lines lost since the last batch that went in
+    std::string lostSince_;      // the stamp of the first of them
+    int lostError_ = 0;          // and why
     std::string closingLine_;
     std::string openingLine_;
     std::time_t stampSecond_ = -1;  // the second that stampPrefix_ holds

@@ -81,7 +81,7 @@ void RealPlatform::takeKeys(const KeySink& deliver) {
 }
 
 void RealPlatform::present(const TerminalFrame& frame) {
-    takeSignals();  // a resize that came is drawn for at once
+    takeSignals();                       // a resize that came is drawn for at once
     if (log_ != nullptr) log_->flush();  // what is shown is in the log first
     renderer_.draw(frame);
     lastFrame_ = Clock::now();

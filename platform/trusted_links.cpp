@@ -70,8 +70,7 @@ bool trustedIn(uid_t owner, const struct stat& directory) {
     return (directory.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-int openFollowingTrustedLinks(const std::string& path, int flags, mode_t mode,
-                              TrustedOpen* seen) {
+int openFollowingTrustedLinks(const std::string& path, int flags, mode_t mode, TrustedOpen* seen) {
     TrustedOpen ignored;
     TrustedOpen& walk = seen != nullptr ? *seen : ignored;
     walk = {};

@@ -80,7 +80,8 @@ std::string whatFailed(std::string port, const std::optional<platform::PortHolde
         case SerialFault::PortMissing: return port + ": " + reason(status.osError);
         case SerialFault::PortHeld:
             return port + " is held by " +
-                   (holder ? shown(platform::holderText(*holder)) : unseenHolderText(status.osError));
+                   (holder ? shown(platform::holderText(*holder))
+                           : unseenHolderText(status.osError));
         case SerialFault::OwnTerminal: return port + " is the terminal the console runs in";
         case SerialFault::TimedOut:
             if (step == PortStep::Opening) {

@@ -284,8 +284,8 @@ TEST(LogFile, ALineIsInTheFileWholeOrNotAtAllAndTheLossIsSaid) {
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(Stamp + " < LINE 0 ....")));
     EXPECT_TRUE(std::regex_match(lines[1], std::regex(Stamp + " < LINE 1 ....")));
     EXPECT_TRUE(std::regex_match(
-        lines[2], std::regex(Stamp + " ! 3 lines could not be written to this log since " +
-                             Stamp + ": File too large")))
+        lines[2], std::regex(Stamp + " ! 3 lines could not be written to this log since " + Stamp +
+                             ": File too large")))
         << lines[2];
     EXPECT_TRUE(std::regex_match(lines[3], std::regex(Stamp + " < AFTER ROOM"))) << lines[3];
     const std::string since = lines[2].substr(lines[2].find("since ") + 6, 23);
@@ -339,10 +339,8 @@ TEST(LogFile, NamesTheTimeZoneAndItsOffsetFromUtc) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {3600, "CET", "CET, UTC+01:00"},
-        {7200, "CEST", "CEST, UTC+02:00"},
-        {0, "UTC", "UTC, UTC+00:00"},
-        {-12600, "NDT", "NDT, UTC-03:30"},
+        {3600, "CET", "CET, UTC+01:00"},      {7200, "CEST", "CEST, UTC+02:00"},
+        {0, "UTC", "UTC, UTC+00:00"},         {-12600, "NDT", "NDT, UTC-03:30"},
         {20700, "+0545", "+0545, UTC+05:45"},
     };
     for (const Case& c : cases) {
