@@ -31,10 +31,12 @@ std::string secondText(const std::tm& local) {
     return text;
 }
 
-std::string millisecondText(int millisecond) {
-    char text[16];
-    std::snprintf(text, sizeof text, ".%03d", millisecond);
-    return text;
+// ".123", appended: made for every line, so without a format to parse.
+void appendMillisecond(std::string& into, int millisecond) {
+    const char text[4] = {'.', static_cast<char>('0' + millisecond / 100 % 10),
+                          static_cast<char>('0' + millisecond / 10 % 10),
+                          static_cast<char>('0' + millisecond % 10)};
+    into.append(text, sizeof text);
 }
 
 std::string programOf(pid_t process) {
@@ -119,7 +121,7 @@ std::string logRefusalText(const LogOpening& opening) {
             return "it leads through a link that another user owns, in a directory that others "
                    "may write";
         case LogRefusal::OthersFile:
-            return "it is another user's file, in a directory that others may write";
+            return "it belongs to another user, in a directory that others may write";
         case LogRefusal::Held:
             if (opening.holder <= 0) return "another console keeps its record in it";
             return "another console keeps its record in it: " +
@@ -162,7 +164,7 @@ void LogFile::stamp(std::string& into) {
         stampSecond_ = now.tv_sec;
     }
     into.append(stampPrefix_);
-    into.append(millisecondText(static_cast<int>(now.tv_nsec / 1'000'000)));
+    appendMillisecond(into, static_cast<int>(now.tv_nsec / 1'000'000));
 }
 
 void LogFile::flush() {
@@ -284,7 +286,9 @@ int LogFile::quietTimerRemainingMs() const {
 }
 
 std::string logStamp(const std::tm& local, int millisecond) {
-    return secondText(local) + millisecondText(millisecond);
+    std::string stamp = secondText(local);
+    appendMillisecond(stamp, millisecond);
+    return stamp;
 }
 
 std::string zoneText(const std::tm& local) {

@@ -9,9 +9,10 @@
 // open file holds a write lock for as long as it is the log, so that one file is the record
 // of one console at a time.
 //
-// Lines are gathered and go out together at the platform's next handling point, its next
-// frame or its next wait, in one write(2) of whole lines: what was shown is on the disk
-// before the screen shows it, and a flood of replies costs a write per batch, not per line.
+// Lines are gathered and go out together before the platform's next frame or its next
+// wait (or once 64 KiB are gathered), in one write(2) of whole lines: what is shown is in
+// the file before the screen shows it, and a flood of replies costs a write per frame, not
+// one per line.
 // The descriptor is non-blocking, so that a log on a pipe that stops taking output never
 // holds the console: such a write fails instead. A write that takes part of a batch keeps
 // its whole lines only: on a file the torn line is cut off again (ftruncate), on a pipe the

@@ -70,7 +70,6 @@ void RealPlatform::shutdown() {
 }
 
 void RealPlatform::takeKeys(const KeySink& deliver) {
-    if (log_ != nullptr) log_->flush();  // the lines of the last handling point
     lookAgainIfStale();
     takeSignals();
     throwIfTerminated();
