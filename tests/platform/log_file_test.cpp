@@ -13,12 +13,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/fake_platform.h"
@@ -160,6 +162,14 @@ std::vector<std::string> linesOf(const std::string& content) {
     return lines;
 }
 
+// "2026-12-25 11:08:32.123 ..." as milliseconds since midnight.
+long millisecondOfDay(const std::string& stamped) {
+    return ((std::stol(stamped.substr(11, 2)) * 60 + std::stol(stamped.substr(14, 2))) * 60 +
+            std::stol(stamped.substr(17, 2))) *
+               1000 +
+           std::stol(stamped.substr(20, 3));
+}
+
 const std::string Stamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})";
 
 // In a directory that others may write, whatever another user put there under the log's
@@ -270,6 +280,8 @@ TEST(LogFile, ALineIsInTheFileWholeOrNotAtAllAndTheLossIsSaid) {
     for (const char* text : {"LINE 0 ....", "LINE 1 ....", "LINE 2 ....", "LINE 3 ...."})
         log->writeLine('<', text);
     log->flush();
+    // Later, so that the notice's "since" can tell the first loss from the last.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     log->writeLine('<', "LINE 4 ....");
     log->flush();
     setrlimit(RLIMIT_FSIZE, &limit);
@@ -290,7 +302,8 @@ TEST(LogFile, ALineIsInTheFileWholeOrNotAtAllAndTheLossIsSaid) {
     EXPECT_TRUE(std::regex_match(lines[3], std::regex(Stamp + " < AFTER ROOM"))) << lines[3];
     const std::string since = lines[2].substr(lines[2].find("since ") + 6, 23);
     EXPECT_GE(since, lines[1].substr(0, 23)) << "the first line lost came after the last kept";
-    EXPECT_LE(since, lines[2].substr(0, 23));
+    EXPECT_LT(millisecondOfDay(since), millisecondOfDay(lines[1]) + 10)
+        << "since the first line lost, not the last";
 }
 
 // A rotation: the file renamed, the log goes on in a new one by its name, each with a line
