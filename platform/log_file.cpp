@@ -20,7 +20,7 @@ namespace {
 
 constexpr mode_t LogMode = 0644;
 // Lines gathered beyond this go out at once, so that long work holds no more.
-constexpr std::size_t MostGathered = 64 * 1024;
+constexpr std::size_t MostGathered = std::size_t{64} * 1024;
 constexpr char NoticeMark = '!';
 constexpr std::size_t StampLength = 23;  // "2026-12-25 11:08:32.123"
 
