@@ -94,7 +94,10 @@ LogOpening openLogFile(const std::string& path, FileHandle& file, bool& seekable
     struct stat status {};
     if (::fstat(opened.get(), &status) != 0) return {LogRefusal::System, errno, 0, {}};
     if (othersIn(status, seen.directory)) return {LogRefusal::OthersFile, EACCES, 0, {}};
-    if (LogOpening lock = lockWhole(opened.get()); !lock.ok()) return lock;
+    // Only a file is one console's record: /dev/null or a pipe may serve several.
+    if (S_ISREG(status.st_mode)) {
+        if (LogOpening lock = lockWhole(opened.get()); !lock.ok()) return lock;
+    }
     seekable = S_ISREG(status.st_mode);
     file = std::move(opened);
     return {};

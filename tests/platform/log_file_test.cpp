@@ -259,6 +259,16 @@ TEST(LogFile, RefusesAFileThatAnotherConsoleKeepsItsRecordIn) {
     ASSERT_EQ(write(done[1], "x", 1), 1);
     waitpid(child, nullptr, 0);
     EXPECT_TRUE(platform::LogFile::open("shared.log", log).ok()) << "free once it has ended";
+    // A device is no console's own record: /dev/null takes any number of them.
+    std::unique_ptr<platform::LogFile> first;
+    std::unique_ptr<platform::LogFile> second;
+    ASSERT_TRUE(platform::LogFile::open("/dev/null", first).ok());
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) _exit(platform::LogFile::open("/dev/null", second).ok() ? 0 : 1);
+    int status = 0;
+    waitpid(other, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "/dev/null refused";
     for (int end : {ready[0], ready[1], done[0], done[1]}) close(end);
 }
 
@@ -304,6 +314,45 @@ TEST(LogFile, ALineIsInTheFileWholeOrNotAtAllAndTheLossIsSaid) {
     EXPECT_GE(since, lines[1].substr(0, 23)) << "the first line lost came after the last kept";
     EXPECT_LT(millisecondOfDay(since), millisecondOfDay(lines[1]) + 10)
         << "since the first line lost, not the last";
+}
+
+// A pipe cannot take a torn line back: the rest of it goes first in the next write, so
+// that the reader still gets whole lines; the lines beyond it are lost and said so.
+TEST(LogFile, APipeThatTakesPartOfALineGetsTheRestOfItNextTime) {
+    support::TempDirectory directory;
+    ASSERT_EQ(mkfifo("pipe.log", 0600), 0);
+    const int reader = ::open("pipe.log", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int capacity = fcntl(reader, F_SETPIPE_SZ, 4096);
+    ASSERT_GE(capacity, 4096);
+    std::unique_ptr<platform::LogFile> log;
+    ASSERT_TRUE(platform::LogFile::open("pipe.log", log).ok());
+    const std::string text(70, '=');  // 97 bytes a line: one is torn at the pipe's end
+    const int lines = capacity / 97 + 5;
+    for (int line = 0; line < lines; ++line) log->writeLine('<', text);
+    log->flush();
+    std::string got;
+    auto drain = [&] {
+        char bytes[8192];
+        for (ssize_t count; (count = read(reader, bytes, sizeof bytes)) > 0;)
+            got.append(bytes, static_cast<std::size_t>(count));
+    };
+    drain();
+    EXPECT_EQ(got.size(), static_cast<std::size_t>(capacity));
+    log->writeLine('>', "AFTER");
+    log->flush();
+    drain();
+    const std::vector<std::string> taken = linesOf(got);
+    ASSERT_EQ(taken.size(), static_cast<std::size_t>(capacity / 97 + 3)) << got;
+    for (std::size_t i = 0; i + 2 < taken.size(); ++i)
+        EXPECT_TRUE(std::regex_match(taken[i], std::regex(Stamp + " < " + text))) << i;
+    const long lost = lines - (capacity / 97 + 1);
+    EXPECT_EQ(log->unwrittenLines(), lost);
+    EXPECT_NE(taken[taken.size() - 2].find("! " + std::to_string(lost) + " lines could not"),
+              std::string::npos)
+        << taken[taken.size() - 2];
+    EXPECT_EQ(taken.back().substr(24), "> AFTER");
+    close(reader);
 }
 
 // A rotation: the file renamed, the log goes on in a new one by its name, each with a line
