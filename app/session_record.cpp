@@ -63,7 +63,9 @@ void logSessionBegins(platform::LogFile& log, const std::string& workingDirector
 }
 
 void logSessionEnds(platform::SessionLog& log, std::string_view how) {
-    log.writeLine(SessionMark, "korvex ends: " + std::string(how));
+    std::string line = "korvex ends: ";
+    serial::appendShown(line, how);  // a failure's text may hold a name from outside
+    log.writeLine(SessionMark, line);
 }
 
 std::string unwrittenLinesNotice(const platform::LogFile& log) {

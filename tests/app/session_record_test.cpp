@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fake_platform.h"
+
 namespace {
 
 TEST(SessionRecord, TheFirstLineNamesTheDirectoryAndTheTimeZoneWithNothingUnprintable) {
@@ -30,6 +32,15 @@ TEST(SessionRecord, TheFirstLineNamesTheDirectoryAndTheTimeZoneWithNothingUnprin
         ASSERT_EQ(line.substr(0, prefix.size()), prefix);
         EXPECT_EQ(line.substr(prefix.size()), c.tail);
     }
+}
+
+TEST(SessionRecord, TheLastLineSaysHowWithNothingUnprintable) {
+    support::FakeSessionLog log;
+    app::logSessionEnds(log, "the operator quit");
+    app::logSessionEnds(log, "cannot open 'odd\nname\x1b[2J'");
+    const std::vector<std::string> expected = {"* korvex ends: the operator quit",
+                                               "* korvex ends: cannot open 'odd[A]name[1B][2J'"};
+    EXPECT_EQ(log.lines, expected);
 }
 
 }  // namespace
