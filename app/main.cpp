@@ -96,10 +96,11 @@ int main(int argc, char** argv) {
     if (commandLine.logPath) {
         log = app::openSessionLog(*commandLine.logPath, stderr);
         if (log == nullptr) return 2;
-        app::logSessionBegins(*log, workingDirectory());
+        app::logSessionBegins(*log, workingDirectory(), platform::localZoneText());
     }
     const int status = runConsole(commandLine.portPaths, log.get());
     if (log != nullptr) {
+        log->flush();
         if (std::string notice = app::unwrittenLinesNotice(*log); !notice.empty())
             sayOnStandardError(notice);
     }

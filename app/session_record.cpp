@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "serial/shown_bytes.h"
+
 #ifndef KORVEX_VERSION
 #error "KORVEX_VERSION comes from the project's version in CMakeLists.txt"
 #endif
@@ -17,30 +19,62 @@ inline constexpr char SessionMark = '*';  // the console's own events
 
 std::unique_ptr<platform::LogFile> openSessionLog(const std::string& path, std::FILE* err) {
     std::unique_ptr<platform::LogFile> log;
-    if (const int error = platform::LogFile::open(path, log); error != 0) {
-        const char* reason = error == ENOTTY ? "a terminal or a serial line is no place for it"
-                                             : std::strerror(error);
-        std::fprintf(err, "korvex: cannot open the log '%s': %s\n", path.c_str(), reason);
+    if (const platform::LogOpening opening = platform::LogFile::open(path, log); !opening.ok()) {
+        std::string shownPath;
+        serial::appendShown(shownPath, path);
+        std::string reason;
+        serial::appendShown(reason, platform::logRefusalText(opening));
+        std::fprintf(err, "korvex: cannot open the log '%s': %s\n", shownPath.c_str(),
+                     reason.c_str());
         return nullptr;
     }
     return log;
 }
 
-void logSessionBegins(platform::SessionLog& log, const std::string& workingDirectory) {
-    std::string line = "korvex " KORVEX_VERSION " begins";
-    if (!workingDirectory.empty()) line += " in " + workingDirectory;
-    log.writeLine(SessionMark, line);
+namespace {
+
+std::string sessionText(std::string_view what, const std::string& workingDirectory,
+                        const std::string& zone) {
+    std::string line = "korvex " KORVEX_VERSION " ";
+    line += what;
+    if (!workingDirectory.empty()) {
+        line += " in ";
+        serial::appendShown(line, workingDirectory);
+    }
+    line += ", time zone ";
+    serial::appendShown(line, zone);
+    return line;
+}
+
+}  // namespace
+
+std::string sessionBeginsText(const std::string& workingDirectory, const std::string& zone) {
+    return sessionText("begins", workingDirectory, zone);
+}
+
+void logSessionBegins(platform::LogFile& log, const std::string& workingDirectory,
+                      const std::string& zone) {
+    log.writeLine(SessionMark, sessionBeginsText(workingDirectory, zone));
+    std::string shownPath;
+    serial::appendShown(shownPath, log.path());
+    log.setReopenLines(
+        "the log goes on in a new file by the name " + shownPath,
+        sessionText("goes on in this log, reopened by its name,", workingDirectory, zone));
 }
 
 void logSessionEnds(platform::SessionLog& log, std::string_view how) {
-    log.writeLine(SessionMark, "korvex ends: " + std::string(how));
+    std::string line = "korvex ends: ";
+    serial::appendShown(line, how);  // a failure's text may hold a name from outside
+    log.writeLine(SessionMark, line);
 }
 
 std::string unwrittenLinesNotice(const platform::LogFile& log) {
     const long lines = log.unwrittenLines();
     if (lines == 0) return {};
+    std::string shownPath;
+    serial::appendShown(shownPath, log.path());
     return std::to_string(lines) + (lines == 1 ? " line" : " lines") +
-           " could not be written to the log " + log.path() + ": " +
+           " could not be written to the log " + shownPath + ": " +
            std::strerror(log.firstWriteError());
 }
 

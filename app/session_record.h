@@ -18,8 +18,14 @@ namespace app {
 // Opens the log; when it cannot, says why on `err` and gives null.
 std::unique_ptr<platform::LogFile> openSessionLog(const std::string& path, std::FILE* err);
 
-// "korvex 1.0.0 begins in DIRECTORY": the directory holds KORVEX.DAT and the COM links.
-void logSessionBegins(platform::SessionLog& log, const std::string& workingDirectory);
+// "korvex 1.0.0 begins in DIRECTORY, time zone CET, UTC+01:00": the directory holds
+// KORVEX.DAT and the COM links; the zone and its offset tell the hour repeated at the end
+// of summer time apart. Texts from outside are written as replies are ([1B] for an Esc).
+std::string sessionBeginsText(const std::string& workingDirectory, const std::string& zone);
+
+// The first line of the session; also the lines a reopen of the log writes (SIGUSR1).
+void logSessionBegins(platform::LogFile& log, const std::string& workingDirectory,
+                      const std::string& zone);
 
 // "korvex ends: HOW".
 void logSessionEnds(platform::SessionLog& log, std::string_view how);

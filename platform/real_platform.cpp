@@ -80,7 +80,8 @@ void RealPlatform::takeKeys(const KeySink& deliver) {
 }
 
 void RealPlatform::present(const TerminalFrame& frame) {
-    takeSignals();  // a resize that came is drawn for at once
+    takeSignals();                       // a resize that came is drawn for at once
+    if (log_ != nullptr) log_->flush();  // what is shown is in the log first
     renderer_.draw(frame);
     lastFrame_ = Clock::now();
 }
@@ -91,6 +92,7 @@ bool RealPlatform::frameDue() const {
 
 void RealPlatform::wait(const SerialDevice* serial, bool frameHeld) {
     throwIfTerminated();
+    if (log_ != nullptr) log_->flush();
     if (!typedAhead_.empty()) return;  // keys are waiting already
     pollfd entries[3] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wakeDescriptor(), POLLIN, 0}};
     nfds_t count = 2;
@@ -237,6 +239,7 @@ void RealPlatform::takeSignals() {
     }
     SignalNews news = signals_.take();
     if (news.termination != 0) termination_ = news.termination;
+    if (news.reopenLog && log_ != nullptr) log_->reopen();
     if (news.resized) {
         renderer_.resize();
         SignalHandlers::setCrashRestore(renderer_.restoreSequence(), &renderer_.originalModes());

@@ -3,7 +3,8 @@
 //
 // Waiting blocks in poll() on the terminal, the serial device, the signal self-pipe, the
 // key decoder's Esc timer, the time a held frame is due and the session log's quiet
-// timer: an idle program uses no CPU.
+// timer: an idle program uses no CPU. The session log's gathered lines are written before
+// each frame and each wait, and SIGUSR1 reopens the log by its name.
 // What poll() reported is acted on; a descriptor it did not report is not read. Between
 // waits, during long work, the terminal and the self-pipe are looked at again at most
 // every millisecond. A termination request

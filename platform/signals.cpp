@@ -26,6 +26,7 @@ std::atomic<bool> terminationCame{false};
 std::atomic<int> pendingResize{0};
 std::atomic<bool> pendingStop{false};
 std::atomic<bool> pendingContinue{false};
+std::atomic<bool> pendingReopen{false};
 int wakeWrite = -1;
 
 // Written by the program only, around its own stops.
@@ -49,8 +50,9 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 
 // The signals whose default action ends the program without a core dump; the real-time
 // signals, whose numbers are known only at run time, are added to them.
-constexpr int TerminationSignals[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
-                                      SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+// SIGUSR1 and SIGUSR2 are no requests to end: the one reopens the log, the other is let be.
+constexpr int TerminationSignals[] = {SIGTERM,   SIGHUP,  SIGINT, SIGQUIT, SIGALRM,
+                                      SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSTKFLT};
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT,
                                 SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
 // Answered even when they came ignored. The console holds a serial port (DTR up, a lock
@@ -92,6 +94,13 @@ void onResize(int) {
 void onStop(int) {
     int saved = errno;
     pendingStop.store(true);
+    wake();
+    errno = saved;
+}
+
+void onReopen(int) {
+    int saved = errno;
+    pendingReopen.store(true);
     wake();
     errno = saved;
 }
@@ -236,6 +245,9 @@ SignalHandlers::SignalHandlers() {
     sigaddset(&jobControlSet, SIGCONT);
     installHandler(SIGCONT, onContinue);
     installHandler(SIGPIPE, SIG_IGN);
+    pendingReopen.store(false);
+    if (!cameIgnored(SIGUSR1)) installHandler(SIGUSR1, onReopen);
+    installHandler(SIGUSR2, SIG_IGN);
     for (int signal : CrashSignals) {
         if (!cameIgnored(signal)) installCrashHandler(signal);
     }
@@ -277,6 +289,8 @@ SignalNews SignalHandlers::take() {
     if (pendingContinue.load(std::memory_order_relaxed))
         news.continued = pendingContinue.exchange(false);
     if (pendingStop.load(std::memory_order_relaxed)) news.stop = pendingStop.exchange(false);
+    if (pendingReopen.load(std::memory_order_relaxed))
+        news.reopenLog = pendingReopen.exchange(false);
     return news;
 }
 

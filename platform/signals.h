@@ -1,12 +1,14 @@
 // The program's signal handling. Every signal whose default action would end the program
 // is answered so that the terminal is given back first:
 // - Termination requests (SIGTERM, SIGHUP, SIGINT, SIGQUIT, and the other signals that end
-//   a program without a core dump: SIGUSR1, SIGUSR2, SIGALRM, the real-time signals, ...)
+//   a program without a core dump: SIGALRM, the real-time signals, ...)
 //   are only noted by their handlers and announced through a self-pipe, so that a wait in
 //   poll() wakes for them; the program acts on them at its next look. A request stays noted
 //   for the rest of the run, so that every later wait (those of the way out included) ends
 //   at once.
-// - Resizes (SIGWINCH) are noted and announced the same way.
+// - Resizes (SIGWINCH) are noted and announced the same way, and so is SIGUSR1, which asks
+//   for the session log to be opened again by its name (after a rotation). SIGUSR2 is
+//   ignored: the console has no use for it, and it must not end the console.
 // - Job control: a stop request (SIGTSTP, from a shell's job control or a supervisor; the
 //   keys are raw, so Ctrl-Z is a key) and a continue (SIGCONT, also after a SIGSTOP, which
 //   cannot be caught) are noted and announced the same way. The program answers them in
@@ -38,6 +40,7 @@ struct SignalNews {
     bool resized = false;
     bool stop = false;       // SIGTSTP came, and no SIGCONT after it
     bool continued = false;  // SIGCONT came
+    bool reopenLog = false;  // SIGUSR1 came
 };
 
 // The steady clock without the time the program spent stopped by stopHere(), for the

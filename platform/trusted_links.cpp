@@ -33,25 +33,21 @@ void walkFirst(std::string_view path, std::deque<std::string>& names) {
     names.insert(names.begin(), first.begin(), first.end());
 }
 
-int openAt(int directory, const char* name, int flags) {
+int openAt(int directory, const char* name, int flags, mode_t mode = 0666) {
     int descriptor;
     do {
-        descriptor = ::openat(directory, name, flags | O_CLOEXEC, 0666);
+        descriptor = ::openat(directory, name, flags | O_CLOEXEC, mode);
     } while (descriptor < 0 && errno == EINTR);
     return descriptor;
 }
 
-bool trusted(const struct stat& link, const struct stat& directory) {
-    if (link.st_uid == ::geteuid() || link.st_uid == directory.st_uid) return true;
-    return (directory.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
 // Where the link leads, when it is trusted; false with errno set otherwise.
-bool trustedTarget(int directory, int link, std::string& target) {
+bool trustedTarget(int directory, int link, std::string& target, TrustedOpen& seen) {
     struct stat linkStatus {};
     struct stat directoryStatus {};
     if (::fstat(link, &linkStatus) != 0 || ::fstat(directory, &directoryStatus) != 0) return false;
-    if (!trusted(linkStatus, directoryStatus)) {
+    if (!trustedIn(linkStatus.st_uid, directoryStatus)) {
+        seen.linkRefused = true;
         errno = EACCES;
         return false;
     }
@@ -69,7 +65,15 @@ bool trustedTarget(int directory, int link, std::string& target) {
 
 }  // namespace
 
-int openFollowingTrustedLinks(const std::string& path, int flags) {
+bool trustedIn(uid_t owner, const struct stat& directory) {
+    if (owner == ::geteuid() || owner == directory.st_uid) return true;
+    return (directory.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+int openFollowingTrustedLinks(const std::string& path, int flags, mode_t mode, TrustedOpen* seen) {
+    TrustedOpen ignored;
+    TrustedOpen& walk = seen != nullptr ? *seen : ignored;
+    walk = {};
     if (path.empty()) {
         errno = ENOENT;
         return -1;
@@ -86,7 +90,7 @@ int openFollowingTrustedLinks(const std::string& path, int flags) {
         // Never through a link: a link is opened as itself, to be judged. The last name
         // is opened as asked, which fails with ELOOP when it is a link.
         FileHandle opened(
-            openAt(directory.get(), name.c_str(), (last ? flags : O_PATH) | O_NOFOLLOW));
+            openAt(directory.get(), name.c_str(), (last ? flags : O_PATH) | O_NOFOLLOW, mode));
         const bool refusedAsLink = !opened.isOpen() && last && errno == ELOOP;
         if (refusedAsLink)
             opened = FileHandle(openAt(directory.get(), name.c_str(), O_PATH | O_NOFOLLOW));
@@ -103,7 +107,7 @@ int openFollowingTrustedLinks(const std::string& path, int flags) {
                 errno = ELOOP;
                 return -1;
             }
-            if (!trustedTarget(directory.get(), opened.get(), target)) return -1;
+            if (!trustedTarget(directory.get(), opened.get(), target, walk)) return -1;
             walkFirst(target, names);
             if (target.front() == '/') {
                 directory = FileHandle(openAt(AT_FDCWD, "/", O_PATH | O_DIRECTORY));
@@ -111,7 +115,10 @@ int openFollowingTrustedLinks(const std::string& path, int flags) {
             }
             continue;
         }
-        if (last) return opened.release();
+        if (last) {
+            if (::fstat(directory.get(), &walk.directory) != 0) return -1;
+            return opened.release();
+        }
         if (!S_ISDIR(status.st_mode)) {
             errno = ENOTDIR;
             return -1;

@@ -13,12 +13,27 @@
 // to included. Names that are not links are opened as open(2) opens them.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace platform {
 
-// open(path, flags, 0666), following only trusted links; the descriptor, or -1 with errno
-// set (EACCES for a link that is not trusted, ELOOP after too many links).
-int openFollowingTrustedLinks(const std::string& path, int flags);
+// What the walk saw, for a caller that judges the file it ends in as well.
+struct TrustedOpen {
+    struct stat directory {};  // the directory that holds the file opened
+    bool linkRefused = false;  // it ended at a link that is not trusted
+};
+
+// open(path, flags, mode), following only trusted links; the descriptor, or -1 with errno
+// set (EACCES for a link that is not trusted, ELOOP after too many links). `seen`, when
+// given, tells what the walk saw.
+int openFollowingTrustedLinks(const std::string& path, int flags, mode_t mode = 0666,
+                              TrustedOpen* seen = nullptr);
+
+// Whether a file that `owner` owns may be taken as it is in `directory`: it is the user's
+// own or the directory owner's, or no one else may write the directory. The rule of links,
+// and of the files that a program writes in a shared directory.
+bool trustedIn(uid_t owner, const struct stat& directory);
 
 }  // namespace platform

@@ -31,9 +31,21 @@ std::string portName(int portNumber) {
 }
 
 // "COM2 -> /dev/pts/4", or the path alone when it is no link.
+// Paths are the system's and the users': written as replies are, so that no byte of
+// theirs makes a line of its own or reaches a terminal that shows the log.
 std::string portText(const platform::SerialPortFacts& facts) {
-    if (facts.leadsTo.empty()) return facts.path;
-    return facts.path + " -> " + facts.leadsTo;
+    std::string text;
+    appendShown(text, facts.path);
+    if (facts.leadsTo.empty()) return text;
+    text += " -> ";
+    appendShown(text, facts.leadsTo);
+    return text;
+}
+
+std::string shown(std::string_view bytes) {
+    std::string text;
+    appendShown(text, bytes);
+    return text;
 }
 
 std::string reason(int osError) {
@@ -68,7 +80,8 @@ std::string whatFailed(std::string port, const std::optional<platform::PortHolde
         case SerialFault::PortMissing: return port + ": " + reason(status.osError);
         case SerialFault::PortHeld:
             return port + " is held by " +
-                   (holder ? platform::holderText(*holder) : unseenHolderText(status.osError));
+                   (holder ? shown(platform::holderText(*holder))
+                           : unseenHolderText(status.osError));
         case SerialFault::OwnTerminal: return port + " is the terminal the console runs in";
         case SerialFault::TooManyFiles: return port + ": " + reason(status.osError);
         case SerialFault::TimedOut:

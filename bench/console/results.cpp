@@ -89,6 +89,14 @@ std::vector<Goal> goalsFor(const Plan& plan) {
         checkGoal("paced_screen_exact"),
         relativeGoal("flood_cpu_per_mb", "<= 0.26 x picocom", "picocom", 0.26),
         checkGoal("flood_screen_exact"),
+        // The log costs the flood little beside the console's own figure without it.
+        {"flood_log_cpu_per_mb", "<= 1.3 x flood_cpu_per_mb",
+         [](const Results& r) {
+             double logged = r.value("korvex", "flood_log_cpu_per_mb");
+             double plain = r.value("korvex", "flood_cpu_per_mb");
+             if (!std::isfinite(logged) || !std::isfinite(plain)) return std::optional<bool>();
+             return std::optional<bool>(logged <= 1.3 * plain);
+         }},
         checkGoal("flood_log_complete"),
         relativeGoal("key_latency_median", "<= picocom + 0.03 ms", "picocom", 1, 0.03),
         relativeGoal("key_latency_p99", "<= picocom + 0.2 ms", "picocom", 1, 0.2),

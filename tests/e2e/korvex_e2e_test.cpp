@@ -131,16 +131,18 @@ INSTANTIATE_TEST_SUITE_P(
                     WayOut{"Sigint", SIGINT, "korvex: ended by signal 2"},
                     WayOut{"Sigquit", SIGQUIT, "korvex: ended by signal 3"},
                     // One of the signals that would end a program without a word.
-                    WayOut{"Sigusr1", SIGUSR1, "korvex: ended by signal 10"},
+                    WayOut{"Sigalrm", SIGALRM, "korvex: ended by signal 14"},
                     // A crash (here an abort, which sanitizers leave alone) still ends
                     // as the crash it is, once the terminal is back.
                     WayOut{"Sigabrt", SIGABRT, nullptr}),
     [](const testing::TestParamInfo<WayOut>& tested) { return std::string(tested.param.name); });
 
-TEST_F(KorvexInATerminal, ABrokenPipeSignalIsIgnored) {
+// SIGUSR1 reopens a log (there is none here) and SIGUSR2 is let be: a rotation's signal
+// sent to the wrong process ends no console.
+TEST_F(KorvexInATerminal, ABrokenPipeAndTheUserSignalsEndNothing) {
     TerminalSession session(KORVEX_BINARY, 25, 80);
     ASSERT_TRUE(session.waitForText(PortQuestion)) << session.screenText();
-    session.signal(SIGPIPE);
+    for (int signal : {SIGPIPE, SIGUSR1, SIGUSR2}) session.signal(signal);
     ASSERT_NO_FATAL_FAILURE(passStartUp(session));
     ASSERT_NO_FATAL_FAILURE(e2e::quitFromTheMenu(session));
     EXPECT_EQ(session.waitForExit(), 0);

@@ -2,8 +2,10 @@
 // written when it has gone quiet with nothing else going on, a log that fails to be
 // written said once at the end, and a flood of replies of which the log misses no line.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -90,7 +92,7 @@ TEST_F(KorvexSessionLog, RecordsTheSessionAsItHappens) {
     const Logged log = logged();
     ASSERT_EQ(log.events.size(), 11u) << directory.read("session.log");
     const std::regex expected[] = {
-        std::regex(R"(\* korvex \S+ begins in .+)"),
+        std::regex(R"(\* korvex \S+ begins in .+, time zone .+, UTC[+-]\d\d:\d\d)"),
         std::regex(R"(\* COM2: opened COM2 -> /dev/pts/\d+, 1200 baud 8N1)"),
         std::regex("> "),
         std::regex("> "),
@@ -105,6 +107,49 @@ TEST_F(KorvexSessionLog, RecordsTheSessionAsItHappens) {
     for (std::size_t i = 0; i < log.events.size(); ++i)
         EXPECT_TRUE(std::regex_match(log.events[i], expected[i])) << i << ": " << log.events[i];
     EXPECT_TRUE(std::is_sorted(log.stamps.begin(), log.stamps.end()));
+}
+
+// A rotation as logrotate's "create" makes it: the file renamed, then SIGUSR1. The console
+// goes on, its record in a new file by the old name.
+TEST_F(KorvexSessionLog, SigusrOneGoesOnInANewFileByTheLogsName) {
+    TerminalSession session(KORVEX_BINARY, WithLog, 25, 80);
+    ASSERT_NO_FATAL_FAILURE(enterTerminalMode(session));
+    std::filesystem::rename("session.log", "session.log.1");
+    session.signal(SIGUSR1);
+    ASSERT_TRUE(session.waitUntil([&] { return std::filesystem::exists("session.log"); }));
+    session.type("move 10\r");
+    ASSERT_TRUE(session.waitUntil([&] { return logHas("> MOVE 10"); }));
+    ASSERT_NO_FATAL_FAILURE(quitFromTerminalMode(session));
+    EXPECT_EQ(session.waitForExit(), 0);
+
+    const std::string old = directory.read("session.log.1");
+    EXPECT_NE(old.find(" * the log goes on in a new file by the name session.log\n"),
+              std::string::npos)
+        << old;
+    EXPECT_EQ(old.find("MOVE 10"), std::string::npos) << old;
+    const Logged log = logged();
+    ASSERT_GE(log.events.size(), 3u) << directory.read("session.log");
+    EXPECT_TRUE(std::regex_match(
+        log.events.front(),
+        std::regex(R"(\* korvex \S+ goes on in this log, reopened by its name, in .+)")))
+        << log.events.front();
+    EXPECT_EQ(log.events.back(), "* korvex ends: the operator quit");
+}
+
+// One file is one console's record: a second console on it is refused at the start, with
+// the first one named.
+TEST_F(KorvexSessionLog, ALogThatAnotherConsoleKeepsIsRefusedWithThatConsoleNamed) {
+    TerminalSession first(KORVEX_BINARY, WithLog, 25, 80);
+    ASSERT_NO_FATAL_FAILURE(e2e::passStartUp(first));
+    TerminalSession second(KORVEX_BINARY, WithLog, 25, 80);
+    EXPECT_EQ(second.waitForExit(), 2);
+    EXPECT_NE(second.output.find("korvex: cannot open the log 'session.log': another console "
+                                 "keeps its record in it: korvex (process " +
+                                 std::to_string(first.pid()) + ")"),
+              std::string::npos)
+        << second.output;
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.waitForExit(), 128 + SIGTERM);
 }
 
 // Every write fails: the console goes on as without a log, and says so once at the end.

@@ -90,6 +90,10 @@ TEST(LineLog, ReplyLinesEndAtTheirLineFeedOrWhenQuietAndNeverLoseAByte) {
         {"held no longer than the limit and a byte", {limit + limit + "YZ"}, {limit, limit}, "YZ"},
         {"the limit and a CR LF across batches", {limit + "\r", std::string("\n")}, {limit}, ""},
         {"the limit and a CR, quiet", {limit + "\r", Quiet{}}, {limit, "[D]"}, ""},
+        {"two pieces of the limit and a CR LF across batches",
+         {limit + limit + "\r", std::string("\n")},
+         {limit, limit},
+         ""},
     };
     for (const Case& c : cases) {
         serial::OpenReplyLine open;
@@ -105,6 +109,31 @@ TEST(LineLog, ReplyLinesEndAtTheirLineFeedOrWhenQuietAndNeverLoseAByte) {
         EXPECT_EQ(lines, c.lines) << c.name;
         EXPECT_EQ(open.bytes, c.held) << c.name;
     }
+}
+
+// The quiet timer runs only while a reply line is open: a timer left running with nothing
+// to write would wake an idle console at once, again and again.
+TEST(LineLog, TheQuietTimerRunsWhileAndOnlyWhileAReplyLineIsOpen) {
+    struct Handling {
+        std::string bytes;  // taken from the device
+        bool pauseFirst;
+        bool runs;
+    };
+    const std::vector<Handling> steps = {
+        {"PART", false, true},   {"IAL\r\n", false, false}, {"", false, false},
+        {"A\r\nB", false, true}, {"", true, false},  // quiet long enough: "B" is written
+        {"C", false, true},      {"\r\n", false, false},
+    };
+    support::ModeSession session;
+    support::FakePlatform& platform = session.platform;
+    platform.logging = true;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].pauseFirst) platform.log.pause();
+        serial::logReceived(session.system, steps[i].bytes);
+        EXPECT_EQ(platform.log.quietTimerRuns(), steps[i].runs) << "step " << i;
+    }
+    const Lines expected = {"< PARTIAL", "< A", "< B", "< C"};
+    EXPECT_EQ(platform.log.lines, expected);
 }
 
 // A whole program on the simulated controller, which answers every instruction but the
@@ -196,6 +225,9 @@ TEST(LineLogMessages, APortFailureIsLoggedWithItsDeviceAndItsReason) {
     const platform::SerialPortFacts link{"COM2", "/dev/ttyUSB0", std::nullopt};
     platform::SerialPortFacts held = link;
     held.holder = platform::PortHolder{platform::PortHolder::Lock::LockFile, 4242, "picocom"};
+    platform::SerialPortFacts oddHolder = link;
+    oddHolder.holder =
+        platform::PortHolder{platform::PortHolder::Lock::LockFile, 4242, "\x1b]0;X\x07"};
     platform::SerialPortFacts locked = link;
     locked.holder = platform::PortHolder{platform::PortHolder::Lock::DeviceLock, 77, ""};
     const std::vector<Case> cases = {
@@ -205,6 +237,15 @@ TEST(LineLogMessages, APortFailureIsLoggedWithItsDeviceAndItsReason) {
          "! ERROR NUMBER  68 -- opening COM2: /dev/ttyS1: No such file or directory"},
         {SerialFault::PortMissing, ENOENT, link,
          "! ERROR NUMBER  68 -- opening COM2: COM2 -> /dev/ttyUSB0: No such file or directory"},
+        // Paths and names from outside cannot make a line of their own or reach a terminal.
+        {SerialFault::PortMissing,
+         ENOENT,
+         {"odd\n2020-01-01 00:00:00.000 * forged", "\x1b[2J", std::nullopt},
+         "! ERROR NUMBER  68 -- opening COM2: odd[A]2020-01-01 00:00:00.000 * forged -> "
+         "[1B][2J: No such file or directory"},
+        {SerialFault::PortHeld, EEXIST, oddHolder,
+         "! ERROR NUMBER  70 -- opening COM2: COM2 -> /dev/ttyUSB0 is held by [1B]]0;X[7] "
+         "(process 4242), by its lock file"},
         {SerialFault::PortMissing, ENOTTY, link,
          "! ERROR NUMBER  68 -- opening COM2: COM2 -> /dev/ttyUSB0: Inappropriate ioctl for "
          "device"},

@@ -58,6 +58,7 @@ public:
     void stopQuietTimer() override { quietRuns_ = false; }
     bool quietTimerRanOut() const override { return quietRuns_ && pausedSinceStart_; }
     void pause() { pausedSinceStart_ = true; }
+    bool quietTimerRuns() const { return quietRuns_; }
 
 private:
     bool quietRuns_ = false;
