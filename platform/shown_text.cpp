@@ -11,8 +11,9 @@ std::string shownText(std::string_view text) {
         if (byte >= 32 && byte <= 126) {
             shown += c;
         } else {
+            // As the reply pane shows them: no leading zero (7 is [7], 27 is [1B]).
             shown += '[';
-            shown += Digits[byte >> 4];
+            if (byte >= 16) shown += Digits[byte >> 4];
             shown += Digits[byte & 0x0F];
             shown += ']';
         }

@@ -352,7 +352,7 @@ TEST(PortLockTest, NamesEachHolderInWords) {
         {{PortHolder::Lock::HiddenLockFile, 0, ""},
          "a program, by a lock file this user may not read"},
         {{PortHolder::Lock::None, 5155, "\x1b]0;PWNED\x07\x1b[2J"},
-         "[1B]]0;PWNED[07][1B][2J (process 5155), without a lock"},
+         "[1B]]0;PWNED[7][1B][2J (process 5155), without a lock"},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::holderText(c.holder), c.text);
 }

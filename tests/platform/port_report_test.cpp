@@ -233,11 +233,11 @@ TEST(PortReport, DescribesWhereThePortLeadsAndWhatIsThere) {
     PortFacts planted = linked("/tmp/\x1b]52;c;cm0gLXJmIH4=\x07", "/dev/pts/7");
     planted.users.holders = {{PortHolder::Lock::None, 5155, "\x1b]0;PWNED\x07\x1b[2J"}};
     cases.push_back({"a link and a holder's name with control bytes in them", planted,
-                     LinkHeading + "  link:    leads to /tmp/[1B]]52;c;cm0gLXJmIH4=[07], which is "
+                     LinkHeading + "  link:    leads to /tmp/[1B]]52;c;cm0gLXJmIH4=[7], which is "
                                    "/dev/pts/7\n"
                                    "  device:  present\n"
                                    "  access:  this user may read and write it\n"
-                                   "  held by: [1B]]0;PWNED[07][1B][2J (process 5155), without a "
+                                   "  held by: [1B]]0;PWNED[7][1B][2J (process 5155), without a "
                                    "lock\n"
                                    "  verdict: not usable: another program holds it\n"});
 
