@@ -307,6 +307,26 @@ TEST_F(ColorEditorTest, AColumnOutsideTheBoundsFromTheFileIsBroughtWithinThem) {
     }
 }
 
+// Every drawing routine leaves the cursor where it found it: at each key wait it stands
+// after the prompt's mark under the divider, never in the list.
+TEST_F(ColorEditorTest, TheCursorWaitsAfterThePromptsMark) {
+    std::vector<std::string> seen;
+    const auto look = [this, &seen] {
+        seen.push_back(std::to_string(screen::cursorRow(system)) + "," +
+                       std::to_string(screen::cursorColumn(system)));
+    };
+    platform.then(look);
+    for (std::string_view key : {std::string_view("U"), std::string_view("D"), core::KeyDown,
+                                 core::KeyUp, core::KeyRight}) {
+        platform.press(key);
+        platform.then(look);
+    }
+    runEditor({});
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"25,53", "25,53", "25,53", "25,53", "25,53", "25,54"}))
+        << "after S, U, D, Down, Up and Right (the divider from 51 to 52)";
+}
+
 TEST_F(ColorEditorTest, LeavingMovesTheBarOnEveryPageAndScrollsTheEditorAway) {
     for (int page : {screen::TerminalPage, screen::FilePage, screen::MenuPage}) {
         screen::selectPage(system, page);
