@@ -32,11 +32,17 @@ Key asReadKey(Key key) {
 }  // namespace
 
 void takeInKeys(System& system) {
-    system.platform.takeKeys([&system](Key key) {
+    bool refused = false;
+    system.platform.takeKeys([&](Key key) {
+        if (key.empty()) {  // a character the PC has no code for
+            refused = true;
+            return;
+        }
         if (takenAsHotKey(system.events.helpKey, key, KeyF1)) return;
         if (takenAsHotKey(system.events.switchKey, key, KeyF6)) return;
         system.keyboard.waiting.push_back(std::move(key));
     });
+    if (refused) system.console.beep();  // one beep for the keys refused together
 }
 
 Key pollKey(System& system) {

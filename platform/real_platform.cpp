@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/keyboard_charset.h"
 #include "platform/port_facts.h"
 #include "platform/serial_device.h"
 #include "platform/write_within.h"
@@ -45,7 +46,8 @@ int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-RealPlatform::RealPlatform(PortPaths ports) : ports_(std::move(ports)) {
+RealPlatform::RealPlatform(PortPaths ports)
+    : ports_(std::move(ports)), decoder_(localeKeyboardCharset()) {
     SignalHandlers::setCrashRestore(renderer_.restoreSequence(), &renderer_.originalModes());
     SignalHandlers::detachOutputOnTermination();
     SignalHandlers::answerJobControlWith([this] { takeSignals(); });

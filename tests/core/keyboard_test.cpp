@@ -97,4 +97,16 @@ TEST_F(KeyboardTest, PendingSwitchKeyRunsAtTheNextKeyWait) {
     EXPECT_EQ(system.events.switchKey.state, core::EventState::On);
 }
 
+// The decoder's key for a character without a code page 437 code.
+TEST_F(KeyboardTest, AKeyThePcCannotTypeIsRefusedWithABeep) {
+    for (std::string_view key : {"a", "", "", "b"}) platform.pressNow(key);
+    EXPECT_EQ(core::pollKey(system), "a");
+    EXPECT_EQ(core::pollKey(system), "b");
+    EXPECT_EQ(core::pollKey(system), "");
+    EXPECT_EQ(system.console.bellCount(), 1u) << "one beep for the keys refused together";
+    platform.pressNow("");
+    core::takeInKeys(system);
+    EXPECT_EQ(system.console.bellCount(), 2u);
+}
+
 }  // namespace
