@@ -32,17 +32,32 @@ Key asReadKey(Key key) {
 }  // namespace
 
 void takeInKeys(System& system) {
+    KeyboardState& keyboard = system.keyboard;
+    if (keyboard.waiting.empty()) keyboard.refusing = false;  // read empty: room again
+    bool brought = false;
     bool refused = false;
     system.platform.takeKeys([&](Key key) {
+        brought = true;
         if (key.empty()) {  // a character the PC has no code for
             refused = true;
             return;
         }
         if (takenAsHotKey(system.events.helpKey, key, KeyF1)) return;
         if (takenAsHotKey(system.events.switchKey, key, KeyF6)) return;
-        system.keyboard.waiting.push_back(std::move(key));
+        if (keyboard.waiting.size() >= TypeAheadKeys) keyboard.refusing = true;
+        if (keyboard.refusing) {
+            refused = true;
+            return;
+        }
+        keyboard.waiting.push_back(std::move(key));
     });
-    if (refused) system.console.beep();  // one beep for the keys refused together
+    if (!brought) {
+        keyboard.refusedLastLook = false;  // a pause: what is refused next is a new burst
+        return;
+    }
+    // One beep for a burst of refused keys, however long: a paste cut short rings once.
+    if (refused && !keyboard.refusedLastLook) system.console.beep();
+    keyboard.refusedLastLook = refused;
 }
 
 Key pollKey(System& system) {

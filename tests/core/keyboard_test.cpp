@@ -109,4 +109,31 @@ TEST_F(KeyboardTest, AKeyThePcCannotTypeIsRefusedWithABeep) {
     EXPECT_EQ(system.console.bellCount(), 2u);
 }
 
+// A paste longer than the type-ahead keeps its beginning whole and rings once; nothing
+// more is taken in until the queue has been read empty, so no piece of its rest is glued on.
+TEST_F(KeyboardTest, TypeAheadIsBoundedAndAPasteCutShortRingsOnce) {
+    const std::size_t pasted = core::TypeAheadKeys + 100;
+    for (std::size_t i = 0; i < pasted; ++i) platform.pressNow(std::to_string(i % 10));
+    core::takeInKeys(system);
+    EXPECT_EQ(system.keyboard.waiting.size(), core::TypeAheadKeys);
+    EXPECT_EQ(system.console.bellCount(), 1u);
+
+    platform.pressNow("y");  // the same burst goes on: refused, no second beep
+    core::takeInKeys(system);
+    EXPECT_EQ(system.console.bellCount(), 1u);
+    core::takeInKeys(system);  // a look that brings nothing ends the burst
+    EXPECT_EQ(core::pollKey(system), "0");
+    platform.pressNow("z");  // room for one, but the queue is still being read: refused
+    core::takeInKeys(system);
+    EXPECT_EQ(system.console.bellCount(), 2u);
+    EXPECT_EQ(system.keyboard.waiting.size(), core::TypeAheadKeys - 1);
+
+    for (std::size_t i = 1; i < core::TypeAheadKeys; ++i) {
+        ASSERT_EQ(core::pollKey(system), std::to_string(i % 10)) << "key " << i;
+    }
+    platform.pressNow("w");
+    EXPECT_EQ(core::pollKey(system), "w") << "read empty, the queue takes keys again";
+    EXPECT_EQ(system.console.bellCount(), 2u);
+}
+
 }  // namespace
