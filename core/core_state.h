@@ -23,10 +23,11 @@ inline constexpr std::size_t TypeAheadKeys = 4096;
 
 struct KeyboardState {
     std::deque<Key> waiting;  // the one queue of keys taken from the platform, not yet read
-    // The queue was full: every key is refused until it has been read empty, so that a
-    // paste cut short keeps its beginning whole, with no pieces of its rest glued on.
+    // The queue was full: every key is refused until it has been read empty and the typing
+    // has paused, so that a paste cut short keeps its beginning whole, with no pieces of
+    // its rest glued on.
     bool refusing = false;
-    bool refusedLastLook = false;  // the last look that brought keys refused some (one beep)
+    bool burstRefused = false;  // a key of the keys typed since the last pause was refused
     bool switchRequested = false;
     Key pendingSelection;  // "F" or "T": the menu key the main loop takes instead of reading one
 };

@@ -33,11 +33,13 @@ Key asReadKey(Key key) {
 
 void takeInKeys(System& system) {
     KeyboardState& keyboard = system.keyboard;
-    if (keyboard.waiting.empty()) keyboard.refusing = false;  // read empty: room again
-    bool brought = false;
+    // A pause in the typing ends a burst: what comes after it is typed anew.
+    if (system.platform.typingPaused()) {
+        keyboard.burstRefused = false;
+        if (keyboard.waiting.empty()) keyboard.refusing = false;
+    }
     bool refused = false;
     system.platform.takeKeys([&](Key key) {
-        brought = true;
         if (key.empty()) {  // a character the PC has no code for
             refused = true;
             return;
@@ -51,13 +53,9 @@ void takeInKeys(System& system) {
         }
         keyboard.waiting.push_back(std::move(key));
     });
-    if (!brought) {
-        keyboard.refusedLastLook = false;  // a pause: what is refused next is a new burst
-        return;
-    }
     // One beep for a burst of refused keys, however long: a paste cut short rings once.
-    if (refused && !keyboard.refusedLastLook) system.console.beep();
-    keyboard.refusedLastLook = refused;
+    if (refused && !keyboard.burstRefused) system.console.beep();
+    if (refused) keyboard.burstRefused = true;
 }
 
 Key pollKey(System& system) {

@@ -84,6 +84,10 @@ void RealPlatform::takeKeys(const KeySink& deliver) {
     throwIfTerminated();
 }
 
+bool RealPlatform::typingPaused() const {
+    return Clock::now() - lastByte_ >= std::chrono::milliseconds(TypingPauseMs);
+}
+
 void RealPlatform::present(const TerminalFrame& frame) {
     takeSignals();  // a resize that came is drawn for at once
     renderer_.draw(frame);

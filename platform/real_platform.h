@@ -55,6 +55,7 @@ public:
     void useSessionLog(LogFile* log) { log_ = log; }
 
     void takeKeys(const KeySink& deliver) override;
+    bool typingPaused() const override;
     void present(const TerminalFrame& frame) override;
     bool frameDue() const override;
     void wait(const SerialDevice* serial, bool frameHeld) override;
