@@ -334,9 +334,7 @@ void KeyDecoder::timeout(int elapsedMs, const KeySink& deliver) {
 void KeyDecoder::startWith(std::uint8_t byte, const KeySink& deliver) {
     if (byte == Esc) {
         state_ = State::Escape;
-    } else if (byte < 0x80) {
-        deliver(plainKey(byte));
-    } else if (!charset_.utf8) {
+    } else if (byte >= 0x80 && !charset_.utf8) {
         const std::uint8_t code = charset_.highCodes[byte - 0x80u];
         deliver(code != 0 ? std::string(1, static_cast<char>(code)) : std::string(RefusedKey));
     } else if (isUtf8Lead(byte)) {
