@@ -15,6 +15,7 @@
 #include "screen/screen_ops.h"
 #include "settings/settings_file.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/mode_session.h"
 #include "tests/support/screen_setup.h"
 
 namespace {
@@ -400,6 +401,29 @@ TEST_F(ColorEditorTest, LeavingWritesTheColoursAndTheDividerAndNothingElse) {
         EXPECT_EQ(system.settings.colors[0], c.firstColor);
         EXPECT_EQ(directory.read("KORVEX.DAT"), expected);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// With the cursor after the prompt's mark, a reply that comes while the editor waits is
+// written on the work area's last row, not into the list beside its last label.
+TEST(ColorEditorReplies, AReplyWhileTheEditorWaitsGoesBelowTheList) {
+    support::ModeSession session;
+    System& system = session.system;
+    screen::selectPage(system, screen::MenuPage);
+    system.currentPage = screen::MenuPage;
+    std::string listRow, lastRow;
+    session.platform.then([&] { session.platform.controller.say("OK"); });
+    session.platform.then([&] {
+        listRow = session.row(screen::MenuPage, 22);
+        lastRow = session.row(screen::MenuPage, 24);
+    });
+    session.platform.press("\x1b");
+    ASSERT_TRUE(session.run(settings::colorEditor));
+    EXPECT_EQ(listRow.find("OK"), std::string::npos) << listRow;
+    EXPECT_NE(lastRow.find("OK"), std::string::npos) << lastRow;
 }
 
 }  // namespace
