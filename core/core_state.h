@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <deque>
 #include <string>
 
@@ -16,8 +17,17 @@ namespace core {
 // What an event runs: the operation bound to its source.
 using EventHandler = void (*)(System& system);
 
+// The keys typed ahead that the queue holds, as a PC's keyboard buffer is bounded: a
+// paste of megabytes costs no more memory than this.
+inline constexpr std::size_t TypeAheadKeys = 4096;
+
 struct KeyboardState {
     std::deque<Key> waiting;  // the one queue of keys taken from the platform, not yet read
+    // The queue was full: every key is refused until it has been read empty and the typing
+    // has paused, so that a paste cut short keeps its beginning whole, with no pieces of
+    // its rest glued on.
+    bool refusing = false;
+    bool burstRefused = false;  // a key of the keys typed since the last pause was refused
     bool switchRequested = false;
     Key pendingSelection;  // "F" or "T": the menu key the main loop takes instead of reading one
 };

@@ -32,11 +32,30 @@ Key asReadKey(Key key) {
 }  // namespace
 
 void takeInKeys(System& system) {
-    system.platform.takeKeys([&system](Key key) {
+    KeyboardState& keyboard = system.keyboard;
+    // A pause in the typing ends a burst: what comes after it is typed anew.
+    if (system.platform.typingPaused()) {
+        keyboard.burstRefused = false;
+        if (keyboard.waiting.empty()) keyboard.refusing = false;
+    }
+    bool refused = false;
+    system.platform.takeKeys([&](Key key) {
+        if (key.empty()) {  // a character the PC has no code for
+            refused = true;
+            return;
+        }
         if (takenAsHotKey(system.events.helpKey, key, KeyF1)) return;
         if (takenAsHotKey(system.events.switchKey, key, KeyF6)) return;
-        system.keyboard.waiting.push_back(std::move(key));
+        if (keyboard.waiting.size() >= TypeAheadKeys) keyboard.refusing = true;
+        if (keyboard.refusing) {
+            refused = true;
+            return;
+        }
+        keyboard.waiting.push_back(std::move(key));
     });
+    // One beep for a burst of refused keys, however long: a paste cut short rings once.
+    if (refused && !keyboard.burstRefused) system.console.beep();
+    if (refused) keyboard.burstRefused = true;
 }
 
 Key pollKey(System& system) {

@@ -10,7 +10,10 @@ struct System;
 namespace core {
 
 // Moves the keys the platform has into `waiting`, the system's one queue of keys; F1 and
-// F6 presses whose hot key is on are taken out and marked pending instead.
+// F6 presses whose hot key is on are taken out and marked pending instead. Refused, with
+// one beep for each burst of them (keys with no pause between them): a key the PC cannot
+// type (a character without a code page 437 code), and every key once the queue is full
+// (TypeAheadKeys), until it has been read empty and the typing has paused.
 void takeInKeys(System& system);
 
 // The next waiting key, without waiting (the platform is asked only when none is

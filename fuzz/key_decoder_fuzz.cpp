@@ -6,15 +6,16 @@
 // other 0xFF n is a pause of n ms (below or above the Esc time-out). After the input a
 // pause of the full time-out lets every held byte out.
 //
-// Checked: every key is one character or NUL and a scan code; a byte that cannot begin
+// Checked: every key is one character, NUL and a scan code, or the empty key of a
+// character the PC lacks; a byte that cannot begin
 // a sequence, fed while nothing is held, is one key at once; a short pause changes
 // nothing and a full one leaves nothing held; no key comes out of nothing. A complete
 // terminal reply, of whatever length, fed while nothing is held gives no key and leaves
 // nothing held. Escape sequences may be dropped whole, but no control byte is held or
 // lost: one that follows no ESC comes out as its own key (a BEL may end a string), one
-// right after an ESC is Alt and that key, as the PC has it or nothing, never Esc. Esc
-// comes out only on a full pause, never from a byte: ESC bytes typed in a burst pair up
-// as Alt-Esc, one left over is Esc.
+// right after an ESC is Alt and that key, as the PC has it or nothing. Every ESC typed in
+// a burst is an Esc but the last, which is Alt with the key after it, or an Esc of its
+// own on a full pause; Esc comes from nothing else.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,7 +35,6 @@ constexpr std::uint8_t ReplyMark = 0xFE;
 constexpr std::uint8_t Esc = 0x1B;
 constexpr std::uint8_t Bell = 0x07;
 const std::string EscKey = "\x1b";
-const std::string AltEscKey{'\0', '\1'};
 
 // What terminals send unasked or in answer to a query: no key of the PC's.
 const std::vector<std::string>& replies() {
@@ -94,6 +94,7 @@ struct Run {
 };
 
 void checkKey(const std::string& key) {
+    if (key.empty()) return;  // a character the PC has no code for
     require(key.size() == 1 || key.size() == 2, "a key is one or two characters");
     if (key.size() == 2) {
         require(key[0] == '\0' && key[1] != '\0', "an extended key is NUL and a scan code");
@@ -117,21 +118,21 @@ void checkEsc(Run& run, bool wasHolding, const Keys& keys) {
     ++run.escRun;
     require(run.decoder.holding(), "an ESC is held until it is known");
     if (!run.escRunFromNothing) return;
-    // ESC ESC waits for a key's sequence; a third ESC makes it Alt-Esc.
-    const bool pairEnds = run.escRun > 1 && run.escRun % 2 == 1;
-    require(keys == (pairEnds ? Keys{AltEscKey} : Keys{}), "ESC bytes in a burst pair up");
+    // ESC ESC waits for a key's sequence; from the third ESC on, each makes one Esc.
+    require(keys == (run.escRun > 2 ? Keys{EscKey} : Keys{}), "ESC bytes in a burst are Escs");
 }
 
 void checkControl(const Run& run, std::uint8_t byte, bool wasHolding, const Keys& keys) {
     require(!run.decoder.holding(), "a control byte is never held");
     if (run.escRun > 0) {
         const Keys alt = altKeys(byte);
-        const Keys afterAltEsc = {AltEscKey, plainKey(byte)};
+        Keys afterEsc = {EscKey};
+        afterEsc.insert(afterEsc.end(), alt.begin(), alt.end());
         if (run.escRunFromNothing) {
-            const bool lone = run.escRun % 2 == 1;
-            require(keys == (lone ? alt : afterAltEsc), "Alt and a control key as the PC has it");
+            require(keys == (run.escRun == 1 ? alt : afterEsc),
+                    "Alt and a control key as the PC has it");
         } else {
-            require(keys.empty() || keys == alt || keys == afterAltEsc,
+            require(keys.empty() || keys == alt || keys == afterEsc,
                     "Alt and a control key as the PC has it");
         }
         return;
@@ -145,7 +146,10 @@ void feedByte(Run& run, std::uint8_t byte) {
     run.decoder.feed(byte, run.collect);
     ++run.fed;
     const Keys keys = takeKeys(run);
-    for (const std::string& key : keys) require(key != EscKey, "Esc comes only from a pause");
+    int escs = 0;
+    for (const std::string& key : keys) escs += key == EscKey ? 1 : 0;
+    require(escs == 0 || (escs == 1 && run.escRun >= 2),
+            "Esc comes from a byte only after ESC ESC, one at a time");
     if (!wasHolding && byte != Esc && !isUtf8Lead(byte)) {
         require(keys == Keys{plainKey(byte)} && !run.decoder.holding(),
                 "a byte that begins no sequence is its own key at once");
@@ -178,8 +182,8 @@ void pause(Run& run, int elapsedMs) {
     }
     require(!run.decoder.holding(), "a full pause lets every held byte out");
     if (run.escRun > 0 && run.escRunFromNothing) {
-        const std::string& last = run.escRun % 2 == 1 ? EscKey : AltEscKey;
-        require(keys == Keys{last}, "a lone ESC is Esc after a full pause, ESC ESC Alt-Esc");
+        require(keys == (run.escRun == 1 ? Keys{EscKey} : Keys{EscKey, EscKey}),
+                "a lone ESC is Esc after a full pause, ESC ESC two Escs");
     }
     run.escRun = 0;
 }

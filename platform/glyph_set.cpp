@@ -48,15 +48,13 @@ struct Named {
     char name;
 };
 
-// The other codes with an equivalent in the VT100 graphics (and the arrows and block that
-// some entries add to them).
+// The other codes with an equivalent in the VT100 graphics (and the block that some
+// entries add to them). The arrows and pointers that some entries name too (+ , - .) are
+// not taken from the alternate set: xterm's has none, and a terminal behind GNU screen
+// draws screen's entry in its own set, so they are drawn as `^ v < >`.
 constexpr Named OtherNames[] = {
     {0x04, '`'},                            // diamond
     {0x07, '~'},                            // bullet
-    {0x10, '+'}, {0x1A, '+'},               // right pointer, right arrow
-    {0x11, ','}, {0x1B, ','},               // left
-    {0x18, '-'}, {0x1E, '-'},               // up
-    {0x19, '.'}, {0x1F, '.'},               // down
     {0x9C, '}'},                            // pound sign
     {0xB0, 'a'}, {0xB1, 'a'}, {0xB2, 'a'},  // the shades: the checkerboard
     {0xDB, '0'}, {0xDC, '0'}, {0xDD, '0'}, {0xDE, '0'}, {0xDF, '0'},  // blocks

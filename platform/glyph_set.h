@@ -5,7 +5,8 @@
 //   C1 controls (0x90 starts a device control string that swallows what follows, 0x9A asks
 //   the terminal to answer). The lines, corners, shades and a few signs go through the
 //   terminal's alternate character set, as its terminfo entry names them (acsc, the VT100
-//   graphics names); double lines are drawn single. Everything else, and all of it on a
+//   graphics names); double lines are drawn single. The arrows and pointers are always
+//   `^ v < >`, whatever the entry lists for them. Everything else, and all of it on a
 //   terminal without a usable alternate set, is the nearest ASCII character: `#` for
 //   shades and blocks, `+` corners, `-` and `|` lines, `^ v < >` arrows and pointers, the
 //   accented letters without their accents.

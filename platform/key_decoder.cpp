@@ -81,14 +81,37 @@ constexpr LetteredKey LetteredKeys[] = {
     {'Z', ShiftTab},
 };
 // clang-format on
+
+// ESC O letter from the keypad in application mode: the character it types in numeric
+// mode, as the PC's keypad with Num Lock gives it (the keypad's comma and equals sign,
+// which the PC lacks, as "." and nothing).
+struct KeypadKey {
+    char letter;
+    char typed;
+};
+// clang-format off
+constexpr KeypadKey KeypadKeys[] = {
+    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'},
+    {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
+    {'k', '+'}, {'m', '-'}, {'j', '*'}, {'o', '/'}, {'n', '.'}, {'l', '.'},
+    {'M', '\r'},  // Enter
+};
+// clang-format on
+
+std::optional<char> keypadCharacter(char letter) {
+    for (const KeypadKey& key : KeypadKeys) {
+        if (key.letter == letter) return key.typed;
+    }
+    return std::nullopt;
+}
+
 // ESC [ [ letter: the Linux console's F1-F5.
 constexpr LetteredKey LinuxConsoleKeys[] = {
     {'A', F1}, {'B', F2}, {'C', F3}, {'D', F4}, {'E', F5},
 };
 
-// Alt and a control key: ESC and the key's byte (ESC ESC for Alt-Esc, when no key's
-// sequence follows). The PC's codes of the keys its keyboard has; Alt with any other
-// control byte is dropped.
+// Alt and a control key: ESC and the key's byte. The PC's codes of the keys its keyboard
+// has; Alt with any other control byte is dropped.
 struct AltControlKey {
     std::uint8_t byte;
     std::uint8_t scanCode;
@@ -99,7 +122,6 @@ constexpr AltControlKey AltControlKeys[] = {
     {0x7F, 14},   // Alt-Backspace, as DEL (most terminals' Backspace)
     {0x09, 165},  // Alt-Tab
     {0x0D, 28},   // Alt-Enter
-    {Esc, 1},     // Alt-Esc
 };
 // clang-format on
 
@@ -245,7 +267,7 @@ bool secondByteFits(std::uint8_t lead, std::uint8_t second) {
 
 // The code page 437 code of a whole UTF-8 character, if it has one above 127 (twins
 // below 128 are control keys' glyphs or ASCII, which come as single bytes).
-std::optional<std::uint8_t> cp437CodeOf(std::string_view character) {
+std::optional<std::uint8_t> cp437CodeOfUtf8(std::string_view character) {
     const auto lead = static_cast<std::uint8_t>(character[0]);
     const std::size_t length = character.size();
     char32_t codePoint = lead & (0x7F >> length);
@@ -293,7 +315,10 @@ void KeyDecoder::timeout(int elapsedMs, const KeySink& deliver) {
     if (elapsedMs < EscapeTimeoutMs || state_ == State::Ground) return;
     switch (state_) {
         case State::Escape: deliver(std::string(1, static_cast<char>(Esc))); break;
-        case State::AltEscape: deliverScanCode(altControlScanCode(Esc), deliver); break;
+        case State::AltEscape:
+            deliver(std::string(1, static_cast<char>(Esc)));
+            deliver(std::string(1, static_cast<char>(Esc)));
+            break;
         case State::ThreeByteKey:  // Alt-O, not the start of a key after all
             if (!alt_) deliverScanCode(letterScanCode('O'), deliver);
             break;
@@ -309,6 +334,9 @@ void KeyDecoder::timeout(int elapsedMs, const KeySink& deliver) {
 void KeyDecoder::startWith(std::uint8_t byte, const KeySink& deliver) {
     if (byte == Esc) {
         state_ = State::Escape;
+    } else if (byte >= 0x80 && !charset_.utf8) {
+        const std::uint8_t code = charset_.highCodes[byte - 0x80u];
+        deliver(code != 0 ? std::string(1, static_cast<char>(code)) : std::string(RefusedKey));
     } else if (isUtf8Lead(byte)) {
         held_.push_back(static_cast<char>(byte));
         state_ = State::Utf8;
@@ -334,7 +362,7 @@ void KeyDecoder::afterEscape(std::uint8_t byte, const KeySink& deliver) {
         default: break;
     }
     finish();
-    if (isUtf8Lead(byte)) {  // Alt and a character the PC has no Alt key for
+    if (charset_.utf8 && isUtf8Lead(byte)) {  // Alt and a character the PC has no Alt key for
         alt_ = true;
         held_.push_back(static_cast<char>(byte));
         state_ = State::Utf8;
@@ -346,16 +374,17 @@ void KeyDecoder::afterEscape(std::uint8_t byte, const KeySink& deliver) {
     // Any other byte above 127 after ESC: Alt and no key of the PC's, dropped.
 }
 
-// ESC ESC and one byte: Alt and a key's sequence, or Alt-Esc and a key of its own.
+// ESC ESC and one byte: Alt and a key's sequence, or Esc and what the second ESC begins
+// with the byte.
 void KeyDecoder::afterAltEscape(std::uint8_t byte, const KeySink& deliver) {
     if (byte == '[' || byte == 'O') {
         alt_ = true;
         state_ = byte == '[' ? State::ControlSequence : State::ThreeByteKey;
         return;
     }
-    deliverScanCode(altControlScanCode(Esc), deliver);
-    finish();
-    feed(byte, deliver);
+    deliver(std::string(1, static_cast<char>(Esc)));
+    state_ = State::Escape;
+    afterEscape(byte, deliver);
 }
 
 void KeyDecoder::inControlSequence(std::uint8_t byte, const KeySink& deliver) {
@@ -384,10 +413,14 @@ void KeyDecoder::lastByteOfKey(std::uint8_t byte, const KeySink& deliver) {
         return;
     }
     const bool console = state_ == State::ConsoleKey;
-    std::optional<ScanCodes> codes = console
-                                         ? findLettered(LinuxConsoleKeys, static_cast<char>(byte))
-                                         : findLettered(LetteredKeys, static_cast<char>(byte));
-    if (codes) deliver(keyWithModifier(*codes, 1, alt_));
+    const auto letter = static_cast<char>(byte);
+    std::optional<ScanCodes> codes =
+        console ? findLettered(LinuxConsoleKeys, letter) : findLettered(LetteredKeys, letter);
+    if (codes) {
+        deliver(keyWithModifier(*codes, 1, alt_));
+    } else if (std::optional<char> typed = keypadCharacter(letter); typed && !console && !alt_) {
+        deliver(std::string(1, *typed));
+    }
     finish();
 }
 
@@ -419,12 +452,8 @@ void KeyDecoder::inUtf8(std::uint8_t byte, const KeySink& deliver) {
     held_.push_back(static_cast<char>(byte));
     if (held_.size() < utf8Length(lead)) return;
     if (!alt_) {
-        std::optional<std::uint8_t> code = cp437CodeOf(held_);
-        if (code) {
-            deliver(std::string(1, static_cast<char>(*code)));
-        } else {
-            deliverHeldBytes(deliver);
-        }
+        std::optional<std::uint8_t> code = cp437CodeOfUtf8(held_);
+        deliver(code ? std::string(1, static_cast<char>(*code)) : std::string(RefusedKey));
     }
     finish();
 }

@@ -17,15 +17,19 @@
 //   never Esc: a letter of either case gives Alt and the letter (code 0, the letter's
 //   scan code), a digit Alt-1 to Alt-0 (120-129), "-" and "=" Alt-minus and Alt-equals
 //   (130, 131); Backspace (DEL or BS) Alt-Backspace (14), CR Alt-Enter (28), Tab Alt-Tab
-//   (165), ESC alone Alt-Esc (1). Alt with a key the PC keyboard lacks (other control
-//   bytes, punctuation, a character above 127) is dropped whole. ESC O, ESC P and ESC X
-//   wait a moment longer, since they also begin longer sequences; on their own they are
-//   Alt-O, Alt-P and Alt-X.
+//   (165). Alt with a key the PC keyboard lacks (other control bytes, punctuation, a
+//   character above 127) is dropped whole. ESC O, ESC P and ESC X wait a moment longer,
+//   since they also begin longer sequences; on their own they are Alt-O, Alt-P and Alt-X.
+// - ESC ESC is two Escs, whether the pause or another key follows (ESC ESC k is Esc and
+//   Alt-K): Esc pressed twice quickly is not Alt-Esc, which the console never uses. Only
+//   ESC ESC [ and ESC ESC O go on as a key's sequence with Alt, as rxvt sends it.
 // - The function, cursor and editing keys, Shift-Tab and the keypad's 5 come from their
 //   xterm, VT and Linux-console sequences (the table in key_decoder.cpp). With an xterm
 //   modifier parameter (ESC [ 1 ; 5 A, ESC [ 1 5 ; 2 ~) or after a further ESC, as rxvt
 //   sends Alt with them (ESC ESC [ A), they give the PC's Shift, Ctrl or Alt form of the
-//   key where the PC has one, else the plain key.
+//   key where the PC has one, else the plain key. The keypad in application mode (ESC O p
+//   to ESC O y, ESC O M, ...) types what it types in numeric mode: the digits, "+ - * / ."
+//   and Enter.
 // - A complete escape sequence is one unit whatever its length, never Esc and loose bytes
 //   that would act as keys of their own: a control sequence (ESC [) runs to its final
 //   byte, a string (OSC ESC ], DCS ESC P, SOS ESC X, PM ESC ^, APC ESC _) to its ST (ESC
@@ -33,19 +37,31 @@
 //   cursor and colour reports, focus in and out, bracketed-paste marks) is dropped whole.
 //   A sequence cut short, by a pause or by a byte that cannot be in it, is dropped too;
 //   that byte is decoded afresh (an ESC inside a string that is not ST begins anew).
-// - A UTF-8 character whose glyph is in code page 437 (codes 128-255) gives that code
-//   (e with acute accent gives 130); any other character, and malformed UTF-8, comes
-//   out as its bytes, one key each.
+// - A character above ASCII, in the keyboard's character set (platform/keyboard_charset),
+//   gives its code page 437 code (e with acute accent gives 130, from UTF-8 as from
+//   ISO-8859-1). A character the PC has no code for (the euro sign, CJK, an emoji) is one
+//   key all the same, RefusedKey, which the system refuses with a beep. Malformed UTF-8
+//   comes out as its bytes, one key each.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+
+#include "platform/keyboard_charset.h"
 
 namespace platform {
 
+// A key typed that the PC keyboard cannot type: a character without a code page 437 code.
+inline constexpr std::string_view RefusedKey{};
+
 class KeyDecoder {
 public:
+    // Characters above ASCII in UTF-8, or as `charset` says.
+    KeyDecoder() = default;
+    explicit KeyDecoder(const KeyboardCharset& charset) : charset_(charset) {}
+
     // The pause after which a held sequence ends (ESC alone is Esc).
     static constexpr int EscapeTimeoutMs = 50;
 
@@ -56,7 +72,7 @@ public:
     void feed(std::uint8_t byte, const KeySink& deliver);
 
     // Reports that elapsedMs have passed since the last byte was fed. From
-    // EscapeTimeoutMs on, nothing is held any more: a lone ESC is Esc, ESC ESC Alt-Esc,
+    // EscapeTimeoutMs on, nothing is held any more: a lone ESC is Esc, ESC ESC two Escs,
     // ESC O, ESC P and ESC X Alt and the letter, any other escape sequence cut short is
     // dropped, UTF-8 cut short is its bytes.
     void timeout(int elapsedMs, const KeySink& deliver);
@@ -69,7 +85,7 @@ private:
     enum class State {
         Ground,           // nothing held
         Escape,           // ESC
-        AltEscape,        // ESC ESC: Alt-Esc, or Alt and a key's sequence
+        AltEscape,        // ESC ESC: two Escs, or Esc and what the second ESC begins
         ControlSequence,  // ESC [ and its parameter and intermediate bytes so far
         ConsoleKey,       // ESC [ [: one of the Linux console's F1-F5 follows
         ThreeByteKey,     // ESC O: an application-mode key follows
@@ -91,6 +107,7 @@ private:
     void deliverHeldBytes(const KeySink& deliver);
     void finish();
 
+    KeyboardCharset charset_;
     State state_ = State::Ground;
     bool alt_ = false;       // Alt is held: ESC before a sequence or a UTF-8 character
     bool overlong_ = false;  // more parameters than any key has

@@ -133,7 +133,14 @@ public:
 
     // Hands every key typed since the last call to `deliver`, in order, without waiting.
     // The platform keeps no keys of its own: a key is the system's once it is delivered.
+    // An empty key is one the PC keyboard cannot type (a character without a code page
+    // 437 code), for the system to refuse.
     virtual void takeKeys(const KeySink& deliver) = 0;
+
+    // Whether the keyboard has been quiet for a moment (TypingPauseMs): what is typed after
+    // is not the rest of a paste that was still coming in.
+    virtual bool typingPaused() const = 0;
+    static constexpr int TypingPauseMs = 100;
 
     // Draws the frame on the screen now (only what changed) and sounds the bells rung
     // since the last frame.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/keyboard_charset.h"
 #include "platform/port_facts.h"
 #include "platform/serial_device.h"
 #include "platform/write_within.h"
@@ -21,6 +22,9 @@ constexpr auto FrameInterval = std::chrono::milliseconds(20);
 // Between waits the terminal is looked at again no more often: during long work a key
 // is seen within this, and a run of short handling points costs no system call each.
 constexpr auto LookInterval = std::chrono::milliseconds(1);
+// The most one look at the keys reads: the rest of a paste waits in the terminal for the
+// next look, so that replies and frames are not held up while megabytes are read.
+constexpr std::size_t BytesPerLook = 16384;
 // How long the way out waits for a terminal that has stopped taking output.
 constexpr int RestoreWaitMs = 300;
 
@@ -45,7 +49,8 @@ int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-RealPlatform::RealPlatform(PortPaths ports) : ports_(std::move(ports)) {
+RealPlatform::RealPlatform(PortPaths ports)
+    : ports_(std::move(ports)), decoder_(localeKeyboardCharset()) {
     SignalHandlers::setCrashRestore(renderer_.restoreSequence(), &renderer_.originalModes());
     SignalHandlers::detachOutputOnTermination();
     SignalHandlers::answerJobControlWith([this] { takeSignals(); });
@@ -77,6 +82,10 @@ void RealPlatform::takeKeys(const KeySink& deliver) {
     if (terminalReported_) readTerminal(deliver);
     expireEscTimer(deliver);
     throwIfTerminated();
+}
+
+bool RealPlatform::typingPaused() const {
+    return Clock::now() - lastByte_ >= std::chrono::milliseconds(TypingPauseMs);
 }
 
 void RealPlatform::present(const TerminalFrame& frame) {
@@ -165,9 +174,11 @@ void RealPlatform::noteLook(const pollfd* entries) {
 }
 
 // Feeds what the terminal has sent to the decoder, without waiting: read after read
-// while each fills the buffer (a paste), each only once poll() finds more.
+// while each fills the buffer (a paste), each only once poll() finds more, up to
+// BytesPerLook; the next look reads on without asking poll() again.
 void RealPlatform::readTerminal(const KeySink& deliver) {
     terminalReported_ = false;
+    std::size_t taken = 0;
     for (bool more = true; more;) {
         unsigned char bytes[256];
         ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
@@ -180,7 +191,12 @@ void RealPlatform::readTerminal(const KeySink& deliver) {
             termination_ = SIGHUP;
             return;
         }
+        taken += static_cast<std::size_t>(count);
         more = static_cast<std::size_t>(count) == sizeof bytes && readableNow(STDIN_FILENO);
+        if (more && taken >= BytesPerLook) {
+            terminalReported_ = true;
+            more = false;
+        }
         feedTerminalBytes(bytes, static_cast<std::size_t>(count), deliver);
     }
 }

@@ -7,7 +7,8 @@
 // each frame and each wait, and SIGUSR1 reopens the log by its name.
 // What poll() reported is acted on; a descriptor it did not report is not read. Between
 // waits, during long work, the terminal and the self-pipe are looked at again at most
-// every millisecond. A termination request
+// every millisecond. One look reads at most 16 KiB of keys; the rest of a paste waits in
+// the terminal for the next. A termination request
 // (SIGTERM, SIGHUP, SIGINT, SIGQUIT, ...; a terminal that has gone away, as SIGHUP) makes
 // wait() and takeKeys() throw TerminationRequest, and keep doing so; it also ends a frame
 // held by a terminal that has stopped taking output (see SignalHandlers). The terminal is
@@ -55,6 +56,7 @@ public:
     void useSessionLog(LogFile* log) { log_ = log; }
 
     void takeKeys(const KeySink& deliver) override;
+    bool typingPaused() const override;
     void present(const TerminalFrame& frame) override;
     bool frameDue() const override;
     void wait(const SerialDevice* serial, bool frameHeld) override;

@@ -135,6 +135,7 @@ bool loadTerminalCaps(const char* type, TerminalCaps& caps) {
     caps.cursorNormal = stringCap("cnorm");
     caps.enterFullScreen = stringCap("smcup");
     caps.exitFullScreen = stringCap("rmcup");
+    caps.keypadLocal = stringCap("rmkx");
     caps.ringBell = stringCap("bel");
     caps.autowrapOff = stringCap("rmam");
     caps.autowrapOn = stringCap("smam");

@@ -57,6 +57,7 @@ struct TerminalCaps {
     std::string cursorNormal;        // cnorm
     std::string enterFullScreen;     // smcup: the alternate screen
     std::string exitFullScreen;      // rmcup
+    std::string keypadLocal;         // rmkx: the keypad and cursor keys in their normal mode
     std::string ringBell;            // bel
     std::string autowrapOff;         // rmam
     std::string autowrapOn;          // smam

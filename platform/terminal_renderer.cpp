@@ -152,7 +152,8 @@ void takeSize(int& rows, int& columns) {
 }
 
 // The terminal as a shell expects it: attributes and the character set plain, the whole
-// screen as the scroll region, autowrap as it was, the cursor shown, the screen cleared in
+// screen as the scroll region, autowrap as it was, the cursor shown, the keypad in its
+// normal mode (below), the screen cleared in
 // the terminal's own colours with the cursor at its top-left, then the main screen back
 // where there is one. A terminal without an alternate screen (or one that ignores the
 // switch) is thus left blank, not showing the console's last frame under the shell; on the
@@ -163,8 +164,19 @@ std::string restoreFor(const TerminalCaps& caps, int rows) {
     text += setScrollRegion(caps, 0, rows - 1);
     if (caps.autowrapSwitchedOff()) text += caps.autowrapOn;
     text += caps.cursorNormal;
+    text += caps.keypadLocal;
     text += caps.clearScreen.empty() ? moveTo(caps, 0, 0) : caps.clearScreen;
     text += caps.exitFullScreen;
+    return text;
+}
+
+// The keypad as the console takes the terminal: in its normal mode, the digits typing
+// digits, whatever mode a program before it left it in. A terminal cannot be asked which
+// mode its keypad is in, so it is given back in that normal mode too: the mode a terminal
+// starts in, and the one every program that switches it is to leave it in when it ends.
+std::string takeOverFor(const TerminalCaps& caps) {
+    std::string text = caps.enterFullScreen + caps.keypadLocal;
+    if (caps.autowrapSwitchedOff()) text += caps.autowrapOff;
     return text;
 }
 
@@ -183,8 +195,7 @@ TerminalRenderer::TerminalRenderer() {
     s.painter.resize(s.rows, s.columns);
     // Where the last column would wrap at once, autowrap goes off while the screen is ours.
     const TerminalCaps& caps = s.caps();
-    s.out = caps.enterFullScreen;
-    if (caps.autowrapSwitchedOff()) s.out += caps.autowrapOff;
+    s.out = takeOverFor(caps);
     s.restore = restoreFor(caps, s.rows);
 }
 
@@ -272,6 +283,7 @@ void TerminalRenderer::redraw() {
     State& s = *state_;
     if (!s.running) return;
     setTerminalModes(s.original);
+    s.out += s.caps().keypadLocal;  // a program run meanwhile may have switched it
     if (s.caps().autowrapSwitchedOff()) s.out += s.caps().autowrapOff;
     resize();
     if (!s.lastFrame) return;  // the first frame, when it comes, is drawn whole

@@ -179,13 +179,18 @@ void drawEditorScreen(System& system) {
     screen::drawDivider(system);
 }
 
+// Like every drawing routine, it leaves the cursor where it found it: after the prompt's
+// mark, where a reply that comes meanwhile is written below the work area's last row.
 void drawColorList(System& system) {
+    const int row = screen::cursorRow(system);
+    const int column = screen::cursorColumn(system);
     screen::drawBox(system, BoxTop, BoxLeft, BoxRows, BoxColumns);
     for (int role = 0; role <= LastRole; ++role) {
         screen::moveCursor(system, FirstListRow + role, LabelColumn);
         screen::writeText(system, std::string(RoleLabels[role]) +
                                       screen::listNumber(system.settings.colors[role]));
     }
+    screen::moveCursor(system, row, column);
 }
 
 void movePointer(System& system, int fromRole, int toRole) {

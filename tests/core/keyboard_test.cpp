@@ -97,4 +97,57 @@ TEST_F(KeyboardTest, PendingSwitchKeyRunsAtTheNextKeyWait) {
     EXPECT_EQ(system.events.switchKey.state, core::EventState::On);
 }
 
+// The decoder's key for a character without a code page 437 code.
+TEST_F(KeyboardTest, AKeyThePcCannotTypeIsRefusedWithABeep) {
+    for (std::string_view key : {"a", "", "", "b"}) platform.pressNow(key);
+    EXPECT_EQ(core::pollKey(system), "a");
+    EXPECT_EQ(core::pollKey(system), "b");
+    EXPECT_EQ(core::pollKey(system), "");
+    EXPECT_EQ(system.console.bellCount(), 1u) << "one beep for the keys refused together";
+}
+
+// A paste longer than the type-ahead keeps its beginning whole and rings once; nothing
+// more is taken in until the queue has been read empty and the typing has paused, so no
+// piece of its rest is glued on, however fast the queue is read.
+TEST_F(KeyboardTest, TypeAheadIsBoundedAndAPasteCutShortRingsOnce) {
+    const auto paste = [this](std::string_view keys) {
+        for (char key : keys) platform.pressNow(std::string(1, key));
+        core::takeInKeys(system);
+    };
+    for (std::size_t i = 0; i < core::TypeAheadKeys + 100; ++i)
+        platform.pressNow(std::to_string(i % 10));
+    core::takeInKeys(system);
+    EXPECT_EQ(system.keyboard.waiting.size(), core::TypeAheadKeys);
+    EXPECT_EQ(system.console.bellCount(), 1u);
+
+    paste("yy");  // the paste goes on: refused, no second beep
+    EXPECT_EQ(core::pollKey(system), "0");
+    paste("z");  // room for one, but the queue is still being read: refused
+    for (std::size_t i = 1; i < core::TypeAheadKeys; ++i) {
+        ASSERT_EQ(core::pollKey(system), std::to_string(i % 10)) << "key " << i;
+    }
+    paste("zz");  // read empty, but the paste still comes in without a pause: refused
+    EXPECT_TRUE(system.keyboard.waiting.empty());
+    EXPECT_EQ(system.console.bellCount(), 1u) << "one beep for the whole burst";
+
+    platform.typingPausedNow = true;
+    paste("w");
+    EXPECT_EQ(core::pollKey(system), "w") << "read empty and paused, the queue takes keys again";
+    EXPECT_EQ(system.console.bellCount(), 1u);
+}
+
+// Refused keys typed after a pause are a burst of their own, and beep again.
+TEST_F(KeyboardTest, EachBurstOfRefusedKeysBeepsOnce) {
+    for (std::string_view key : {"", "a", ""}) platform.pressNow(key);
+    core::takeInKeys(system);
+    platform.pressNow("");
+    core::takeInKeys(system);
+    EXPECT_EQ(system.console.bellCount(), 1u);
+    platform.typingPausedNow = true;
+    platform.pressNow("");
+    core::takeInKeys(system);
+    EXPECT_EQ(system.console.bellCount(), 2u);
+    EXPECT_EQ(core::pollKey(system), "a");
+}
+
 }  // namespace

@@ -170,3 +170,36 @@ TEST_F(KorvexInATerminal, TooSmallATerminalShowsTheSizeNeededUntilItIsResized) {
 }
 
 }  // namespace
+
+// A program before the console may have left the keypad in application mode: the console
+// puts it in its normal mode when it takes the terminal and when it gives it back, and
+// reads its keys in either mode. Esc twice in one read is the quit confirmed.
+TEST_F(KorvexInATerminal, TheKeypadTypesInEitherModeAndEscTwiceInOneReadQuits) {
+    constexpr std::string_view KeypadNormal = "\x1b[?1l\x1b>";  // xterm's rmkx
+    TerminalSession session(KORVEX_BINARY, 25, 80);
+    ASSERT_NO_FATAL_FAILURE(e2e::passStartUp(session));
+    const std::size_t takeOver = session.output.find(KeypadNormal);
+    EXPECT_LT(takeOver, session.output.find(PortQuestion)) << "the keypad set before the screen";
+    session.type("t");
+    ASSERT_TRUE(session.waitUntil([&] {
+        return e2e::rowStartsWith(session, 1, "    <Alt>Repeat");
+    })) << session.screenText();
+    // A, keypad 1 and 2 in application mode, B, keypad Enter; then the same in numeric mode.
+    session.type("A\x1bOq\x1bOrB\x1bOM");
+    session.type("C12D\r");
+    ASSERT_TRUE(session.waitUntil([&] {
+        return controller.received().find("A12B\rC12D\r") != std::string::npos;
+    })) << controller.received();
+
+    session.type("\x1b");
+    ASSERT_TRUE(session.waitUntil([&] { return e2e::rowStartsWith(session, 1, "    Terminal"); }))
+        << session.screenText();
+    ASSERT_TRUE(session.waitUntilTypedIsRead());
+    session.type("\x1b\x1b");
+    EXPECT_EQ(session.waitForExit(), 0) << session.screenText();
+    expectTerminalGivenBack(session);
+    const std::size_t givenBack =
+        session.output.rfind(KeypadNormal, session.output.rfind("\x1b[?1049l"));
+    EXPECT_TRUE(givenBack != std::string::npos && givenBack > takeOver)
+        << "given back in normal mode";
+}

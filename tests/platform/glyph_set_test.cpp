@@ -137,11 +137,16 @@ TEST(GlyphSet, DrawsEachCodeAsTheTerminalCan) {
         {"xterm-256color", false, 0x82, "e", false},  // e acute
         {"xterm-256color", false, 0, " ", false},
         {"xterm-256color", false, 'q', "q", false},
-        // The Linux console's entry has the arrows and the block.
-        {"linux", false, 0x18, "-", true},
-        {"linux", false, 0x1F, ".", true},
-        {"linux", false, 0x11, ",", true},
-        {"linux", false, 0x1A, "+", true},
+        // The Linux console's and screen's entries list arrows too, which a terminal
+        // behind screen may lack (xterm's set has none): ASCII whatever the entry lists.
+        // Lines and the block stay with the alternate set.
+        {"linux", false, 0x18, "^", false},
+        {"linux", false, 0x1F, "v", false},
+        {"linux", false, 0x11, "<", false},
+        {"linux", false, 0x1A, ">", false},
+        {"screen", false, 0x10, ">", false},
+        {"screen", false, 0x19, "v", false},
+        {"screen", false, 0xC4, "q", true},
         {"linux", false, 0xDB, "0", true},
         // ASCII alone.
         {"ansi", false, 0xB1, "#", false},

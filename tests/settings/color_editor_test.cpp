@@ -15,6 +15,7 @@
 #include "screen/screen_ops.h"
 #include "settings/settings_file.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/mode_session.h"
 #include "tests/support/screen_setup.h"
 
 namespace {
@@ -307,6 +308,26 @@ TEST_F(ColorEditorTest, AColumnOutsideTheBoundsFromTheFileIsBroughtWithinThem) {
     }
 }
 
+// Every drawing routine leaves the cursor where it found it: at each key wait it stands
+// after the prompt's mark under the divider, never in the list.
+TEST_F(ColorEditorTest, TheCursorWaitsAfterThePromptsMark) {
+    std::vector<std::string> seen;
+    const auto look = [this, &seen] {
+        seen.push_back(std::to_string(screen::cursorRow(system)) + "," +
+                       std::to_string(screen::cursorColumn(system)));
+    };
+    platform.then(look);
+    for (std::string_view key : {std::string_view("U"), std::string_view("D"), core::KeyDown,
+                                 core::KeyUp, core::KeyRight}) {
+        platform.press(key);
+        platform.then(look);
+    }
+    runEditor({});
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"25,53", "25,53", "25,53", "25,53", "25,53", "25,54"}))
+        << "after S, U, D, Down, Up and Right (the divider from 51 to 52)";
+}
+
 TEST_F(ColorEditorTest, LeavingMovesTheBarOnEveryPageAndScrollsTheEditorAway) {
     for (int page : {screen::TerminalPage, screen::FilePage, screen::MenuPage}) {
         screen::selectPage(system, page);
@@ -380,6 +401,29 @@ TEST_F(ColorEditorTest, LeavingWritesTheColoursAndTheDividerAndNothingElse) {
         EXPECT_EQ(system.settings.colors[0], c.firstColor);
         EXPECT_EQ(directory.read("KORVEX.DAT"), expected);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// With the cursor after the prompt's mark, a reply that comes while the editor waits is
+// written on the work area's last row, not into the list beside its last label.
+TEST(ColorEditorReplies, AReplyWhileTheEditorWaitsGoesBelowTheList) {
+    support::ModeSession session;
+    System& system = session.system;
+    screen::selectPage(system, screen::MenuPage);
+    system.currentPage = screen::MenuPage;
+    std::string listRow, lastRow;
+    session.platform.then([&] { session.platform.controller.say("OK"); });
+    session.platform.then([&] {
+        listRow = session.row(screen::MenuPage, 22);
+        lastRow = session.row(screen::MenuPage, 24);
+    });
+    session.platform.press("\x1b");
+    ASSERT_TRUE(session.run(settings::colorEditor));
+    EXPECT_EQ(listRow.find("OK"), std::string::npos) << listRow;
+    EXPECT_NE(lastRow.find("OK"), std::string::npos) << lastRow;
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ void FakePlatform::takeKeys(const KeySink& deliver) {
     while (!available_.empty()) {
         std::string key = std::move(available_.front());
         available_.pop_front();
+        typingPausedNow = false;
         deliver(std::move(key));
     }
 }
@@ -98,6 +99,7 @@ void FakePlatform::present(const platform::TerminalFrame& frame) {
 
 void FakePlatform::wait(const platform::SerialDevice*, bool frameHeld) {
     ++waits;
+    typingPausedNow = true;
     if (frameHeld) {
         ++heldWaits;
         heldFrameDue_ = true;

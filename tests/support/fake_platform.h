@@ -116,6 +116,10 @@ public:
 
     // --- Platform -------------------------------------------------------------------
     void takeKeys(const KeySink& deliver) override;
+    // Time passes only at waits: the typing has paused once the program has waited since
+    // the last key was taken, or when a test says so.
+    bool typingPaused() const override { return typingPausedNow; }
+    bool typingPausedNow = true;
     void present(const platform::TerminalFrame& frame) override;
     // A frame held back at a wait is due after it, until the next frame.
     bool frameDue() const override { return framesDue || heldFrameDue_; }
