@@ -39,8 +39,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+
+#include "platform/platform.h"
 
 namespace platform {
 
@@ -48,9 +49,6 @@ class KeyDecoder {
 public:
     // The pause after which a held sequence ends (ESC alone is Esc).
     static constexpr int EscapeTimeoutMs = 50;
-
-    // Where the decoded keys go, in order.
-    using KeySink = std::function<void(std::string key)>;
 
     // Takes the next byte from the terminal; the keys it completes go to `deliver`.
     void feed(std::uint8_t byte, const KeySink& deliver);

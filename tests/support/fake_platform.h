@@ -114,7 +114,7 @@ public:
     int portLookups = 0;
 
     // --- Platform -------------------------------------------------------------------
-    void takeKeys(const KeySink& deliver) override;
+    void takeKeys(const platform::KeySink& deliver) override;
     void present(const platform::TerminalFrame& frame) override;
     // A frame held back at a wait is due after it, until the next frame.
     bool frameDue() const override { return framesDue || heldFrameDue_; }
