@@ -52,6 +52,10 @@ TEST(OpenStringTest, ParsesThePortTheRateAndTheTimeOuts) {
         {"COM2:1200,N,8,1,CS30000,CS30000", false},
         {"COM2:1200,N,8,1,CS30000,RS", false},
         {"COM2:1200,N,8,1,CS-1,DS30000", false},
+        // More than five digits: numbers that would wrap to 0, 1200 and 65535 in an int.
+        {"COM2:1200,N,8,1,CS4294967296,DS30000", false},
+        {"COM2:4294968496,N,8,1,CS30000,DS30000", false},
+        {"COM2:1200,N,8,1,CS30000,DS4295032831", false},
     };
     for (const Case& c : cases) {
         platform::SerialSettings settings;
