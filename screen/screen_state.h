@@ -1,7 +1,7 @@
 // The text screen's records: the pages and regions by name, a saved cursor place, the
 // colour roles and the colours in use, the divider's glyph and column and the page save
-// areas. Plain data; the console model itself is in
-// screen/console.h, the operations in screen/layout.h, divider.h and help.h.
+// areas. Plain data; the console model itself is in screen/console.h, the operations in
+// screen/layout.h, divider.h and help.h.
 #pragma once
 
 #include <array>
@@ -25,8 +25,7 @@ struct CursorPosition {
 };
 
 // What each colour of the screen is for: everything is drawn in the colour in use for a
-// role. The order is fixed: the settings file stores role k in its record k + 1, and the
-// colour editor lists the roles so.
+// role. The settings file's records and the colour editor's list follow this order.
 enum ColorRole : int {
     CommandLineHilite,
     CommandLineText,
