@@ -7,6 +7,7 @@
 #include "core/events.h"
 #include "core/keyboard.h"
 #include "core/system.h"
+#include "screen/error_message.h"
 #include "screen/help.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
@@ -86,13 +87,16 @@ void initialiseSystem(System& system) {
     system.console.reset();  // 80 x 25 colour text mode
     closeAllChannels(system);
     {
-        core::FailureContext context(system, std::string("loading ") + settings::SettingsFileName);
+        screen::FailureContext context(system,
+                                       std::string("loading ") + settings::SettingsFileName);
         settings::loadSettings(system);
     }
     settings::applyColors(system);
+    settings::applyDividerColumn(system);
     {
-        core::FailureContext context(system, std::string("drawing the screen in the colours of ") +
-                                                 settings::SettingsFileName);
+        screen::FailureContext context(
+            system,
+            std::string("drawing the screen in the colours of ") + settings::SettingsFileName);
         preparePages(system);
     }
     system.errors.armed = true;

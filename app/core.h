@@ -6,7 +6,7 @@
 // runProgram, which runs startUp again after every restart. startUp brings every folder to
 // its first state, runs the port dialog and hands over to mainMenuLoop, which calls an
 // activity for each menu key and gets control back when the activity has read KeyQuit.
-// A restart is the Restart that the error handler (core/errors) throws from wherever the
+// A restart is the Restart that the error handler (screen/error_message) throws from wherever the
 // work stood, caught by the loop of runProgram. Nothing below includes this folder.
 // Owns: the active page and the menu's cursor (in System, core/system.h). Calls: every
 // folder; the machine only through the platform's interface (platform/platform.h).

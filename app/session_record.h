@@ -3,7 +3,7 @@
 // first and the last line of each session, so that the sessions appended to one file stand
 // apart; and the notice at the end when lines could not be written. The lines of what
 // happens in between come from the folders that see it happen: the serial link
-// (serial/line_log), the error handler (core/errors) and the restart (app/core).
+// (serial/line_log), the error handler (screen/error_message) and the restart (app/core).
 #pragma once
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 // The event core's records: the keyboard's queue and hot-key flags, the event
-// sources, and the error handler's state. Plain data; the operations on them are in
-// core/keyboard.h, core/events.h and core/errors.h.
+// sources, the serial intake, and the error handler's state. Plain data; the operations
+// on them are in core/keyboard.h and core/events.h, and the error handler's in
+// screen/error_message.h.
 #pragma once
 
 #include <array>
@@ -11,6 +12,10 @@
 #include "core/keys.h"
 
 struct System;
+
+namespace platform {
+class SerialDevice;
+}
 
 namespace core {
 
@@ -47,6 +52,14 @@ struct FrameNews {
     bool replies = false;  // a batch of replies was shown
 };
 
+// What the open port hands in: bound by the serial link when a port opens and cleared
+// when it closes, as the receive display is bound to the data-arrived source, so that the
+// event core takes replies in at every handling point without knowing the serial link.
+struct SerialIntake {
+    EventHandler takeIn = nullptr;             // moves the device's bytes into the queue
+    platform::SerialDevice* device = nullptr;  // the open port's, which waits watch
+};
+
 struct EventCore {
     EventSource helpKey;                 // F1
     EventSource switchKey;               // F6
@@ -54,8 +67,11 @@ struct EventCore {
     // While above 0, data-arrived handlers wait (a help window holds its page).
     int receiveHolds = 0;
     FrameNews sinceFrame;
+    SerialIntake intake;  // none while no port is open
 };
 
+// The error handler's (screen/error_message); the event core holds every handler while
+// it is at work.
 struct ErrorState {
     bool armed = false;
     bool atWork = false;

@@ -4,7 +4,6 @@
 #include "core/keyboard.h"
 #include "core/system.h"
 #include "screen/shown_frame.h"
-#include "serial/channel.h"
 
 namespace core {
 
@@ -25,7 +24,7 @@ bool runIfReady(System& system, EventSource& source) {
 
 void takeInInput(System& system) {
     takeInKeys(system);
-    serial::takeInReceived(system);
+    if (const EventHandler takeIn = system.events.intake.takeIn; takeIn != nullptr) takeIn(system);
 }
 
 // Gives every source whose handler is ready one turn. The data-arrived handlers go last
@@ -81,7 +80,7 @@ bool anyHandlerReady(const System& system) {
 void sleepUntilInput(System& system) {
     const bool held = frameHeld(system);
     if (!held) present(system);
-    system.platform.wait(system.channel.device.get(), held);
+    system.platform.wait(system.events.intake.device, held);
 }
 
 }  // namespace

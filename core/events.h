@@ -1,15 +1,15 @@
 // The event core, the floor that the screen and the activities stand on. Every key wait
 // and every long loop is a handling point here: it takes in the keys (core/keyboard) and
-// the replies (serial/channel's takeInReceived), runs the handlers of the events, and
-// decides when a frame goes to the platform. Every failure reaches the error handler
-// (core/errors), which returns to the next step or throws Restart to the top (app/core).
-// Owns: the key queue and the switch flags, the event sources and the error handler's
-// state (core/core_state.h), and System, which gathers the records of every folder
-// (core/system.h). Calls: the platform's keys, waits and frames (made from the console
-// model by screen/shown_frame), whose faults become the system's codes here
-// (core/fault_codes); the handlers bound to the sources from above; and two floors above
-// it, named with their reasons in tools/check-includes.sh: the prompt line of screen/ for
-// the error messages, and serial/channel for the intake at every handling point.
+// the replies of the open port through the intake that the serial link binds when it
+// opens one, runs the handlers of the events, and decides when a frame goes to the
+// platform. Nothing here reports a failure: the error handler stands on the screen's floor
+// (screen/error_message) and throws Restart to the top (app/core).
+// Owns: the key queue and the switch flags, the event sources, the serial intake and the
+// error handler's state (core/core_state.h), and System, which gathers the records of
+// every folder (core/system.h). Calls: the platform's keys, waits and frames (made from
+// the console model by screen/shown_frame), whose faults become the system's codes here
+// (core/fault_codes), and the operations bound from above: the sources' handlers and the
+// intake. Nothing here includes a floor above it.
 //
 // Events. Three kinds of source raise events: the F1 key, the F6 key and the arrival of
 // serial data on port 1 or 2. Each runs the handler bound to it: F1 the help window of the

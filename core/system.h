@@ -32,12 +32,12 @@ struct System {
 
     // screen
     screen::Console console;
+    screen::Palette palette;
     screen::DividerState divider;
     screen::HelpState help;
 
     // settings
     settings::Settings settings;
-    settings::Palette palette;
     settings::SettingsFile settingsFile;
     settings::EditorState editor;
 

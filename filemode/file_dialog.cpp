@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/errors.h"
 #include "core/keyboard.h"
 #include "core/system.h"
 #include "filemode/file_mode.h"
 #include "screen/console.h"
 #include "screen/divider.h"
+#include "screen/error_message.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "terminal/backspace_entry.h"
@@ -51,7 +51,7 @@ bool openNamedFile(System& system) {
     system.errors.lastFileError = 0;
     file.downloadFile.close();
     const int code = file.downloadFile.open(file.fileName);
-    if (code != 0) core::reportError(system, code);
+    if (code != 0) screen::reportError(system, code);
     file.lineNumber = 1;  // whether or not the open worked
     return system.errors.lastFileError == 0;
 }

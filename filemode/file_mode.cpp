@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "core/error_codes.h"
-#include "core/errors.h"
 #include "core/events.h"
 #include "core/keyboard.h"
 #include "core/system.h"
 #include "filemode/file_dialog.h"
 #include "screen/divider.h"
+#include "screen/error_message.h"
 #include "screen/layout.h"
 #include "screen/number_text.h"
 #include "screen/screen_ops.h"
@@ -35,7 +35,7 @@ inline constexpr int LargestCount = 32767;
 bool atEndOfFile(System& system, bool whenNotOpen) {
     InstructionReader& file = system.file.downloadFile;
     if (!file.isOpen()) {
-        core::reportError(system, core::FileNotOpen);
+        screen::reportError(system, core::FileNotOpen);
         return whenNotOpen;
     }
     return file.atEnd();
@@ -59,14 +59,14 @@ bool isDigitKey(std::string_view key) {
 // A name shows in the bright form of the prompt text, or in dark grey on a light grey
 // prompt text. Prompt text 8-15 gives 16-23, which the console shows as 0-7 blinking.
 int nameColor(const System& system) {
-    const int promptText = screen::colorOf(system, settings::PromptLineText);
+    const int promptText = screen::colorOf(system, screen::PromptLineText);
     return promptText == 7 ? 8 : promptText + 8;
 }
 
 // How much of a line fits on its first row left of the divider. A divider left of
 // column 8 leaves no room, so one character still goes there.
 std::size_t splitWidth(const System& system) {
-    return static_cast<std::size_t>(std::max(system.settings.dividerColumn - 7, 1));
+    return static_cast<std::size_t>(std::max(system.divider.column - 7, 1));
 }
 
 // The numbered line on the next row; a line too long for the split goes on below,
@@ -231,7 +231,7 @@ void showFileName(System& system, const std::string& name) {
     screen::setColors(system, nameColor(system), std::nullopt);
     screen::writeText(system, " ");
     screen::writeText(system, name);
-    screen::setColors(system, screen::colorOf(system, settings::Foreground), std::nullopt);
+    screen::setColors(system, screen::colorOf(system, screen::Foreground), std::nullopt);
     screen::drawFileBar(system, true);
     screen::moveCursor(system, row, column);
 }
@@ -244,7 +244,7 @@ void showNextLine(System& system) {
         if (switchRequested(system)) return;
         // A failed read leaves the line as it was; the dialog then asks for a file.
         const int code = file.downloadFile.readLine(file.currentLine);
-        if (code != 0) core::reportError(system, code);
+        if (code != 0) screen::reportError(system, code);
         if (!fileErrorNoted(system)) break;
         openInstructionFile(system);
         // Cancelled: the error stays noted and no line is shown. A file opened here is

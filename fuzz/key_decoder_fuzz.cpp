@@ -82,7 +82,7 @@ Keys altKeys(std::uint8_t byte) {
 struct Run {
     KeyDecoder decoder;
     Keys delivered;  // since the last look
-    const KeyDecoder::KeySink collect = [this](std::string key) {
+    const platform::KeySink collect = [this](std::string key) {
         delivered.push_back(std::move(key));
     };
     std::size_t fed = 0;

@@ -286,7 +286,7 @@ std::string plainKey(std::uint8_t byte) {
     return std::string(1, static_cast<char>(byte));
 }
 
-void deliverScanCode(std::optional<std::uint8_t> code, const KeyDecoder::KeySink& deliver) {
+void deliverScanCode(std::optional<std::uint8_t> code, const KeySink& deliver) {
     if (code) deliver(extendedKey(*code));
 }
 

@@ -45,11 +45,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/keyboard_charset.h"
+
+#include "platform/platform.h"
 
 namespace platform {
 
@@ -64,9 +65,6 @@ public:
 
     // The pause after which a held sequence ends (ESC alone is Esc).
     static constexpr int EscapeTimeoutMs = 50;
-
-    // Where the decoded keys go, in order.
-    using KeySink = std::function<void(std::string key)>;
 
     // Takes the next byte from the terminal; the keys it completes go to `deliver`.
     void feed(std::uint8_t byte, const KeySink& deliver);

@@ -123,13 +123,13 @@ struct TerminationRequest {
     int signal = 0;
 };
 
+// Where keys go, in order: each as the PC keyboard delivers it, one character, or code 0
+// and a scan code for an extended key (F1 and F6 included).
+using KeySink = std::function<void(std::string key)>;
+
 class Platform {
 public:
     virtual ~Platform() = default;
-
-    // Where keys go: each as the PC keyboard delivers it, one character, or code 0 and a
-    // scan code for an extended key (F1 and F6 included).
-    using KeySink = std::function<void(std::string key)>;
 
     // Hands every key typed since the last call to `deliver`, in order, without waiting.
     // The platform keeps no keys of its own: a key is the system's once it is delivered.

@@ -17,7 +17,7 @@ std::string glyphText(const System& system) {
 }
 
 int dividerColumn(const System& system) {
-    return system.settings.dividerColumn;
+    return system.divider.column;
 }
 
 // True when the move just asked for took place; a refused one has been reported.
@@ -38,7 +38,7 @@ void drawBarCells(System& system) {
     }
 }
 
-void setForeground(System& system, settings::ColorRole role) {
+void setForeground(System& system, ColorRole role) {
     setColors(system, screen::colorOf(system, role), std::nullopt);
 }
 
@@ -62,9 +62,9 @@ void drawDivider(System& system) {
     core::receiveEvent(system, system.port.comNumber, core::EventState::Stopped);
     const int column = cursorColumn(system);
     const int row = cursorRow(system);
-    setForeground(system, settings::VerticalBar);
+    setForeground(system, VerticalBar);
     drawBarCells(system);
-    setForeground(system, settings::Foreground);
+    setForeground(system, Foreground);
     core::receiveEvent(system, system.port.comNumber, core::EventState::On);
     moveCursor(system, row, column);
 }
@@ -74,9 +74,9 @@ void repairDividerCell(System& system) {
     const int column = cursorColumn(system);
     moveCursor(system, std::nullopt, dividerColumn(system));
     if (cursorColumn(system) != dividerColumn(system)) return;  // refused and reported
-    setForeground(system, settings::VerticalBar);
+    setForeground(system, VerticalBar);
     writeText(system, glyphText(system));
-    setForeground(system, settings::Foreground);
+    setForeground(system, Foreground);
     moveCursor(system, std::nullopt, column);
 }
 
@@ -84,10 +84,10 @@ void moveDivider(System& system, int oldColumn, int newColumn) {
     {
         GlyphRestore restore(system.divider);
         system.divider.glyph = ' ';
-        system.settings.dividerColumn = static_cast<std::int16_t>(oldColumn);
+        system.divider.column = static_cast<std::int16_t>(oldColumn);
         drawDivider(system);
     }
-    system.settings.dividerColumn = static_cast<std::int16_t>(newColumn);
+    system.divider.column = static_cast<std::int16_t>(newColumn);
     drawDivider(system);
 }
 

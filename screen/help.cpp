@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/errors.h"
 #include "core/events.h"
 #include "core/keyboard.h"
 #include "core/system.h"
+#include "screen/error_message.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 
@@ -197,8 +197,8 @@ void drawBox(System& system, int top, int left, int rows, int columns) {
     const int column = cursorColumn(system);
     const int row = cursorRow(system);
     moveCursor(system, top, left);
-    setColors(system, screen::colorOf(system, settings::WindowText),
-              screen::colorOf(system, settings::WindowBackground));
+    setColors(system, screen::colorOf(system, screen::WindowText),
+              screen::colorOf(system, screen::WindowBackground));
     writeText(system, TopLeft + std::string(inner, Horizontal) + TopRight);
     const std::string middle = Vertical + std::string(inner, ' ') + Vertical;
     for (int r = top + 1; r <= bottom - 1; ++r) {
@@ -229,7 +229,7 @@ void waitHelpKey(System& system) {
 
 void savePage(System& system, int page) {
     if (!isPage(page)) {
-        core::reportError(system, IllegalFunctionCall);
+        reportError(system, IllegalFunctionCall);
         return;
     }
     system.console.readPageCells(page, system.help.pageSaveArea[page - 1]);
@@ -237,7 +237,7 @@ void savePage(System& system, int page) {
 
 void restorePage(System& system, int page) {
     if (!isPage(page)) {
-        core::reportError(system, IllegalFunctionCall);
+        reportError(system, IllegalFunctionCall);
         return;
     }
     system.console.writePageCells(page, system.help.pageSaveArea[page - 1]);

@@ -12,10 +12,8 @@ namespace screen {
 
 namespace {
 
-using settings::ColorRole;
-
-constexpr ColorRole Hilite = settings::CommandLineHilite;
-constexpr ColorRole Text = settings::CommandLineText;
+constexpr ColorRole Hilite = CommandLineHilite;
+constexpr ColorRole Text = CommandLineText;
 
 // A run of a title bar written in one foreground, on CommandLineBackground.
 struct BarPiece {
@@ -125,7 +123,7 @@ bool colorsInForce(const System& system, int foreground, int background) {
 // colour the console refuses (a hand-edited settings file) is reported from there; once
 // the region is narrowed to row 1 the error handler could not put the cursor back.
 bool barColorsAccepted(System& system, Bar bar) {
-    const int background = colorOf(system, settings::CommandLineBackground);
+    const int background = colorOf(system, CommandLineBackground);
     for (const BarPiece& piece : bar) {
         const int foreground = colorOf(system, piece.foreground);
         setColors(system, foreground, background);
@@ -141,7 +139,7 @@ void writeBarPieces(System& system, Bar bar) {
     if (!barColorsAccepted(system, bar)) return;
     setScrollRegion(system, TitleBarRow, TitleBarRow);
     ColorRole previous = bar.front().foreground;
-    setColors(system, colorOf(system, previous), colorOf(system, settings::CommandLineBackground));
+    setColors(system, colorOf(system, previous), colorOf(system, CommandLineBackground));
     for (const BarPiece& piece : bar) {
         if (piece.foreground != previous)
             setColors(system, colorOf(system, piece.foreground), std::nullopt);
@@ -168,13 +166,12 @@ int colorOf(const System& system, ColorRole role) {
 }
 
 void workColors(System& system) {
-    setColors(system, colorOf(system, settings::Foreground), colorOf(system, settings::Background),
-              colorOf(system, settings::Border));
+    setColors(system, colorOf(system, Foreground), colorOf(system, Background),
+              colorOf(system, Border));
 }
 
 void promptColors(System& system) {
-    setColors(system, colorOf(system, settings::PromptLineText),
-              colorOf(system, settings::PromptLineBackground));
+    setColors(system, colorOf(system, PromptLineText), colorOf(system, PromptLineBackground));
 }
 
 void drawMenuBar(System& system, bool highlighted) {

@@ -7,21 +7,22 @@
 // 25), which only openPrompt and closePrompt open and close. Nothing here reaches the
 // terminal: at every wait the event core turns the shown page into a frame
 // (screen/shown_frame) and the platform draws it.
-// Owns: the console, the divider's glyph and the page save areas (screen/screen_state.h).
-// Reads the colours in use from the settings' records. Calls: the data-arrived event's
-// state (stopped while a prompt is open or the divider is drawn), the key waits and the
-// error handler of core/.
+// Draws in colour roles: every colour is the one in use for its role, from the palette
+// that the settings fill.
+// Owns: the console, the colour roles and the palette, the divider's glyph and column,
+// and the page save areas (screen/screen_state.h). Calls: the data-arrived event's
+// state (stopped while a prompt is open or the divider is drawn) and the key waits of
+// core/, and the error handler (screen/error_message).
 #pragma once
 
 #include "screen/screen_state.h"
-#include "settings/settings_state.h"
 
 struct System;
 
 namespace screen {
 
 // The colour in use for a role: the palette that applyColors fills from the settings.
-int colorOf(const System& system, settings::ColorRole role);
+int colorOf(const System& system, ColorRole role);
 
 // setColors(Foreground, Background, Border).
 void workColors(System& system);

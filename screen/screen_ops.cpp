@@ -1,8 +1,8 @@
 #include "screen/screen_ops.h"
 
 #include "core/error_codes.h"
-#include "core/errors.h"
 #include "core/system.h"
+#include "screen/error_message.h"
 
 namespace screen {
 
@@ -12,7 +12,7 @@ static_assert(IllegalFunctionCall == core::IllegalFunctionCall);
 namespace {
 
 void report(System& system, int code) {
-    if (code != 0) core::reportError(system, code);
+    if (code != 0) reportError(system, code);
 }
 
 }  // namespace

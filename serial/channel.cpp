@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "core/error_codes.h"
-#include "core/errors.h"
 #include "core/events.h"
 #include "core/fault_codes.h"
 #include "core/system.h"
+#include "screen/error_message.h"
 #include "serial/line_log.h"
 #include "serial/open_string.h"
 
@@ -51,7 +51,7 @@ void markArrival(System& system, int port) {
 void openPort(System& system, std::string_view openString) {
     platform::SerialSettings settings;
     if (!parseOpenString(openString, settings)) {
-        core::reportError(system, core::IllegalFileName);
+        screen::reportError(system, core::IllegalFileName);
         return;
     }
     closePort(system);
@@ -59,7 +59,7 @@ void openPort(System& system, std::string_view openString) {
     platform::SerialStatus status = system.platform.openSerial(settings, device);
     if (status.ok() && device == nullptr) status = {platform::SerialFault::PortMissing, 0};
     if (const int code = core::errorCodeOf(status); code != 0) {
-        core::reportError(
+        screen::reportError(
             system, code,
             portFailureDetail(system, PortStep::Opening, settings.portNumber, settings, status));
         return;
@@ -70,6 +70,7 @@ void openPort(System& system, std::string_view openString) {
     channel.settings = settings;
     channel.portNumber = settings.portNumber;
     reserveQueue(channel);
+    system.events.intake = {takeInReceived, channel.device.get()};
     logPortOpened(system, settings);
 }
 
@@ -78,6 +79,7 @@ void closePort(System& system) {
     if (!isOpen(channel)) return;
     channel.device->drain(channel.settings.ctsTimeoutMs, channel.settings.dsrTimeoutMs);
     const int portNumber = channel.portNumber;
+    system.events.intake = {};
     channel = Channel{};  // closing the device drops DTR and RTS
     logPortClosed(system, portNumber);
 }
@@ -85,16 +87,16 @@ void closePort(System& system) {
 void sendText(System& system, std::string_view text) {
     Channel& channel = system.channel;
     if (!isOpen(channel)) {
-        core::reportError(system, core::FileNotOpen, unsentDetail(system, text));
+        screen::reportError(system, core::FileNotOpen, unsentDetail(system, text));
         return;
     }
     logSent(system, text);
     const platform::SerialStatus status =
         channel.device->send(text, channel.settings.ctsTimeoutMs, channel.settings.dsrTimeoutMs);
     if (!status.ok()) {
-        core::reportError(system, core::errorCodeOf(status),
-                          portFailureDetail(system, PortStep::Sending, channel.portNumber,
-                                            channel.settings, status));
+        screen::reportError(system, core::errorCodeOf(status),
+                            portFailureDetail(system, PortStep::Sending, channel.portNumber,
+                                              channel.settings, status));
     }
 }
 
@@ -113,7 +115,7 @@ int takeArrived(System& system, std::string& bytes) {
 }
 
 void reportArrivedFailure(System& system, int code) {
-    core::reportError(system, code, std::exchange(system.channel.failureDetail, {}));
+    screen::reportError(system, code, std::exchange(system.channel.failureDetail, {}));
 }
 
 void takeInReceived(System& system) {

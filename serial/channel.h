@@ -6,8 +6,9 @@
 // failure is noted beside the queued bytes, never counted among them, and reported by
 // the receive display, which takes them (takeArrived).
 //
-// Principle of operation. At every handling point the event core has takeInReceived move
-// what the device has straight into the queue and raise the port's data-arrived event;
+// Principle of operation. Opening a port binds takeInReceived as the event core's serial
+// intake, and closing it unbinds it: at every handling point the intake moves what the
+// device has straight into the queue and raises the port's data-arrived event;
 // its handler, the receive display (serial/receive_display), takes the whole queue and
 // the failure in one take and shows the bytes in the pane right of the divider. Sends go
 // straight to the device and wait there for CTS and DSR. The port dialog
@@ -42,7 +43,7 @@ int takeArrived(System& system, std::string& bytes);
 void reportArrivedFailure(System& system, int code);
 
 // Moves what the device has into the queue and raises the data-arrived event of the
-// open port; called at every handling point.
+// open port; the event core runs it at every handling point while a port is open.
 void takeInReceived(System& system);
 
 }  // namespace serial

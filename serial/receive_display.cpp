@@ -26,11 +26,11 @@ bool isWorkPage(int page) {
 // 80 (a hand-edited settings file) leaves no pane: replies then take column 80 alone, one
 // character a row, rather than go unseen.
 int paneStart(const System& system) {
-    return std::clamp(system.settings.dividerColumn + 2, 1, screen::Columns);
+    return std::clamp(system.divider.column + 2, 1, screen::Columns);
 }
 
 bool dividerOnScreen(const System& system) {
-    return system.settings.dividerColumn >= 1 && system.settings.dividerColumn <= screen::Columns;
+    return system.divider.column >= 1 && system.divider.column <= screen::Columns;
 }
 
 // Empties the text still held when a restart unwinds the display, so that no stale bytes
@@ -121,7 +121,7 @@ void showReceived(System& system) {
 // Scrolling blanks the bar's cell on the bottom row; only that one cell is redrawn.
 void repairBottomDividerCell(System& system) {
     if (screen::cursorRow(system) != screen::workBottom || !dividerOnScreen(system)) return;
-    screen::moveCursor(system, screen::workBottom, system.settings.dividerColumn);
+    screen::moveCursor(system, screen::workBottom, system.divider.column);
     screen::repairDividerCell(system);
 }
 

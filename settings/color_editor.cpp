@@ -36,7 +36,7 @@ inline constexpr std::array<std::string_view, 7> InstructionLines = {
     " The window displays the # for each parameter.",
 };
 
-inline constexpr std::array<std::string_view, ColorRoleCount> RoleLabels = {
+inline constexpr std::array<std::string_view, screen::ColorRoleCount> RoleLabels = {
     "COMMAND LINE HI-LITE    ", "COMMAND LINE TEXT       ", "COMMAND LINE BACKGROUND ",
     "FOREGROUND              ", "BACKGROUND              ", "WINDOW TEXT             ",
     "WINDOW BACKGROUND       ", "VERTICAL BAR            ", "PROMPT LINE TEXT        ",
@@ -52,17 +52,17 @@ inline constexpr int FirstListRow = 12;
 inline constexpr int LabelColumn = 8;
 inline constexpr int PointerColumn = 5;
 inline constexpr int InstructionRow = 3;
-inline constexpr int LastRole = ColorRoleCount - 1;
+inline constexpr int LastRole = screen::ColorRoleCount - 1;
 inline constexpr int LineEndsOnLeaving = 24;
 
 void setWorkForeground(System& system) {
-    screen::setColors(system, screen::colorOf(system, Foreground),
-                      screen::colorOf(system, Background));
+    screen::setColors(system, screen::colorOf(system, screen::Foreground),
+                      screen::colorOf(system, screen::Background));
 }
 
 void setWindowColors(System& system) {
-    screen::setColors(system, screen::colorOf(system, WindowText),
-                      screen::colorOf(system, WindowBackground));
+    screen::setColors(system, screen::colorOf(system, screen::WindowText),
+                      screen::colorOf(system, screen::WindowBackground));
 }
 
 // After "U" or "D": every part of the screen shows the new colour at once.
@@ -85,9 +85,15 @@ void selectRole(System& system, int (*next)(int)) {
     movePointer(system, old, system.editor.selectedRole);
 }
 
+// The settings hold the column the editor gives the divider from the moment it does, as
+// they hold its colours, and leaving the editor saves them.
+void keepDividerColumn(System& system) {
+    system.settings.dividerColumn = system.divider.column;
+}
+
 // One column left or right; at a bound the key only beeps.
 void shiftDivider(System& system, int step) {
-    const int column = system.settings.dividerColumn;
+    const int column = system.divider.column;
     const int target = column + step;
     if (target < screen::MinimumDividerColumn || target > screen::MaximumDividerColumn) {
         screen::beep(system);
@@ -95,6 +101,7 @@ void shiftDivider(System& system, int step) {
     }
     setWorkForeground(system);
     screen::moveDivider(system, column, target);
+    keepDividerColumn(system);
     showEditorPrompt(system);
     screen::drawEditorBar(system);
 }
@@ -102,17 +109,18 @@ void shiftDivider(System& system, int step) {
 // A column loaded from a hand-edited file is brought within the bounds before anything
 // is drawn, so that the column the editor shows, and stores, is one the system can draw.
 void bringDividerWithinBounds(System& system) {
-    std::int16_t& column = system.settings.dividerColumn;
+    std::int16_t& column = system.divider.column;
     column = static_cast<std::int16_t>(
         std::clamp<int>(column, screen::MinimumDividerColumn, screen::MaximumDividerColumn));
+    keepDividerColumn(system);
 }
 
 // The bar moves from where it stood when the editor was entered on every page; a start
 // column off the screen had no bar to erase, and erasing it would only be refused.
 void leaveEditor(System& system) {
     const int start = system.editor.editorStartColumn;
-    const int from = start >= 1 && start <= screen::Columns ? start : system.settings.dividerColumn;
-    const int to = system.settings.dividerColumn;
+    const int from = start >= 1 && start <= screen::Columns ? start : system.divider.column;
+    const int to = system.divider.column;
     for (int page : {screen::TerminalPage, screen::FilePage, screen::MenuPage}) {
         screen::selectPage(system, page);
         setWorkForeground(system);
@@ -141,7 +149,7 @@ int roleAfterUp(int role) {
 }
 
 void colorEditor(System& system) {
-    system.editor.editorStartColumn = system.settings.dividerColumn;
+    system.editor.editorStartColumn = system.divider.column;
     bringDividerWithinBounds(system);
     drawEditorScreen(system);
     drawColorList(system);
@@ -209,7 +217,7 @@ void showEditorPrompt(System& system) {
     int droppedColumn = 0;
     screen::openPrompt(system, droppedRow, droppedColumn);
     screen::writeText(system, QuitText);
-    screen::moveCursor(system, screen::PromptLineRow, system.settings.dividerColumn - 1);
+    screen::moveCursor(system, screen::PromptLineRow, system.divider.column - 1);
     screen::writeText(system, DividerMark);
 }
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "core/error_codes.h"
-#include "core/errors.h"
 #include "core/fault_codes.h"
 #include "core/system.h"
 #include "platform/files.h"
+#include "screen/error_message.h"
 
 namespace settings {
 
@@ -67,7 +67,7 @@ struct FileImage {
 // Reports a failure; true when the step worked.
 bool succeeded(System& system, const platform::FileStatus& status) {
     if (status.ok()) return true;
-    core::reportError(system, core::errorCodeOf(status));
+    screen::reportError(system, core::errorCodeOf(status));
     return false;
 }
 
@@ -107,7 +107,7 @@ bool readText(System& system, const FileImage* image, int record, std::string& t
     if (failed) return isShort;
     int length = decode(lengthBytes);
     if (LengthBytes + length > RecordLength) {
-        core::reportError(system, core::TextTooLong);
+        screen::reportError(system, core::TextTooLong);
         return isShort;
     }
     std::string characters(static_cast<std::size_t>(length), '\0');
@@ -135,7 +135,7 @@ std::string textRecord(const std::string& text) {
 
 bool writeText(System& system, int record, const std::string& text) {
     if (!fitsInRecord(text)) {
-        core::reportError(system, core::TextTooLong);
+        screen::reportError(system, core::TextTooLong);
         return false;
     }
     return succeeded(
@@ -145,7 +145,7 @@ bool writeText(System& system, int record, const std::string& text) {
 // Whether any of the colours reached the file.
 bool writeColors(System& system) {
     bool wrote = false;
-    for (int role = 0; role < ColorRoleCount; ++role) {
+    for (int role = 0; role < screen::ColorRoleCount; ++role) {
         if (writeInteger(system, role + 1, system.settings.colors[role])) wrote = true;
     }
     return wrote;
@@ -176,7 +176,7 @@ bool writeDefaultsAtOnce(System& system, FileImage& image) {
     const Settings& fields = system.settings;
     if (!fitsInRecord(fields.portName) || !fitsInRecord(fields.baudText)) return false;
     FileImage next = image;
-    for (int role = 0; role < ColorRoleCount; ++role)
+    for (int role = 0; role < screen::ColorRoleCount; ++role)
         next.write(offsetOf(role + 1), encode(static_cast<std::uint16_t>(fields.colors[role])));
     next.write(offsetOf(PortRecord), textRecord(fields.portName));
     next.write(offsetOf(BaudRecord), textRecord(fields.baudText));
@@ -219,7 +219,7 @@ void loadSettings(System& system) {
     auto repair = [&] {
         if (writeDefaultsWhileLoading(system, image)) wrote = true;
     };
-    for (int role = 0; role < ColorRoleCount; ++role) {
+    for (int role = 0; role < screen::ColorRoleCount; ++role) {
         if (readInteger(system, image, role + 1, fields.colors[role])) repair();
     }
     if (readText(system, image, PortRecord, fields.portName)) repair();
@@ -228,12 +228,12 @@ void loadSettings(System& system) {
     syncWhenWritten(system, wrote);
 }
 
-void writeDefaultSettings(System& system) {
-    syncWhenWritten(system, writeDefaultRecords(system));
-}
-
 void applyColors(System& system) {
     system.palette.inUse = system.settings.colors;
+}
+
+void applyDividerColumn(System& system) {
+    system.divider.column = system.settings.dividerColumn;
 }
 
 void saveColorSettings(System& system) {

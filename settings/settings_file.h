@@ -6,11 +6,13 @@
 // created and given the defaults (those of a new Settings) where it is missing or short,
 // and stays open for the run; the colour editor (settings/color_editor) and the port
 // dialog write their parts back at once. Drawing takes its colours from the palette
-// (screen::colorOf), which applyColors copies from the record.
-// Owns: Settings, the palette, the open settings file and the editor's place
+// (screen::colorOf), which applyColors copies from the record, and the divider its
+// column, which applyDividerColumn copies; the colour editor keeps the column it gives
+// the divider in the record.
+// Owns: Settings, the open settings file and the editor's place
 // (settings/settings_state.h). Calls: the file layer of platform/ (its faults turned into
-// the system's codes by core/fault_codes), the screen's operations, the key waits and the
-// error handler of core/.
+// the system's codes by core/fault_codes), the screen's operations and the error handler
+// (screen/error_message), the key waits of core/.
 #pragma once
 
 struct System;
@@ -28,9 +30,10 @@ inline constexpr int RecordCount = 14;
 // Opens (or creates) the file, reads the 14 records and writes the defaults when one is
 // missing. The file stays open.
 void loadSettings(System& system);
-// The defaults into memory and into the file, record by record.
-void writeDefaultSettings(System& system);
+// The record's colours into the palette, and its column into the divider's record: what
+// the screen draws with from then on.
 void applyColors(System& system);
+void applyDividerColumn(System& system);
 // Records 1-11, then 14.
 void saveColorSettings(System& system);
 // Records 12, then 13.

@@ -1,6 +1,6 @@
-// The settings' records: the Settings record with its colour roles, the colours in use,
-// the open settings file and the colour editor's place. Plain data; the operations are in
-// settings/settings_file.h and color_editor.h.
+// The settings' records: the Settings record, a colour for each of the screen's colour
+// roles, the open settings file and the colour editor's place. Plain data; the operations
+// are in settings/settings_file.h and color_editor.h.
 #pragma once
 
 #include <array>
@@ -8,29 +8,14 @@
 #include <string>
 
 #include "platform/file_handle.h"
+#include "screen/screen_state.h"
 
 namespace settings {
-
-// In settings-file order: role k is stored in record k + 1.
-enum ColorRole : int {
-    CommandLineHilite,
-    CommandLineText,
-    CommandLineBackground,
-    Foreground,
-    Background,
-    WindowText,
-    WindowBackground,
-    VerticalBar,
-    PromptLineText,
-    PromptLineBackground,
-    Border,
-    ColorRoleCount
-};
 
 // A new record holds the defaults: what a missing or short settings file is given, and
 // what System starts with.
 struct Settings {
-    std::array<std::int16_t, ColorRoleCount> colors{
+    std::array<std::int16_t, screen::ColorRoleCount> colors{
         4,   // CommandLineHilite: red
         8,   // CommandLineText: dark grey
         15,  // CommandLineBackground: bright white
@@ -45,12 +30,7 @@ struct Settings {
     };
     std::string portName = "COM2:";  // "COM1:" or "COM2:"
     std::string baudText = "1200";   // "300" ... "9600"
-    std::int16_t dividerColumn = 51;
-};
-
-// The colours every drawing uses; applyColors copies them from Settings.
-struct Palette {
-    std::array<std::int16_t, ColorRoleCount> inUse{};
+    std::int16_t dividerColumn = screen::DefaultDividerColumn;
 };
 
 struct SettingsFile {
@@ -60,7 +40,7 @@ struct SettingsFile {
 
 struct EditorState {
     int selectedRole = 0;       // the ColorRole under the pointer; kept across visits
-    int editorStartColumn = 0;  // dividerColumn when the editor was entered
+    int editorStartColumn = 0;  // the divider's column when the editor was entered
 };
 
 }  // namespace settings

@@ -6,11 +6,13 @@
 #
 # Usage: tools/check-includes.sh [ROOT]   (ROOT: the tree to check, the project by default)
 #
-# Floors. A file may include an operations header of its own folder or of a folder below
-# it, never of one above. Records and models may be included from any floor: records are
-# plain data, and a model knows nothing of the System and includes only models and the
-# platform, so neither leads back up to an operation. A folder pair with includes both ways
-# therefore fails, but for the climbs named below with their reasons.
+# Floors. A file may include an operations header or a records header of its own folder
+# or of a folder below it, never of one above: a record of a floor above read below is a
+# climb as much as a call is. Only System (core/system.h) gathers the records of every
+# floor. Models may be included from any floor: a model knows nothing of the System and
+# includes only models and the platform, so it leads back up to nothing. A folder pair
+# with includes both ways therefore fails, but for the climbs named below with their
+# reasons.
 #
 # Kinds. Every file of the system's folders is of one kind:
 #   platform    platform/: the machine, knowing nothing of the system above it
@@ -25,6 +27,13 @@
 #   records    -> records, model, platform
 #   operations -> records, model, platform
 #   source     -> operations, records, model, platform
+#
+# Rooms. The platform keeps a sub-folder, a room, for each thing it knows of the machine.
+# The top of platform/ is the interface the system sees (platform/platform.h) and its
+# wiring, which may include every room; a room includes its own headers, those of the
+# rooms below it and the interface it realises, never the wiring or a room above it.
+#
+# Every sub-folder of the system's folders is checked as its folder is.
 #
 # Prints each include that goes against them and exits with 1; 0 when there is none.
 set -euo pipefail
@@ -42,23 +51,26 @@ floors=(
   platform  # the machine
 )
 
-models=(core/keys.h core/error_codes.h core/fault_codes.h core/flag_raised.h
+# The platform's rooms, top to bottom; a flat platform/ has none of them yet.
+rooms=(
+  keyboard  # the key decoder, which reads UTF-8 into code page 437 with the display's table
+  display   # the terminal: its capabilities, glyphs, looks, the scroll plan, painter, renderer
+  serial    # the serial device, its modem lines and line marks, the port held alone
+  ports     # what the machine says about a port: names, facts, who uses it, the verdict
+  process   # signals and the waits they end
+  files     # files, trusted links, the session log's file
+)
+interface=platform/platform.h
+
+models=(core/keys.h core/errors.h core/error_codes.h core/fault_codes.h core/flag_raised.h
         screen/console.h screen/page_grid.h screen/byte_runs.h screen/number_text.h
         screen/shown_frame.h serial/open_string.h serial/shown_bytes.h
         filemode/instruction_reader.h)
 
-# The climbs back up a floor that remain, each file's include with the reason for it.
+# The climbs back up a floor or a room that remain, each file's include with the reason
+# for it. None remains: where a floor must run something above it, it is bound from above
+# (the hot keys' handlers, the receive display, the serial intake).
 climbs=(
-  # The error handler shows its message on the prompt line (openPrompt, writeText,
-  # closePrompt), and the screen's operations report their own failures to it: the two
-  # call each other by their nature, and the handler stands below the screen so that every
-  # floor, the screen's included, can report to it.
-  "core/errors.cpp -> screen/layout.h"
-  "core/errors.cpp -> screen/screen_ops.h"
-  # Every handling point takes in what the serial device has (takeInReceived), so that
-  # replies are queued, logged and their faults noted at the same points as the keys; the
-  # queue, the session log's reply lines and the faults' details are the serial link's.
-  "core/events.cpp -> serial/channel.h"
 )
 
 problems=0
@@ -109,6 +121,39 @@ allowed_kinds() {  # the kind of a file, the kind of a header it includes
   esac
 }
 
+room=-1
+room_of() {  # sets `room` to the place of the room of the platform's file $1 in `rooms`:
+  local at rest=${1#platform/}  # -1 at the top of platform/, -2 in a sub-folder named nowhere
+  room=-1
+  [[ $rest == */* ]] || return 0
+  for at in "${!rooms[@]}"; do
+    if [ "${rest%%/*}" = "${rooms[$at]}" ]; then
+      room=$at
+      return
+    fi
+  done
+  room=-2
+}
+
+# The place of a platform's file among the rooms: the include of platform's $2 by
+# platform's $1, checked against their order.
+check_rooms() {  # the including file, its line, the header
+  local file_room
+  room_of "$1"
+  file_room=$room
+  room_of "$3"
+  if [ "$file_room" -eq -2 ] || [ "$room" -eq -2 ]; then
+    complain "$1:$2: includes $3: ${1%/*}/ or ${3%/*}/ is no room of the platform named in the check"
+  elif [ "$file_room" -ge 0 ] && [ "$room" -lt "$file_room" ] && [ "$3" != "$interface" ] &&
+      ! named_climb "$1" "$3"; then
+    if [ "$room" -eq -1 ]; then
+      complain "$1:$2: includes $3, the platform's wiring, above the room ${rooms[$file_room]}/"
+    else
+      complain "$1:$2: includes $3, of the room ${rooms[$room]}/, above the room ${rooms[$file_room]}/"
+    fi
+  fi
+}
+
 named_climb() {  # the including file, the header
   local climb
   for climb in "${climbs[@]}"; do
@@ -129,8 +174,8 @@ done
 
 include='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)"'
 for folder in "${floors[@]}"; do
-  for file in "$folder"/*.h "$folder"/*.cpp; do
-    [ -f "$file" ] || continue
+  [ -d "$folder" ] || continue
+  while IFS= read -r file; do
     kind_of "$file"
     file_kind=$kind
     floor_of "$file"
@@ -152,8 +197,15 @@ for folder in "${floors[@]}"; do
           ! named_climb "$file" "$header"; then
         complain "$file:$line: includes $header, an operation of ${floors[$floor]}/, a floor above ${floors[$file_floor]}/"
       fi
+      if [ "$kind" = records ] && [ "$floor" -lt "$file_floor" ] && [ "$file" != core/system.h ] &&
+          ! named_climb "$file" "$header"; then
+        complain "$file:$line: includes $header, records of ${floors[$floor]}/, a floor above ${floors[$file_floor]}/"
+      fi
+      if [ "$file_kind" = platform ] && [ "$kind" = platform ]; then
+        check_rooms "$file" "$line" "$header"
+      fi
     done <"$file"
-  done
+  done < <(find "$folder" -type f \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort)
 done
 
 if [ "$problems" -gt 0 ]; then

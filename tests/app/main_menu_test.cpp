@@ -122,7 +122,7 @@ void putDividerOffTheScreen(System& system, const support::TempDirectory& direct
     std::string file = directory.read("KORVEX.DAT");
     file.replace(156, 2, std::string(2, '\0'));
     directory.write("KORVEX.DAT", file);
-    system.settings.dividerColumn = 0;
+    system.divider.column = 0;
 }
 
 const std::string IllegalCall = "illegal function call.. press any key to continue";
@@ -190,7 +190,7 @@ TEST(MainMenuRestart, ASettingsFileFailureIsReportedAndTheRestartGoesOn) {
         platform.type("\r\r\r\r ");  // the first start, up to the menu
         platform.then([&] {
             c.breakFile(directory);
-            system.settings.colors[settings::Background] = 2;  // in memory only
+            system.settings.colors[screen::Background] = 2;  // in memory only
         });
         platform.type("F").type("O").type("NOSUCH.TXT\r").press("\x1b").then([&] {
             const int shown = system.console.shownPage();

@@ -40,7 +40,7 @@ TEST_F(FileDialogTest, AMissingFileIsReportedAndItsNameOfferedForCorrection) {
         EXPECT_EQ(row(25), " Open file -> NOSUCH.TXT") << "stored upper-cased";
         EXPECT_EQ(cursorColumn(), 25);
         EXPECT_EQ(system.console.cell(FilePage, 1, 5).foreground,
-                  screen::colorOf(system, settings::CommandLineText))
+                  screen::colorOf(system, screen::CommandLineText))
             << "the plain bar while the dialog asks";
     });
     pressBackspace(12);

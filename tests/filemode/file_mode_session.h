@@ -27,7 +27,7 @@ struct FileModeSession : support::ModeSession {
     // The part of a row left of the divider, trailing blanks removed.
     std::string left(int number) const {
         std::string text = support::rowText(system.console, screen::FilePage, number);
-        text.resize(static_cast<std::size_t>(system.settings.dividerColumn - 1));
+        text.resize(static_cast<std::size_t>(system.divider.column - 1));
         text.erase(text.find_last_not_of(' ') + 1);
         return text;
     }

@@ -53,7 +53,7 @@ protected:
     void expectRunPromptWasShown() const {
         const std::string interrupt = " press any key to interrupt operation";
         EXPECT_EQ(promptDuringRun, interrupt + std::string(80 - interrupt.size(), ' '));
-        EXPECT_EQ(barKeyColorDuringRun, screen::colorOf(system, settings::CommandLineText))
+        EXPECT_EQ(barKeyColorDuringRun, screen::colorOf(system, screen::CommandLineText))
             << "the plain bar";
     }
 
@@ -141,7 +141,7 @@ TEST(FileModeSplit, LongLinesGoOnUnderTheirFirstCharacter) {
         const std::string label =
             "divider " + std::to_string(c.dividerColumn) + ", length " + std::to_string(c.length);
         filetest::FileModeSession session;
-        session.system.settings.dividerColumn = static_cast<std::int16_t>(c.dividerColumn);
+        session.system.divider.column = static_cast<std::int16_t>(c.dividerColumn);
         std::string line;
         for (int i = 0; i < c.length; ++i) line.push_back(static_cast<char>('A' + i % 26));
         session.directory.write("T.TXT", line + "\rNEXT\r");
@@ -299,7 +299,7 @@ TEST_F(FileModeTest, BackspaceInTheCountNeverErasesThePrompt) {
         EXPECT_EQ(row(25), " enter # of instructions to send ->");
         EXPECT_EQ(cursorColumn(), 37);
         EXPECT_EQ(system.console.cell(FilePage, 1, 5).foreground,
-                  screen::colorOf(system, settings::CommandLineText))
+                  screen::colorOf(system, screen::CommandLineText))
             << "the plain bar while the count is typed";
     });
     platform.type("\r");
@@ -462,7 +462,7 @@ TEST_F(FileModeTest, TheNameShowsInTheBrightOrBlinkingFormOfThePromptText) {
     screen::selectPage(system, FilePage);
     screen::moveCursor(system, 7, 9);
     for (const ColorCase& c : cases) {
-        system.settings.colors[settings::PromptLineText] = static_cast<std::int16_t>(c.promptText);
+        system.settings.colors[screen::PromptLineText] = static_cast<std::int16_t>(c.promptText);
         settings::applyColors(system);
         filemode::showFileName(system, "AB.TXT");
         const screen::ScreenCell& cell = system.console.cell(FilePage, 25, 2);

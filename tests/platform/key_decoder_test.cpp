@@ -26,7 +26,7 @@ std::string key(char c) {
 struct Decoding {
     KeyDecoder decoder;
     Keys keys;
-    const KeyDecoder::KeySink collect = [this](std::string key) { keys.push_back(std::move(key)); };
+    const platform::KeySink collect = [this](std::string key) { keys.push_back(std::move(key)); };
 
     void feed(std::string_view bytes) {
         for (char byte : bytes) decoder.feed(static_cast<std::uint8_t>(byte), collect);

@@ -24,9 +24,7 @@ std::optional<char32_t> latin1(std::uint8_t byte) {
 std::vector<std::string> decode(const KeyboardCharset& charset, const std::string& bytes) {
     platform::KeyDecoder decoder(charset);
     std::vector<std::string> keys;
-    const platform::KeyDecoder::KeySink collect = [&keys](std::string key) {
-        keys.push_back(std::move(key));
-    };
+    const platform::KeySink collect = [&keys](std::string key) { keys.push_back(std::move(key)); };
     for (char byte : bytes) decoder.feed(static_cast<std::uint8_t>(byte), collect);
     decoder.timeout(platform::KeyDecoder::EscapeTimeoutMs, collect);
     return keys;

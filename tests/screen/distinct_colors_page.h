@@ -26,7 +26,7 @@ protected:
     const screen::ScreenCell& cell(int row, int column) const {
         return system.console.cell(row, column);
     }
-    int colorOf(settings::ColorRole role) const { return screen::colorOf(system, role); }
+    int colorOf(screen::ColorRole role) const { return screen::colorOf(system, role); }
 
     support::FakePlatform platform;
     System system{platform};

@@ -21,20 +21,20 @@ constexpr std::uint8_t Shade = 177;
 
 class DividerTest : public screentest::DistinctColorsPage {
 protected:
-    DividerTest() { system.settings.dividerColumn = 51; }
+    DividerTest() { system.divider.column = 51; }
 
     void expectBarAt(int column) const {
         for (int row = screen::workTop; row <= screen::workBottom; ++row) {
             ASSERT_EQ(cell(row, column).character, Shade) << "row " << row;
-            ASSERT_EQ(cell(row, column).foreground, colorOf(settings::VerticalBar)) << row;
-            ASSERT_EQ(cell(row, column).background, colorOf(settings::Background)) << row;
+            ASSERT_EQ(cell(row, column).foreground, colorOf(screen::VerticalBar)) << row;
+            ASSERT_EQ(cell(row, column).background, colorOf(screen::Background)) << row;
         }
     }
 
     void expectBlankColumn(int column) const {
         for (int row = screen::workTop; row <= screen::workBottom; ++row) {
             ASSERT_EQ(cell(row, column).character, ' ') << "row " << row;
-            ASSERT_EQ(cell(row, column).background, colorOf(settings::Background)) << row;
+            ASSERT_EQ(cell(row, column).background, colorOf(screen::Background)) << row;
         }
     }
 };
@@ -46,14 +46,14 @@ TEST_F(DividerTest, DrawDividerKeepsCursorBackgroundAndRegionAndSetsTheWorkForeg
 
     for (int row = screen::workTop; row <= screen::workBottom; ++row) {
         ASSERT_EQ(cell(row, 51).character, Shade) << "row " << row;
-        ASSERT_EQ(cell(row, 51).foreground, colorOf(settings::VerticalBar)) << row;
+        ASSERT_EQ(cell(row, 51).foreground, colorOf(screen::VerticalBar)) << row;
         ASSERT_EQ(cell(row, 51).background, 4) << "the background in force, row " << row;
     }
     EXPECT_EQ(cell(1, 51).character, ' ') << "the title bar row is not the bar's";
     EXPECT_EQ(cell(25, 51).character, ' ') << "nor the prompt line";
     EXPECT_EQ(system.console.cursorRow(), 9);
     EXPECT_EQ(system.console.cursorColumn(), 33);
-    EXPECT_EQ(system.console.foreground(), colorOf(settings::Foreground));
+    EXPECT_EQ(system.console.foreground(), colorOf(screen::Foreground));
     EXPECT_EQ(system.console.background(), 4);
     EXPECT_EQ(system.console.scrollTop(), screen::workTop);
     EXPECT_EQ(system.console.scrollBottom(), screen::workBottom);
@@ -61,7 +61,7 @@ TEST_F(DividerTest, DrawDividerKeepsCursorBackgroundAndRegionAndSetsTheWorkForeg
 }
 
 TEST_F(DividerTest, ABarInTheLastColumnKeepsEveryCellAndScrollsNothing) {
-    system.settings.dividerColumn = 80;
+    system.divider.column = 80;
     screen::moveCursor(system, 24, 1);
     screen::writeText(system, "bottom row");
     screen::drawDivider(system);
@@ -85,12 +85,12 @@ TEST_F(DividerTest, RepairDividerCellDrawsOneCellAndLeavesTheEventAlone) {
     screen::moveCursor(system, 12, 20);
     screen::repairDividerCell(system);
     EXPECT_EQ(cell(12, 51).character, Shade);
-    EXPECT_EQ(cell(12, 51).foreground, colorOf(settings::VerticalBar));
+    EXPECT_EQ(cell(12, 51).foreground, colorOf(screen::VerticalBar));
     EXPECT_EQ(cell(11, 51).character, ' ');
     EXPECT_EQ(cell(13, 51).character, ' ');
     EXPECT_EQ(system.console.cursorRow(), 12);
     EXPECT_EQ(system.console.cursorColumn(), 20);
-    EXPECT_EQ(system.console.foreground(), colorOf(settings::Foreground));
+    EXPECT_EQ(system.console.foreground(), colorOf(screen::Foreground));
     EXPECT_EQ(receiveState(), core::EventState::Stopped);
 }
 
@@ -106,10 +106,10 @@ TEST_F(DividerTest, RepairDuringAPendingWrapDrawsOnTheRowJustWritten) {
 
 TEST_F(DividerTest, MoveDividerBlanksTheOldBarInTheBackgroundAndDrawsTheNewOne) {
     screen::drawDivider(system);
-    screen::moveDivider(system, system.settings.dividerColumn, 40);
+    screen::moveDivider(system, system.divider.column, 40);
     expectBlankColumn(51);
     expectBarAt(40);
-    EXPECT_EQ(system.settings.dividerColumn, 40);
+    EXPECT_EQ(system.divider.column, 40);
     EXPECT_EQ(system.divider.glyph, Shade);
     EXPECT_EQ(receiveState(), core::EventState::On);
     EXPECT_EQ(system.console.cursorRow(), 9);
@@ -128,7 +128,7 @@ TEST_F(DividerTest, AColumnOffTheScreenIsReportedOnceAndDrawsNothing) {
     system.errors.armed = true;
     for (int column : {0, -5, 81, 300}) {
         SCOPED_TRACE(column);
-        system.settings.dividerColumn = static_cast<std::int16_t>(column);
+        system.divider.column = static_cast<std::int16_t>(column);
         system.events.receive[1].state = core::EventState::On;
         const screen::PageCells before = support::pageCells(system, screen::MenuPage);
         const std::uint64_t bells = system.console.bellCount();

@@ -120,7 +120,7 @@ protected:
     HelpTest() {
         support::useDistinctColors(system);
         system.port.comNumber = 2;
-        system.settings.dividerColumn = 51;
+        system.divider.column = 51;
         system.errors.armed = true;
         app::bindHotKeys(system);
         serial::openPort(system, OpenString);
@@ -143,15 +143,15 @@ protected:
                 const screen::ScreenCell& cell = system.console.cell(w.top + r, w.left + c);
                 ASSERT_EQ(cell.character, static_cast<std::uint8_t>(box[r][c]))
                     << "row " << w.top + r << ", column " << w.left + c;
-                ASSERT_EQ(cell.foreground, color(settings::WindowText));
-                ASSERT_EQ(cell.background, color(settings::WindowBackground));
+                ASSERT_EQ(cell.foreground, color(screen::WindowText));
+                ASSERT_EQ(cell.background, color(screen::WindowBackground));
             }
         }
         EXPECT_EQ(support::rowText(system.console, w.page, 1), w.plainBar);
         // The plain bar, not the highlighted one with the same characters.
         for (int c = 1; c <= screen::Columns; ++c) {
             const auto role =
-                c < w.plainBarHiliteFrom ? settings::CommandLineText : settings::CommandLineHilite;
+                c < w.plainBarHiliteFrom ? screen::CommandLineText : screen::CommandLineHilite;
             ASSERT_EQ(system.console.cell(1, c).foreground, color(role)) << "bar column " << c;
         }
         EXPECT_EQ(support::trimmedRow(system.console, w.page, 25), " press any key to quit help");
@@ -165,12 +165,12 @@ protected:
         EXPECT_EQ(system.console.cursorColumn(), 33);
         EXPECT_EQ(system.console.scrollTop(), screen::workTop);
         EXPECT_EQ(system.console.scrollBottom(), screen::workBottom);
-        EXPECT_EQ(system.console.foreground(), color(settings::Foreground));
-        EXPECT_EQ(system.console.background(), color(settings::Background));
+        EXPECT_EQ(system.console.foreground(), color(screen::Foreground));
+        EXPECT_EQ(system.console.background(), color(screen::Background));
         EXPECT_EQ(system.events.receive[1].state, core::EventState::On);
     }
 
-    int color(settings::ColorRole role) const { return screen::colorOf(system, role); }
+    int color(screen::ColorRole role) const { return screen::colorOf(system, role); }
 
     support::FakePlatform platform;
     System system{platform};
@@ -308,8 +308,8 @@ TEST_F(HelpTest, DrawBoxLeavesTheCursorAndTheWindowColours) {
     EXPECT_EQ(system.console.cell(24, 4).character, ' ');
     EXPECT_EQ(system.console.cursorRow(), 9);
     EXPECT_EQ(system.console.cursorColumn(), 33);
-    EXPECT_EQ(system.console.foreground(), color(settings::WindowText));
-    EXPECT_EQ(system.console.background(), color(settings::WindowBackground));
+    EXPECT_EQ(system.console.foreground(), color(screen::WindowText));
+    EXPECT_EQ(system.console.background(), color(screen::WindowBackground));
 }
 
 }  // namespace

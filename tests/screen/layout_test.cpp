@@ -16,10 +16,10 @@
 
 namespace {
 
-using settings::ColorRole;
+using screen::ColorRole;
 
-constexpr ColorRole H = settings::CommandLineHilite;
-constexpr ColorRole T = settings::CommandLineText;
+constexpr ColorRole H = screen::CommandLineHilite;
+constexpr ColorRole T = screen::CommandLineText;
 
 struct Piece {
     int firstColumn;
@@ -149,9 +149,9 @@ TEST_F(LayoutTest, EveryBarFillsRowOneCellByCellInItsColours) {
 
         EXPECT_EQ(system.console.scrollTop(), screen::workTop);
         EXPECT_EQ(system.console.scrollBottom(), screen::workBottom);
-        EXPECT_EQ(system.console.foreground(), colorOf(settings::Foreground));
-        EXPECT_EQ(system.console.background(), colorOf(settings::Background));
-        EXPECT_EQ(system.console.border(), colorOf(settings::Border));
+        EXPECT_EQ(system.console.foreground(), colorOf(screen::Foreground));
+        EXPECT_EQ(system.console.background(), colorOf(screen::Background));
+        EXPECT_EQ(system.console.border(), colorOf(screen::Border));
         EXPECT_FALSE(system.console.pendingWrap());
         if (isTerminalBar(bar)) {
             EXPECT_EQ(system.console.cursorRow(), 2);
@@ -159,8 +159,8 @@ TEST_F(LayoutTest, EveryBarFillsRowOneCellByCellInItsColours) {
             EXPECT_EQ(receiveState(), core::EventState::Stopped);
             for (int c = 1; c <= 80; ++c) {
                 ASSERT_EQ(cell(25, c).character, ' ') << c;
-                ASSERT_EQ(cell(25, c).foreground, colorOf(settings::PromptLineText)) << c;
-                ASSERT_EQ(cell(25, c).background, colorOf(settings::PromptLineBackground)) << c;
+                ASSERT_EQ(cell(25, c).foreground, colorOf(screen::PromptLineText)) << c;
+                ASSERT_EQ(cell(25, c).background, colorOf(screen::PromptLineBackground)) << c;
             }
         } else {
             EXPECT_EQ(system.console.cursorRow(), 9);
@@ -185,7 +185,7 @@ TEST_F(LayoutTest, BarsKeepTheCursorOnThePromptLineAndDuringAPendingWrap) {
 
 TEST_F(LayoutTest, ABarWhoseColourTheConsoleRefusesIsReportedOnceAndTheWorkGoesOn) {
     system.errors.armed = true;
-    system.settings.colors[settings::CommandLineText] = 40;  // edited into the file by hand
+    system.settings.colors[screen::CommandLineText] = 40;  // edited into the file by hand
     settings::applyColors(system);
     platform.type(" ");  // answers the error message
     const std::uint64_t bells = system.console.bellCount();
@@ -223,7 +223,7 @@ TEST_F(LayoutTest, OpenPromptSavesTheCursorBlanksRowTwentyFiveAndStopsTheEvent) 
         EXPECT_EQ(system.console.cursorRow(), 25);
         EXPECT_EQ(system.console.cursorColumn(), 1);
         EXPECT_EQ(system.console.scrollTop(), 25);
-        EXPECT_EQ(cell(25, 80).background, colorOf(settings::PromptLineBackground));
+        EXPECT_EQ(cell(25, 80).background, colorOf(screen::PromptLineBackground));
         EXPECT_EQ(support::rowText(system.console, 3, c.row), rowBefore) << "nothing scrolled";
     }
 }
@@ -243,15 +243,15 @@ TEST_F(LayoutTest, PromptTextEndingInColumnEightyStaysUntilClosePromptBlanksRowT
     screen::closePrompt(system, savedRow, savedColumn);
 
     EXPECT_EQ(support::trimmedRow(system.console, 3, 25), "");
-    EXPECT_EQ(cell(25, 1).background, colorOf(settings::PromptLineBackground));
+    EXPECT_EQ(cell(25, 1).background, colorOf(screen::PromptLineBackground));
     EXPECT_EQ(support::rowText(system.console, 3, 24), row24) << "the work area did not scroll";
     EXPECT_EQ(receiveState(), core::EventState::On) << "on, though stopped before the prompt";
     EXPECT_EQ(system.console.cursorRow(), 7);
     EXPECT_EQ(system.console.cursorColumn(), 16);
     EXPECT_EQ(system.console.scrollTop(), screen::workTop);
     EXPECT_EQ(system.console.scrollBottom(), screen::workBottom);
-    EXPECT_EQ(system.console.foreground(), colorOf(settings::Foreground));
-    EXPECT_EQ(system.console.border(), colorOf(settings::Border));
+    EXPECT_EQ(system.console.foreground(), colorOf(screen::Foreground));
+    EXPECT_EQ(system.console.border(), colorOf(screen::Border));
 }
 
 TEST_F(LayoutTest, ASecondOpenPromptSavesTheCursorOnRowTwentyFive) {

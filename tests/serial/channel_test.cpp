@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/events.h"
 #include "core/receive_event.h"
 #include "core/system.h"
 #include "screen/layout.h"
@@ -52,6 +53,10 @@ TEST(OpenStringTest, ParsesThePortTheRateAndTheTimeOuts) {
         {"COM2:1200,N,8,1,CS30000,CS30000", false},
         {"COM2:1200,N,8,1,CS30000,RS", false},
         {"COM2:1200,N,8,1,CS-1,DS30000", false},
+        // More than five digits: numbers that would wrap to 0, 1200 and 65535 in an int.
+        {"COM2:1200,N,8,1,CS4294967296,DS30000", false},
+        {"COM2:4294968496,N,8,1,CS30000,DS30000", false},
+        {"COM2:1200,N,8,1,CS30000,DS4295032831", false},
     };
     for (const Case& c : cases) {
         platform::SerialSettings settings;
@@ -296,6 +301,23 @@ TEST_F(ChannelTest, ClosingEndsTheOpenAndForgetsWhatWasQueued) {
     EXPECT_EQ(platform.opens.size(), 3u);
     EXPECT_EQ(system.channel.portNumber, 1);
     EXPECT_TRUE(platform.controller.open);
+}
+
+// The event core knows the port only through the intake the open binds: every handling
+// point takes the replies in and the waits watch the device while it is open, and neither
+// is left holding a closed device.
+TEST_F(ChannelTest, AnOpenPortIsTakenInAtEveryHandlingPointAndAClosedOneNotAtAll) {
+    serial::openPort(system, OpenString);
+    EXPECT_EQ(system.events.intake.device, system.channel.device.get());
+    platform.controller.say("OK\r\n");
+    core::handleEvents(system);
+    EXPECT_EQ(system.channel.received, "OK\r\n");
+
+    serial::closePort(system);
+    EXPECT_EQ(system.events.intake.device, nullptr);
+    EXPECT_EQ(system.events.intake.takeIn, nullptr);
+    core::handleEvents(system);  // nothing to take in
+    EXPECT_TRUE(system.channel.received.empty());
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_F(ReceiveDisplayTest, ShowsEachBatchAndStoresWhereTheNextStarts) {
     for (const Case& c : cases) {
         screen::clearScreen(system);
         if (c.operatorAt.row == 1) screen::setScrollRegion(system, 1, screen::workBottom);
-        system.settings.dividerColumn = static_cast<std::int16_t>(c.dividerColumn);
+        system.divider.column = static_cast<std::int16_t>(c.dividerColumn);
         system.receive.receiveCursor[screen::TerminalPage - 1] = c.stored;
         screen::moveCursor(system, c.operatorAt.row, c.operatorAt.column);
 
@@ -142,7 +142,7 @@ TEST_F(ReceiveDisplayTest, ShowsEachBatchAndStoresWhereTheNextStarts) {
 }
 
 TEST_F(ReceiveDisplayTest, AtWorkBottomScrollsAndRepairsOnlyTheBottomDividerCell) {
-    system.settings.colors[settings::VerticalBar] = 14;
+    system.settings.colors[screen::VerticalBar] = 14;
     settings::applyColors(system);
     screen::workColors(system);
     screen::drawDivider(system);

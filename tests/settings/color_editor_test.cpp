@@ -51,8 +51,8 @@ protected:
     const screen::ScreenCell& cell(int row, int column) const {
         return system.console.cell(row, column);
     }
-    int colorOf(settings::ColorRole role) const { return screen::colorOf(system, role); }
-    std::int16_t& divider() { return system.settings.dividerColumn; }
+    int colorOf(screen::ColorRole role) const { return screen::colorOf(system, role); }
+    std::int16_t& divider() { return system.divider.column; }  // the column in use
 
     void expectBarOnPage(int page, int column) const {
         for (int row = screen::workTop; row <= screen::workBottom; ++row)
@@ -65,7 +65,7 @@ protected:
         for (int row = screen::workTop; row <= screen::workBottom; ++row) {
             const screen::ScreenCell& shown = system.console.cell(page, row, column);
             ASSERT_EQ(shown.character, ' ') << "page " << page << ", row " << row;
-            ASSERT_EQ(shown.background, colorOf(settings::Background))
+            ASSERT_EQ(shown.background, colorOf(screen::Background))
                 << "page " << page << ", row " << row;
         }
     }
@@ -114,16 +114,16 @@ TEST_F(ColorEditorTest, KeysChangeTheSelectedColourAndTheSelection) {
     const std::string up(core::KeyUp);
     const std::string down(core::KeyDown);
     const std::vector<Case> cases = {
-        {"U", settings::Foreground, 7, {"U"}, settings::Foreground, 8},
-        {"u as U", settings::Foreground, 7, {"u"}, settings::Foreground, 8},
-        {"d as D", settings::Foreground, 7, {"d"}, settings::Foreground, 6},
-        {"U on 15", settings::CommandLineBackground, 15, {"U"}, settings::CommandLineBackground, 0},
-        {"D on 0", settings::PromptLineText, 0, {"D"}, settings::PromptLineText, 15},
-        {"U above 15", settings::VerticalBar, 20, {"U"}, settings::VerticalBar, 0},
-        {"D above 15", settings::VerticalBar, 20, {"D"}, settings::VerticalBar, 19},
-        {"up from the first", 0, 1, {up, "U"}, settings::Border, 2},
-        {"down from the last", settings::Border, 1, {down, "U"}, 0, 5},
-        {"down then D", settings::Foreground, 7, {down, "D"}, settings::Background, 0},
+        {"U", screen::Foreground, 7, {"U"}, screen::Foreground, 8},
+        {"u as U", screen::Foreground, 7, {"u"}, screen::Foreground, 8},
+        {"d as D", screen::Foreground, 7, {"d"}, screen::Foreground, 6},
+        {"U on 15", screen::CommandLineBackground, 15, {"U"}, screen::CommandLineBackground, 0},
+        {"D on 0", screen::PromptLineText, 0, {"D"}, screen::PromptLineText, 15},
+        {"U above 15", screen::VerticalBar, 20, {"U"}, screen::VerticalBar, 0},
+        {"D above 15", screen::VerticalBar, 20, {"D"}, screen::VerticalBar, 19},
+        {"up from the first", 0, 1, {up, "U"}, screen::Border, 2},
+        {"down from the last", screen::Border, 1, {down, "U"}, 0, 5},
+        {"down then D", screen::Foreground, 7, {down, "D"}, screen::Background, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,7 +136,7 @@ TEST_F(ColorEditorTest, KeysChangeTheSelectedColourAndTheSelection) {
         runEditor(c.keys);
         EXPECT_EQ(system.editor.selectedRole, c.role_after);
         EXPECT_EQ(system.settings.colors[c.role_after], c.color_after);
-        EXPECT_EQ(colorOf(static_cast<settings::ColorRole>(c.role_after)), c.color_after)
+        EXPECT_EQ(colorOf(static_cast<screen::ColorRole>(c.role_after)), c.color_after)
             << "in use at once";
         EXPECT_EQ(system.console.bellCount(), bells) << "no beep, no error";
     }
@@ -174,8 +174,8 @@ TEST_F(ColorEditorTest, TheScreenShowsTheInstructionsTheListThePointerAndTheMark
         for (int role = 0; role < 11; ++role) {
             const int row = 12 + role;
             EXPECT_EQ(menuRow(row).substr(7, list[role].size()), list[role]) << row;
-            EXPECT_EQ(cell(row, 8).foreground, colorOf(settings::WindowText));
-            EXPECT_EQ(cell(row, 8).background, colorOf(settings::WindowBackground));
+            EXPECT_EQ(cell(row, 8).foreground, colorOf(screen::WindowText));
+            EXPECT_EQ(cell(row, 8).background, colorOf(screen::WindowBackground));
             EXPECT_EQ(menuRow(row).substr(3, 1), "\xBA");
             EXPECT_EQ(menuRow(row).substr(35, 1), "\xBA");
         }
@@ -183,16 +183,16 @@ TEST_F(ColorEditorTest, TheScreenShowsTheInstructionsTheListThePointerAndTheMark
         EXPECT_EQ(menuRow(23).substr(3, 33), "\xC8" + std::string(31, '\xCD') + "\xBC");
         EXPECT_EQ(menuRow(12).substr(4, 2), Pointer) << "the first visit points at the first";
         for (int column : {5, 6}) {
-            EXPECT_EQ(cell(12, column).foreground, colorOf(settings::WindowText));
-            EXPECT_EQ(cell(12, column).background, colorOf(settings::WindowBackground));
+            EXPECT_EQ(cell(12, column).foreground, colorOf(screen::WindowText));
+            EXPECT_EQ(cell(12, column).background, colorOf(screen::WindowBackground));
         }
 
         const std::string prompt = menuRow(25);
         EXPECT_EQ(prompt.substr(0, 20), " press <Esc> to quit");
         EXPECT_EQ(prompt.substr(49, 3), "\x11-\x10") << "the '-' under column 51";
-        EXPECT_EQ(cell(25, 51).background, colorOf(settings::PromptLineBackground));
+        EXPECT_EQ(cell(25, 51).background, colorOf(screen::PromptLineBackground));
         EXPECT_EQ(menuRow(1).substr(24, 7), "Up    D");
-        EXPECT_EQ(system.console.border(), colorOf(settings::Border));
+        EXPECT_EQ(system.console.border(), colorOf(screen::Border));
     });
     runEditor({});
 }
@@ -207,7 +207,7 @@ TEST_F(ColorEditorTest, ThePointerStaysWhereItWasLeftForTheNextVisit) {
         EXPECT_EQ(menuRow(13).substr(4, 2), "  ");
     });
     runEditor({});
-    EXPECT_EQ(system.editor.selectedRole, settings::CommandLineBackground);
+    EXPECT_EQ(system.editor.selectedRole, screen::CommandLineBackground);
 }
 
 TEST_F(ColorEditorTest, AColourChangeRedrawsTheScreenInTheNewColour) {
@@ -224,10 +224,11 @@ TEST_F(ColorEditorTest, ArrowsMoveTheDividerAndTheMarkAndLeaveBlankCellsBehind) 
     divider() = 37;  // right of the list box, whose right frame is column 36
     platform.press(std::string(core::KeyLeft)).press(std::string(core::KeyLeft)).then([&] {
         EXPECT_EQ(divider(), 35);
+        EXPECT_EQ(system.settings.dividerColumn, 35) << "the settings keep the column moved to";
         expectBarOnPage(screen::MenuPage, 35);
         expectNoBarOnPage(screen::MenuPage, 37);
         EXPECT_EQ(cell(12, 36).character, ' ') << "the frame cell the bar left stays blank";
-        EXPECT_EQ(cell(12, 36).background, colorOf(settings::Background));
+        EXPECT_EQ(cell(12, 36).background, colorOf(screen::Background));
         EXPECT_EQ(menuRow(25).substr(33, 3), "\x11-\x10");
         EXPECT_EQ(menuRow(25).substr(0, 20), " press <Esc> to quit");
         EXPECT_EQ(menuRow(1).substr(44, 36), std::string(27, ' ') + "<Esc>    ");
@@ -391,7 +392,7 @@ TEST_F(ColorEditorTest, LeavingWritesTheColoursAndTheDividerAndNothingElse) {
         runEditor(c.keys);
 
         std::string expected = disk;
-        for (int role = 0; role < settings::ColorRoleCount; ++role) {
+        for (int role = 0; role < screen::ColorRoleCount; ++role) {
             const auto value = static_cast<std::uint16_t>(system.settings.colors[role]);
             expected[role * 12] = static_cast<char>(value & 0xFF);
             expected[role * 12 + 1] = static_cast<char>(value >> 8);

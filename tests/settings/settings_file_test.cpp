@@ -174,11 +174,11 @@ TEST_F(SettingsFileTest, FindsTheFileSpelledInLowerCase) {
 TEST_F(SettingsFileTest, ColoursAreAppliedAsLoaded) {
     dir.write(settings::SettingsFileName, fileOf(Custom));
     settings::loadSettings(system);
-    EXPECT_EQ(screen::colorOf(system, settings::Background), 1) << "not before applyColors";
+    EXPECT_EQ(screen::colorOf(system, screen::Background), 1) << "not before applyColors";
     settings::applyColors(system);
-    EXPECT_EQ(screen::colorOf(system, settings::Background), 40);
-    EXPECT_EQ(screen::colorOf(system, settings::Border), -1);
-    EXPECT_EQ(screen::colorOf(system, settings::CommandLineHilite), 2);
+    EXPECT_EQ(screen::colorOf(system, screen::Background), 40);
+    EXPECT_EQ(screen::colorOf(system, screen::Border), -1);
+    EXPECT_EQ(screen::colorOf(system, screen::CommandLineHilite), 2);
 }
 
 // A text longer than 10 at first start ends the program; on a restart it is shown and
@@ -221,7 +221,7 @@ TEST_F(SettingsFileTest, ReadOnlyFileLoadsAndEachSaveIsReported) {
     EXPECT_TRUE(system.settingsFile.readOnly);
     expectFields(system.settings, Custom, "read-only");
 
-    system.settings.colors[settings::Foreground] = 3;
+    system.settings.colors[screen::Foreground] = 3;
     system.settings.baudText = "300";
     expectMessages(std::vector<std::string>(12 + 2, "path to filename not found"));
     settings::saveColorSettings(system);
@@ -230,7 +230,7 @@ TEST_F(SettingsFileTest, ReadOnlyFileLoadsAndEachSaveIsReported) {
     EXPECT_TRUE(platform.synced.empty()) << "nothing written, nothing to sync";
     EXPECT_EQ(system.errors.lastFileError, 75);
     EXPECT_EQ(fileNow(), fileOf(Custom, 'J'));
-    EXPECT_EQ(system.settings.colors[settings::Foreground], 3) << "stays in force";
+    EXPECT_EQ(system.settings.colors[screen::Foreground], 3) << "stays in force";
     EXPECT_EQ(system.settings.baudText, "300");
 }
 
@@ -338,7 +338,7 @@ TEST_F(SettingsFileTest, AFailedSyncIsReportedAfterTheRecords) {
     }
     EXPECT_EQ(fileNow(), DefaultFile);
 
-    system.settings.colors[settings::Border] = 4;
+    system.settings.colors[screen::Border] = 4;
     system.settings.portName = "COM1:";
     expectMessages({"ERROR NUMBER  61", "ERROR NUMBER  61"});
     settings::saveColorSettings(system);

@@ -80,7 +80,7 @@ FakePlatform& FakePlatform::then(std::function<void()> action) {
     return *this;
 }
 
-void FakePlatform::takeKeys(const KeySink& deliver) {
+void FakePlatform::takeKeys(const platform::KeySink& deliver) {
     while (!available_.empty()) {
         std::string key = std::move(available_.front());
         available_.pop_front();

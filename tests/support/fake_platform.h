@@ -115,7 +115,7 @@ public:
     int portLookups = 0;
 
     // --- Platform -------------------------------------------------------------------
-    void takeKeys(const KeySink& deliver) override;
+    void takeKeys(const platform::KeySink& deliver) override;
     // Time passes only at waits: the typing has paused once the program has waited since
     // the last key was taken, or when a test says so.
     bool typingPaused() const override { return typingPausedNow; }

@@ -12,17 +12,17 @@ namespace support {
 
 void useDistinctColors(System& system) {
     auto& colors = system.settings.colors;
-    colors[settings::CommandLineHilite] = 12;
-    colors[settings::CommandLineText] = 10;
-    colors[settings::CommandLineBackground] = 11;
-    colors[settings::Foreground] = 14;
-    colors[settings::Background] = 1;
-    colors[settings::WindowText] = 9;
-    colors[settings::WindowBackground] = 5;
-    colors[settings::VerticalBar] = 13;
-    colors[settings::PromptLineText] = 0;
-    colors[settings::PromptLineBackground] = 6;
-    colors[settings::Border] = 2;
+    colors[screen::CommandLineHilite] = 12;
+    colors[screen::CommandLineText] = 10;
+    colors[screen::CommandLineBackground] = 11;
+    colors[screen::Foreground] = 14;
+    colors[screen::Background] = 1;
+    colors[screen::WindowText] = 9;
+    colors[screen::WindowBackground] = 5;
+    colors[screen::VerticalBar] = 13;
+    colors[screen::PromptLineText] = 0;
+    colors[screen::PromptLineBackground] = 6;
+    colors[screen::Border] = 2;
     settings::applyColors(system);
 }
 

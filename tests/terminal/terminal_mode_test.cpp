@@ -40,7 +40,7 @@ void script(support::FakePlatform& platform, const std::vector<std::string>& key
 // The left pane of a row of the terminal page, trailing blanks removed.
 std::string leftPane(const System& system, int row) {
     std::string text = support::rowText(system.console, TerminalPage, row);
-    text.resize(static_cast<std::size_t>(system.settings.dividerColumn - 1));
+    text.resize(static_cast<std::size_t>(system.divider.column - 1));
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }

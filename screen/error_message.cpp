@@ -1,9 +1,10 @@
-#include "core/errors.h"
+#include "screen/error_message.h"
 
 #include <string>
 #include <utility>
 
 #include "core/error_codes.h"
+#include "core/errors.h"
 #include "core/flag_raised.h"
 #include "core/keyboard.h"
 #include "core/system.h"
@@ -11,7 +12,7 @@
 #include "screen/number_text.h"
 #include "screen/screen_ops.h"
 
-namespace core {
+namespace screen {
 
 namespace {
 
@@ -20,12 +21,12 @@ inline constexpr char MessageMark = '!';
 
 bool isFileCode(int code) {
     switch (code) {
-        case FileNotOpen:
-        case FileNotFound:
-        case InputPastEnd:
-        case IllegalFileName:
-        case PathFileAccess:
-        case PathNotFound: return true;
+        case core::FileNotOpen:
+        case core::FileNotFound:
+        case core::InputPastEnd:
+        case core::IllegalFileName:
+        case core::PathFileAccess:
+        case core::PathNotFound: return true;
         default: return false;
     }
 }
@@ -41,23 +42,23 @@ std::string endOfProgramMessage(const System& system, int code, const char* situ
 // right after the console's reset or a change of page) gets back the scroll region it
 // stood in, the only one in which it can stand.
 struct CursorPlace {
-    screen::CursorState cursor;
-    int scrollTop = screen::workTop;
-    int scrollBottom = screen::workBottom;
+    CursorState cursor;
+    int scrollTop = workTop;
+    int scrollBottom = workBottom;
 };
 
 CursorPlace cursorPlace(const System& system) {
-    return {screen::cursorState(system), system.console.scrollTop(), system.console.scrollBottom()};
+    return {cursorState(system), system.console.scrollTop(), system.console.scrollBottom()};
 }
 
 // closePrompt, then the cursor as the message found it.
 void closeMessage(System& system, const CursorPlace& place) {
-    const ErrorState& errors = system.errors;
-    const bool aboveWorkArea = place.cursor.row < screen::workTop;
-    screen::closePrompt(system, aboveWorkArea ? screen::workTop : errors.errorRow,
-                        aboveWorkArea ? 1 : errors.errorColumn);
-    if (aboveWorkArea) screen::setScrollRegion(system, place.scrollTop, place.scrollBottom);
-    screen::putCursorBack(system, place.cursor);
+    const core::ErrorState& errors = system.errors;
+    const bool aboveWorkArea = place.cursor.row < workTop;
+    closePrompt(system, aboveWorkArea ? workTop : errors.errorRow,
+                aboveWorkArea ? 1 : errors.errorColumn);
+    if (aboveWorkArea) setScrollRegion(system, place.scrollTop, place.scrollBottom);
+    putCursorBack(system, place.cursor);
 }
 
 // The message as the log has it, with what the prompt line cannot hold.
@@ -80,43 +81,44 @@ FailureContext::~FailureContext() {
 
 std::string errorMessage(int code) {
     switch (code) {
-        case IllegalFunctionCall: return "illegal function call";
-        case SerialTimeout: return "serial port time-out";
-        case FileNotOpen: return "file not open";
-        case FileNotFound: return "file not found";
-        case DeviceIoError: return "device I/O error";
-        case InputPastEnd: return "input past end of file";
-        case IllegalFileName: return "illegal filename";
-        case PathFileAccess: return "path to filename not found";
-        case PathNotFound: return "path not found";
-        default: return "ERROR NUMBER " + screen::signedNumber(code);
+        case core::IllegalFunctionCall: return "illegal function call";
+        case core::SerialTimeout: return "serial port time-out";
+        case core::FileNotOpen: return "file not open";
+        case core::FileNotFound: return "file not found";
+        case core::DeviceIoError: return "device I/O error";
+        case core::InputPastEnd: return "input past end of file";
+        case core::IllegalFileName: return "illegal filename";
+        case core::PathFileAccess: return "path to filename not found";
+        case core::PathNotFound: return "path not found";
+        default: return "ERROR NUMBER " + signedNumber(code);
     }
 }
 
 void reportError(System& system, int code, std::string_view detail) {
-    ErrorState& errors = system.errors;
-    if (!errors.armed) throw FatalError{code, endOfProgramMessage(system, code, "")};
+    core::ErrorState& errors = system.errors;
+    if (!errors.armed) throw core::FatalError{code, endOfProgramMessage(system, code, "")};
     if (errors.atWork) {
-        throw FatalError{code, endOfProgramMessage(system, code, " while reporting an error")};
+        throw core::FatalError{code,
+                               endOfProgramMessage(system, code, " while reporting an error")};
     }
     bool restart = false;
     {
-        FlagRaised atWork(errors.atWork);  // until it returns or restarts
-        screen::beep(system);
+        core::FlagRaised atWork(errors.atWork);  // until it returns or restarts
+        beep(system);
         errors.restartNeeded = false;
         const CursorPlace place = cursorPlace(system);
-        screen::openPrompt(system, errors.errorRow, errors.errorColumn);
+        openPrompt(system, errors.errorRow, errors.errorColumn);
         if (isFileCode(code)) errors.lastFileError = code;
-        if (code == DeviceIoError) errors.restartNeeded = true;
-        screen::writeText(system, errorMessage(code));
-        screen::writeText(system, ContinueText);
+        if (code == core::DeviceIoError) errors.restartNeeded = true;
+        writeText(system, errorMessage(code));
+        writeText(system, ContinueText);
         logMessage(system, code, detail);
         // The operator answers; a requested switch waits for whatever reads a key next.
-        Key key = readAnswerKey(system);
+        core::Key key = core::readAnswerKey(system);
         closeMessage(system, place);
-        restart = errors.restartNeeded || key == KeyQuit;
+        restart = errors.restartNeeded || key == core::KeyQuit;
     }
-    if (restart) throw Restart{};
+    if (restart) throw core::Restart{};
 }
 
-}  // namespace core
+}  // namespace screen

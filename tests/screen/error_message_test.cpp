@@ -1,4 +1,6 @@
 // The error handler: messages, the prompt line, lastFileError, the restart and held events.
+#include "screen/error_message.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,7 +32,7 @@ TEST(ErrorMessage, ByCode) {
         {76, "path not found"},       {69, "ERROR NUMBER  69"},
         {59, "ERROR NUMBER  59"},     {255, "ERROR NUMBER  255"},
     };
-    for (const Case& c : cases) EXPECT_EQ(core::errorMessage(c.code), c.message);
+    for (const Case& c : cases) EXPECT_EQ(screen::errorMessage(c.code), c.message);
 }
 
 class ErrorHandlerTest : public ::testing::Test {
@@ -51,7 +53,7 @@ protected:
 TEST_F(ErrorHandlerTest, ShowsTheMessageOnRow25NotesFileCodesAndGoesOn) {
     platform.then([&] { shown = row25(); }).press("\r");
     const auto bells = system.console.bellCount();
-    core::reportError(system, 53);
+    screen::reportError(system, 53);
     EXPECT_EQ(shown, "file not found.. press any key to continue");
     EXPECT_EQ(system.console.bellCount(), bells + 1);
     EXPECT_EQ(system.errors.lastFileError, 53);
@@ -72,7 +74,7 @@ TEST_F(ErrorHandlerTest, MessageIsInPromptColoursFromColumn1) {
             shown = row25();
         })
         .press("\r");
-    core::reportError(system, 69);
+    screen::reportError(system, 69);
     EXPECT_EQ(shown, "ERROR NUMBER  69.. press any key to continue");
     EXPECT_EQ(system.errors.lastFileError, 0);
 }
@@ -84,7 +86,7 @@ TEST_F(ErrorHandlerTest, InsideACallersPromptTheCursorGoesBackToRow25AndTheWorkA
     screen::openPrompt(system, row, column);
     screen::writeText(system, " Open file -> NAME");
     platform.press("\r");
-    core::reportError(system, 53);
+    screen::reportError(system, 53);
     EXPECT_EQ(row25(), "") << "the caller's prompt text is gone";
     EXPECT_EQ(system.console.cursorRow(), 25);
     EXPECT_EQ(system.console.cursorColumn(), 19);
@@ -103,7 +105,7 @@ TEST_F(ErrorHandlerTest, RestartsAfterCode57OrAQuitAnswer) {
     for (const Case& c :
          std::vector<Case>{{57, "\r"}, {53, "\x1b"}, {24, std::string(core::KeyQuit)}}) {
         platform.press(c.answer);
-        EXPECT_THROW(core::reportError(system, c.code), core::Restart) << c.code;
+        EXPECT_THROW(screen::reportError(system, c.code), core::Restart) << c.code;
         EXPECT_FALSE(system.errors.atWork);
     }
 }
@@ -111,13 +113,13 @@ TEST_F(ErrorHandlerTest, RestartsAfterCode57OrAQuitAnswer) {
 TEST_F(ErrorHandlerTest, APendingSwitchDoesNotAnswerTheMessageTheOperatorDoes) {
     system.keyboard.switchRequested = true;
     platform.then([&] { shown = row25(); }).press("\r");
-    core::reportError(system, 5);
+    screen::reportError(system, 5);
     EXPECT_EQ(shown, "illegal function call.. press any key to continue");
     EXPECT_TRUE(platform.scriptDone()) << "the operator's key was taken";
     EXPECT_TRUE(system.keyboard.switchRequested) << "the switch stays pending";
 
     platform.press("\x1b");
-    EXPECT_THROW(core::reportError(system, 5), core::Restart) << "Esc still restarts";
+    EXPECT_THROW(screen::reportError(system, 5), core::Restart) << "Esc still restarts";
 }
 
 struct CursorCase {
@@ -170,7 +172,7 @@ TEST_F(ErrorHandlerTest, PutsTheCursorBackExactly) {
         support::showWorkPage(system, screen::MenuPage);
         c.place(system);
         platform.press("\r");
-        ASSERT_NO_THROW(core::reportError(system, 5)) << c.label;
+        ASSERT_NO_THROW(screen::reportError(system, 5)) << c.label;
         const screen::CursorState cursor = system.console.cursorState();
         EXPECT_EQ(cursor.row, c.cursor.row) << c.label;
         EXPECT_EQ(cursor.column, c.cursor.column) << c.label;
@@ -183,15 +185,15 @@ TEST_F(ErrorHandlerTest, PutsTheCursorBackExactly) {
 TEST_F(ErrorHandlerTest, HelpKeyPressedDuringTheMessageWaitsUntilItIsGone) {
     app::bindHotKeys(system);
     platform.press(core::KeyF1).press("\r");
-    core::reportError(system, 53);
+    screen::reportError(system, 53);
     EXPECT_TRUE(system.events.helpKey.pending);
 }
 
 TEST_F(ErrorHandlerTest, UnarmedOrNestedFailuresEndTheProgram) {
     system.errors.armed = false;
     try {
-        core::FailureContext context(system, "loading KORVEX.DAT");
-        core::reportError(system, 75);
+        screen::FailureContext context(system, "loading KORVEX.DAT");
+        screen::reportError(system, 75);
         FAIL() << "no FatalError";
     } catch (const core::FatalError& error) {
         EXPECT_EQ(error.code, 75);
@@ -200,7 +202,7 @@ TEST_F(ErrorHandlerTest, UnarmedOrNestedFailuresEndTheProgram) {
     }
     system.errors.armed = true;
     system.errors.atWork = true;
-    EXPECT_THROW(core::reportError(system, 5), core::FatalError);
+    EXPECT_THROW(screen::reportError(system, 5), core::FatalError);
 }
 
 }  // namespace
