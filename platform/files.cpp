@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -66,6 +67,20 @@ std::vector<std::string_view> splitComponents(std::string_view path) {
     return components;
 }
 
+// What stands where a file was wanted, in words.
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "something else";
+}
+
+FileStatus notAFile(mode_t mode) {
+    return {FileFault::NotAFile, S_ISDIR(mode) ? EISDIR : 0, kindOf(mode)};
+}
+
 // The fault of a failed open: ENOENT is a missing directory when the lookup found one.
 FileStatus openFailure(int osError, const ResolvedName& resolved) {
     if (osError == ENOENT && resolved.directoryMissing) return {FileFault::PathNotFound, osError};
@@ -116,6 +131,12 @@ FileFault faultFor(int osError, FileStep step) {
     }
 }
 
+std::string faultReason(const FileStatus& status) {
+    if (status.found != nullptr) return std::string("not a file but ") + status.found;
+    if (status.osError != 0) return std::strerror(status.osError);
+    return {};
+}
+
 ResolvedName resolveName(std::string_view name) {
     ResolvedName resolved;
     if (name.empty() || name.find('\0') != std::string_view::npos) {
@@ -155,8 +176,7 @@ FileStatus openForReading(std::string_view name, FileHandle& file) {
     if (!opened.isOpen()) return openFailure(errno, resolved);
     struct stat status {};
     if (::fstat(opened.get(), &status) != 0) return failure(errno, FileStep::Open);
-    if (!S_ISREG(status.st_mode))
-        return {FileFault::NotAFile, S_ISDIR(status.st_mode) ? EISDIR : 0};
+    if (!S_ISREG(status.st_mode)) return notAFile(status.st_mode);
     int flags = ::fcntl(opened.get(), F_GETFL);
     if (flags >= 0) ::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK);
     file = std::move(opened);
@@ -168,6 +188,15 @@ FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnl
     readOnly = false;
     ResolvedName resolved = resolveName(name);
     if (!resolved.status.ok()) return resolved.status;
+    // What the name leads to is looked at before it is opened: the open itself may act
+    // on a device (a tape rewinds, a line's modem lines rise), and a FIFO would take the
+    // records away. A name that leads nowhere yet is created below.
+    struct stat status {};
+    {
+        FileHandle look(openGuardedDescriptor(resolved.path, O_PATH));
+        if (look.isOpen() && ::fstat(look.get(), &status) == 0 && !S_ISREG(status.st_mode))
+            return notAFile(status.st_mode);
+    }
     FileHandle opened(openGuardedDescriptor(resolved.path, O_RDWR | O_CREAT));
     if (!opened.isOpen()) {
         int refused = errno;
@@ -175,6 +204,12 @@ FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnl
         opened = FileHandle(openGuardedDescriptor(resolved.path, O_RDONLY));
         if (!opened.isOpen()) return openFailure(refused, resolved);
         readOnly = true;
+    }
+    // Something else put in its place meanwhile is refused all the same.
+    if (::fstat(opened.get(), &status) != 0) return failure(errno, FileStep::Open);
+    if (!S_ISREG(status.st_mode)) {
+        readOnly = false;
+        return notAFile(status.st_mode);
     }
     int flags = ::fcntl(opened.get(), F_GETFL);
     if (flags >= 0) ::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK);

@@ -17,8 +17,8 @@
 //   ENOENT, a directory of the path    PathNotFound
 //   ENOTDIR, ELOOP                     PathNotFound
 //   EACCES, EPERM                      AccessRefused
-//   EISDIR; a directory or other non-  NotAFile
-//     file opened for reading
+//   EISDIR; a directory, FIFO, device   NotAFile
+//     or socket where a file is wanted
 //   EBADF on an open file              ReadOnly: written while open for reading only
 //   (no descriptor at all)             NotOpen
 //   EROFS, ETXTBSY, EBUSY              Locked: the medium or the file
@@ -61,6 +61,8 @@ enum class FileFault {
 struct FileStatus {
     FileFault fault = FileFault::None;
     int osError = 0;  // the errno behind it, 0 when there was none
+    // NotAFile: what stood where a file was wanted ("a FIFO", "a character device", ...).
+    const char* found = nullptr;
 
     bool ok() const { return fault == FileFault::None; }
 };
@@ -70,6 +72,10 @@ enum class FileStep { Open, Read, Write };
 // The fault of an errno met in the given step (the table above). ENOENT gives NotFound
 // here; a name whose directory is missing gives PathNotFound through the open functions.
 FileFault faultFor(int osError, FileStep step);
+
+// Why it failed, in words, for the session log and the end-of-program message: the
+// system's text of the errno, or what stood where a file was wanted.
+std::string faultReason(const FileStatus& status);
 
 // A name turned into a path on this file system.
 struct ResolvedName {
@@ -85,7 +91,8 @@ ResolvedName resolveName(std::string_view name);
 FileStatus openForReading(std::string_view name, FileHandle& file);
 
 // Opens a file of records for reading and writing, creating it empty when it is
-// missing. When writing is refused (a read-only file or medium: EACCES, EPERM, EROFS,
+// missing. Only a regular file is accepted: a directory, a device, a FIFO or a socket
+// gives NotAFile before it is opened, so that nothing is read from or written to it. When writing is refused (a read-only file or medium: EACCES, EPERM, EROFS,
 // ETXTBSY) it is opened for reading only and readOnly is set. When that fails too,
 // the fault of the refused read-write open is returned, which says why the file could
 // not be had. A symbolic link on the way is followed only when it is trusted (see

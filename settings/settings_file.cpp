@@ -67,7 +67,7 @@ struct FileImage {
 // Reports a failure; true when the step worked.
 bool succeeded(System& system, const platform::FileStatus& status) {
     if (status.ok()) return true;
-    core::reportError(system, core::errorCodeOf(status));
+    core::reportError(system, core::errorCodeOf(status), platform::faultReason(status));
     return false;
 }
 

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -221,6 +224,43 @@ TEST(RecordFiles, FileThatCanNeitherBeOpenedNorCreated) {
         EXPECT_EQ(status.osError, c.osError) << c.name;
         EXPECT_FALSE(file.isOpen()) << c.name;
     }
+}
+
+// A name that leads to anything but a regular file is refused before it is opened: a FIFO
+// would swallow the records, a socket cannot be opened at all (the refusal names what it
+// is, not ENXIO), a device might act on its open.
+TEST(RecordFiles, RefusesWhatIsNoRegularFile) {
+    support::TempDirectory dir;
+    ASSERT_EQ(::mkfifo("PIPE.DAT", 0644), 0);
+    fs::create_symlink("/dev/null", "DEVICE.DAT");
+    FileHandle socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, "SOCKET.DAT");
+    ASSERT_EQ(::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
+              0);
+
+    struct Case {
+        std::string name;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"PIPE.DAT", "not a file but a FIFO"},
+        {"DEVICE.DAT", "not a file but a character device"},
+        {"SOCKET.DAT", "not a file but a socket"},
+    };
+    for (const Case& c : cases) {
+        FileHandle file;
+        bool readOnly = true;
+        FileStatus status = platform::openRecordFile(c.name, file, readOnly);
+        EXPECT_EQ(core::errorCodeOf(status), 75) << c.name;
+        EXPECT_EQ(status.osError, 0) << c.name;
+        EXPECT_EQ(platform::faultReason(status), c.reason) << c.name;
+        EXPECT_FALSE(file.isOpen()) << c.name;
+        EXPECT_FALSE(readOnly) << c.name;
+    }
+    EXPECT_EQ(platform::faultReason({platform::FileFault::Locked, EROFS}),
+              "Read-only file system");
 }
 
 // A link is followed into the file only when it is the user's own, its directory owner's,

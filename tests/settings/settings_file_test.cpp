@@ -263,7 +263,16 @@ TEST_F(SettingsFileTest, ReadOnlyShortFileOnARestartShowsEveryFailedWrite) {
 
 TEST_F(SettingsFileTest, FileThatCannotBeOpened) {
     std::filesystem::create_directory(settings::SettingsFileName);
-    EXPECT_THROW(settings::loadSettings(system), core::FatalError);
+    try {
+        core::FailureContext context(system, "loading KORVEX.DAT");
+        settings::loadSettings(system);
+        FAIL() << "no FatalError at first start";
+    } catch (const core::FatalError& error) {
+        // The end names the reason, which the prompt line has no room for.
+        EXPECT_EQ(error.message,
+                  "loading KORVEX.DAT: path to filename not found (error 75): not a file but a "
+                  "directory");
+    }
 
     // On a restart the failure is shown once and the settings in memory stay.
     system.settings = Custom;
