@@ -102,7 +102,8 @@ void reportError(System& system, int code, std::string_view detail) {
     ErrorState& errors = system.errors;
     if (!errors.armed) throw FatalError{code, endOfProgramMessage(system, code, detail, "")};
     if (errors.atWork) {
-        throw FatalError{code, endOfProgramMessage(system, code, detail, " while reporting an error")};
+        throw FatalError{code,
+                         endOfProgramMessage(system, code, detail, " while reporting an error")};
     }
     bool restart = false;
     {

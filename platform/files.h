@@ -92,12 +92,12 @@ FileStatus openForReading(std::string_view name, FileHandle& file);
 
 // Opens a file of records for reading and writing, creating it empty when it is
 // missing. Only a regular file is accepted: a directory, a device, a FIFO or a socket
-// gives NotAFile before it is opened, so that nothing is read from or written to it. When writing is refused (a read-only file or medium: EACCES, EPERM, EROFS,
-// ETXTBSY) it is opened for reading only and readOnly is set. When that fails too,
-// the fault of the refused read-write open is returned, which says why the file could
-// not be had. A symbolic link on the way is followed only when it is trusted (see
-// platform/trusted_links.h); one that is not gives AccessRefused (EACCES), whichever way
-// the file is opened. A file for reading (above) follows every link: it is only read,
+// gives NotAFile before it is opened, so that nothing is read from or written to it. When writing
+// is refused (a read-only file or medium: EACCES, EPERM, EROFS, ETXTBSY) it is opened for reading
+// only and readOnly is set. When that fails too, the fault of the refused read-write open is
+// returned, which says why the file could not be had. A symbolic link on the way is followed only
+// when it is trusted (see platform/trusted_links.h); one that is not gives AccessRefused (EACCES),
+// whichever way the file is opened. A file for reading (above) follows every link: it is only read,
 // and the operator names it.
 FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnly);
 

@@ -237,8 +237,7 @@ TEST(RecordFiles, RefusesWhatIsNoRegularFile) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, "SOCKET.DAT");
-    ASSERT_EQ(::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
-              0);
+    ASSERT_EQ(::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
 
     struct Case {
         std::string name;
@@ -259,8 +258,7 @@ TEST(RecordFiles, RefusesWhatIsNoRegularFile) {
         EXPECT_FALSE(file.isOpen()) << c.name;
         EXPECT_FALSE(readOnly) << c.name;
     }
-    EXPECT_EQ(platform::faultReason({platform::FileFault::Locked, EROFS}),
-              "Read-only file system");
+    EXPECT_EQ(platform::faultReason({platform::FileFault::Locked, EROFS}), "Read-only file system");
 }
 
 // A link is followed into the file only when it is the user's own, its directory owner's,
