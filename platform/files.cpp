@@ -200,6 +200,9 @@ FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnl
     FileHandle opened(openGuardedDescriptor(resolved.path, O_RDWR | O_CREAT));
     if (!opened.isOpen()) {
         int refused = errno;
+        // A file that is created meets ENOENT only where its directory is missing (one
+        // removed while the program stood in it, too).
+        if (refused == ENOENT) return {FileFault::PathNotFound, refused};
         if (!writingRefused(refused)) return openFailure(refused, resolved);
         opened = FileHandle(openGuardedDescriptor(resolved.path, O_RDONLY));
         if (!opened.isOpen()) return openFailure(refused, resolved);
@@ -215,6 +218,17 @@ FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnl
     if (flags >= 0) ::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK);
     file = std::move(opened);
     return {};
+}
+
+bool stillNamedBy(const FileHandle& file, std::string_view name) {
+    struct stat kept {};
+    if (!file.isOpen() || ::fstat(file.get(), &kept) != 0 || kept.st_nlink == 0) return false;
+    ResolvedName resolved = resolveName(name);
+    if (!resolved.status.ok()) return false;
+    FileHandle named(openGuardedDescriptor(resolved.path, O_PATH));
+    struct stat now {};
+    if (!named.isOpen() || ::fstat(named.get(), &now) != 0) return false;
+    return now.st_dev == kept.st_dev && now.st_ino == kept.st_ino;
 }
 
 FileStatus readAt(const FileHandle& file, std::int64_t offset, std::span<char> bytes,

@@ -101,6 +101,11 @@ FileStatus openForReading(std::string_view name, FileHandle& file);
 // and the operator names it.
 FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnly);
 
+// Whether the open file is still the one the name leads to (links followed as
+// openRecordFile follows them): false when it has been removed, alone or with its
+// directory, or the name now leads to another file or to nothing.
+bool stillNamedBy(const FileHandle& file, std::string_view name);
+
 // Reads up to bytes.size() bytes at the offset; `got` is how many came, fewer only
 // at the end of the file.
 FileStatus readAt(const FileHandle& file, std::int64_t offset, std::span<char> bytes,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "core/error_codes.h"
 #include "core/errors.h"
@@ -158,14 +159,19 @@ void syncWhenWritten(System& system, bool wrote) {
     if (wrote) succeeded(system, system.platform.syncFile(system.settingsFile.file));
 }
 
-// The defaults into memory and into the file, record by record; whether any reached it.
-bool writeDefaultRecords(System& system) {
-    system.settings = Settings{};  // the defaults
+// Every record from memory, one by one; whether any reached the file.
+bool writeAllRecords(System& system) {
     bool wrote = writeColors(system);
     if (writeText(system, PortRecord, system.settings.portName)) wrote = true;
     if (writeText(system, BaudRecord, system.settings.baudText)) wrote = true;
     if (writeInteger(system, DividerRecord, system.settings.dividerColumn)) wrote = true;
     return wrote;
+}
+
+// The defaults into memory and into the file, record by record; whether any reached it.
+bool writeDefaultRecords(System& system) {
+    system.settings = Settings{};  // the defaults
+    return writeAllRecords(system);
 }
 
 // The defaults' value bytes laid over the image and written as one piece from the start
@@ -199,6 +205,42 @@ bool writeDefaultsWhileLoading(System& system, FileImage*& image) {
 // The file's first bytes in one read; false when the read failed.
 bool readImage(System& system, FileImage& image) {
     return platform::readAt(system.settingsFile.file, 0, image.bytes, image.size).ok();
+}
+
+// Where a save goes.
+enum class SaveTarget {
+    KeptFile,  // the file open since the load, still KORVEX.DAT: its part is written
+    NewFile,   // KORVEX.DAT made again or found anew: every record is written
+    None,      // neither: the failure has been reported
+};
+
+// A save goes into the file that the next start reads. The file kept open since the load
+// may have gone meanwhile (removed alone, or with the working directory) or been replaced:
+// writes into it would reach nobody. KORVEX.DAT is then opened again as the load opens it,
+// made anew where it is missing, and takes all the settings, since nothing of the old file
+// is in it; where it cannot be had (its directory is gone), the save is reported once and
+// writes nothing. A file that was never opened is left as it is: each write then fails as
+// "file not open".
+SaveTarget saveTarget(System& system) {
+    SettingsFile& settingsFile = system.settingsFile;
+    if (!settingsFile.file.isOpen() ||
+        platform::stillNamedBy(settingsFile.file, SettingsFileName)) {
+        return SaveTarget::KeptFile;
+    }
+    // The old file stays open until a new one is had, so that the next save looks again.
+    platform::FileHandle found;
+    bool readOnly = false;
+    if (!succeeded(system, platform::openRecordFile(SettingsFileName, found, readOnly))) {
+        return SaveTarget::None;
+    }
+    settingsFile.file = std::move(found);
+    settingsFile.readOnly = readOnly;
+    return SaveTarget::NewFile;
+}
+
+// The whole settings into a file found anew, synced once.
+void saveEverything(System& system) {
+    syncWhenWritten(system, writeAllRecords(system));
 }
 
 }  // namespace
@@ -237,12 +279,18 @@ void applyColors(System& system) {
 }
 
 void saveColorSettings(System& system) {
+    const SaveTarget target = saveTarget(system);
+    if (target == SaveTarget::None) return;
+    if (target == SaveTarget::NewFile) return saveEverything(system);
     bool wrote = writeColors(system);
     if (writeInteger(system, DividerRecord, system.settings.dividerColumn)) wrote = true;
     syncWhenWritten(system, wrote);
 }
 
 void savePortSettings(System& system) {
+    const SaveTarget target = saveTarget(system);
+    if (target == SaveTarget::None) return;
+    if (target == SaveTarget::NewFile) return saveEverything(system);
     bool wrote = writeText(system, PortRecord, system.settings.portName);
     if (writeText(system, BaudRecord, system.settings.baudText)) wrote = true;
     syncWhenWritten(system, wrote);

@@ -11,12 +11,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/system.h"
+#include "platform/files.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "tests/support/fake_platform.h"
@@ -402,6 +404,79 @@ TEST_F(SettingsFileTest, SavesAfterTheFileIsClosedReportFileNotOpen) {
     checkMessages("closed");
     EXPECT_EQ(system.errors.lastFileError, 52);
     EXPECT_EQ(platform.synced.size(), 1u) << "only the load's, of the file it created";
+}
+
+// A save whose file has gone since the load makes KORVEX.DAT again where it can and writes
+// every record into it, the part saved and the part not; the file left open is never
+// written into once it is no longer the one the name leads to.
+TEST_F(SettingsFileTest, SaveIntoAFileThatHasGoneMakesKorvexDatAgain) {
+    const Settings changed = fieldsOf({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15}, "COM2:", "300", 30);
+    const std::string other = fileOf(Defaults, 'J');
+    struct Case {
+        std::string what;
+        std::function<void()> change;  // done to the file after the load
+        std::string after;             // what KORVEX.DAT then holds
+    };
+    const std::vector<Case> cases = {
+        {"removed", [] { std::filesystem::remove(settings::SettingsFileName); }, fileOf(changed)},
+        {"replaced by rename",
+         [&] {
+             dir.write("NEW.DAT", other);
+             std::filesystem::rename("NEW.DAT", settings::SettingsFileName);
+         },
+         overlay(other, changed)},
+        {"moved away, another in its place",
+         [&] {
+             std::filesystem::rename(settings::SettingsFileName, "OLD.DAT");
+             dir.write(settings::SettingsFileName, other);
+         },
+         overlay(other, changed)},
+    };
+    using Save = void (*)(System&);
+    for (Save save : {Save{settings::saveColorSettings}, Save{settings::savePortSettings}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::filesystem::remove(settings::SettingsFileName);
+            dir.write(settings::SettingsFileName, fileOf(Custom, 'K'));
+            settings::loadSettings(system);
+            platform::FileHandle left;  // the file as the load opened it
+            left = platform::FileHandle(::dup(system.settingsFile.file.get()));
+            c.change();
+            platform.synced.clear();
+            system.settings = changed;
+            save(system);
+            EXPECT_EQ(fileNow(), c.after);
+            EXPECT_EQ(platform.synced, std::vector<std::string>{c.after});
+            std::string bytes(200, '\0');
+            std::size_t got = 0;
+            ASSERT_TRUE(platform::readAt(left, 0, bytes, got).ok());
+            EXPECT_EQ(bytes.substr(0, got), fileOf(Custom, 'K')) << "written into the old file";
+
+            // The file found anew is the one kept from now on: the next save writes its part.
+            system.settings.baudText = "4800";
+            settings::savePortSettings(system);
+            EXPECT_EQ(fileNow().substr(144, 6), littleEndian(4) + "4800");
+        }
+    }
+}
+
+// With the working directory removed there is nowhere to make it: each save says so once
+// and writes nothing, and the settings stay in force.
+TEST_F(SettingsFileTest, SaveAfterTheWorkingDirectoryIsRemovedFailsWithAMessage) {
+    std::filesystem::create_directory("work");
+    dir.write("work/KORVEX.DAT", fileOf(Custom));
+    ASSERT_EQ(::chdir("work"), 0);
+    settings::loadSettings(system);
+    std::filesystem::remove_all(dir.path() + "/work");
+
+    system.settings.colors[settings::Border] = 2;
+    expectMessages({"path not found", "path not found"});
+    settings::saveColorSettings(system);
+    settings::savePortSettings(system);
+    checkMessages("no working directory");
+    EXPECT_TRUE(platform.synced.empty()) << "nothing written";
+    EXPECT_EQ(system.settings.colors[settings::Border], 2);
+    EXPECT_EQ(system.errors.lastFileError, 76);
 }
 
 }  // namespace
