@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>
 
+#include "platform/name_encoding.h"
 #include "platform/trusted_links.h"
 
 namespace platform {
@@ -20,39 +22,34 @@ FileStatus failure(int osError, FileStep step) {
     return {faultFor(osError, step), osError};
 }
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+// The entry of the directory whose name, as code page 437 shows it, matches the typed
+// component without regard to case; the first in byte order when several do.
+std::optional<std::string> findIgnoringCase(const NameCharacters& characters,
+                                            const std::string& directory,
+                                            std::string_view component) {
+    DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (listing == nullptr) return std::nullopt;
+    auto folded = [](std::string_view text) {
+        std::string fold(text);
+        for (char& c : fold) c = static_cast<char>(upperCaseCode(static_cast<std::uint8_t>(c)));
+        return fold;
+    };
+    const std::string wanted = folded(component);
+    std::optional<std::string> found;
+    while (const dirent* entry = ::readdir(listing)) {
+        std::string_view entryName = entry->d_name;
+        if (entryName == "." || entryName == "..") continue;
+        if (found && entryName >= *found) continue;
+        std::optional<std::string> shown = characters.inCodePage437(entryName);
+        if (shown && folded(*shown) == wanted) found = std::string(entryName);
     }
-    return true;
+    ::closedir(listing);
+    return found;
 }
 
 bool entryExists(const std::string& path) {
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0;
-}
-
-// The entry of the directory whose name matches without regard to case; the first in
-// byte order when several do.
-std::optional<std::string> findIgnoringCase(const std::string& directory,
-                                            std::string_view component) {
-    DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
-    if (listing == nullptr) return std::nullopt;
-    std::optional<std::string> found;
-    while (const dirent* entry = ::readdir(listing)) {
-        std::string_view entryName = entry->d_name;
-        if (entryName == "." || entryName == "..") continue;
-        if (sameIgnoringCase(entryName, component) && (!found || entryName < *found)) {
-            found = std::string(entryName);
-        }
-    }
-    ::closedir(listing);
-    return found;
 }
 
 std::vector<std::string_view> splitComponents(std::string_view path) {
@@ -149,14 +146,22 @@ ResolvedName resolveName(std::string_view name) {
     }
     std::string& path = resolved.path;
     if (typed.front() == '/') path.push_back('/');
+    const NameCharacters characters;
     std::vector<std::string_view> components = splitComponents(typed);
     for (std::size_t i = 0; i < components.size(); ++i) {
-        std::string component(components[i]);
+        std::optional<std::string> spelt = characters.inLocale(components[i]);
+        // A letter the locale cannot spell is in no name on this file system.
+        if (!spelt) {
+            resolved.status = {FileFault::NotFound, EILSEQ};
+            return resolved;
+        }
+        std::string component = std::move(*spelt);
         std::string directory = path;
         if (!path.empty() && path.back() != '/') path += '/';
         bool special = component == "." || component == "..";
         if (!special && !resolved.directoryMissing && !entryExists(path + component)) {
-            if (std::optional<std::string> match = findIgnoringCase(directory, component)) {
+            if (std::optional<std::string> match =
+                    findIgnoringCase(characters, directory, components[i])) {
                 component = *match;
             } else if (i + 1 < components.size()) {
                 resolved.directoryMissing = true;

@@ -1,12 +1,15 @@
 // Files as a DOS operator names them, and what went wrong with them.
 //
-// Names. A name is taken as the operator types it: `\` separates path components as `/`
-// does, and since every typed name arrives upper-cased, each component is looked up on
-// this case-sensitive file system by its exact spelling first and, when no entry has
-// that spelling, as the entry of its directory that matches without regard to case
-// (ASCII letters; when several match, the first in byte order). A component that
-// matches nothing keeps its spelling, so that a file about to be created gets the name
-// as given.
+// Names. A name is taken as the operator types it, in code page 437: `\` separates path
+// components as `/` does, and each component is spelt in the locale's character set
+// (platform/name_encoding.h: ö is C3 B6 in a UTF-8 locale); a letter the locale cannot
+// spell makes the name one that is not found. Since every typed name arrives
+// upper-cased, each component is looked up on this case-sensitive file system by its
+// exact spelling first and, when no entry has that spelling, as the entry of its
+// directory that, shown in code page 437, matches without regard to case (the ASCII
+// letters and the accented ones the code page has in both cases; when several match, the
+// first in byte order). A component that matches nothing keeps its spelling, so that a
+// file about to be created gets the name as given.
 //
 // Faults. Every operation returns a FileStatus: the fault (None when it worked) and the
 // errno it came from, kept for tests and diagnostics. The system turns a fault into the
@@ -80,7 +83,9 @@ std::string faultReason(const FileStatus& status);
 // A name turned into a path on this file system.
 struct ResolvedName {
     std::string path;
-    FileStatus status;              // BadName for a name that cannot be a file name
+    // BadName for a name that cannot be a file name; NotFound (EILSEQ) for one with a
+    // letter the locale cannot spell.
+    FileStatus status;
     bool directoryMissing = false;  // a component before the last matched nothing
 };
 
