@@ -188,9 +188,11 @@ FileStatus openForReading(std::string_view name, FileHandle& file) {
     return {};
 }
 
-FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnly) {
+FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnly,
+                          FileStatus* refusal) {
     file.close();
     readOnly = false;
+    if (refusal != nullptr) *refusal = {};
     ResolvedName resolved = resolveName(name);
     if (!resolved.status.ok()) return resolved.status;
     // What the name leads to is looked at before it is opened: the open itself may act
@@ -212,11 +214,13 @@ FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnl
         opened = FileHandle(openGuardedDescriptor(resolved.path, O_RDONLY));
         if (!opened.isOpen()) return openFailure(refused, resolved);
         readOnly = true;
+        if (refusal != nullptr) *refusal = failure(refused, FileStep::Write);
     }
     // Something else put in its place meanwhile is refused all the same.
     if (::fstat(opened.get(), &status) != 0) return failure(errno, FileStep::Open);
     if (!S_ISREG(status.st_mode)) {
         readOnly = false;
+        if (refusal != nullptr) *refusal = {};
         return notAFile(status.st_mode);
     }
     int flags = ::fcntl(opened.get(), F_GETFL);

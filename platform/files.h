@@ -104,7 +104,10 @@ FileStatus openForReading(std::string_view name, FileHandle& file);
 // when it is trusted (see platform/trusted_links.h); one that is not gives AccessRefused (EACCES),
 // whichever way the file is opened. A file for reading (above) follows every link: it is only read,
 // and the operator names it.
-FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnly);
+// `refusal`, when given, gets why writing was refused (the refused read-write open's
+// fault, kept for the writes that will fail), and nothing otherwise.
+FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnly,
+                          FileStatus* refusal = nullptr);
 
 // Whether the open file is still the one the name leads to (links followed as
 // openRecordFile follows them): false when it has been removed, alone or with its

@@ -118,10 +118,22 @@ bool readText(System& system, const FileImage* image, int record, std::string& t
     return isShort;
 }
 
+// A write into a file opened for reading only fails for the reason writing was refused
+// at the open: a read-only file system is not a read-only file.
+bool writeSucceeded(System& system, const platform::FileStatus& status) {
+    const SettingsFile& settingsFile = system.settingsFile;
+    if (status.fault == platform::FileFault::ReadOnly && settingsFile.readOnly &&
+        !settingsFile.writeRefusal.ok()) {
+        return succeeded(system, settingsFile.writeRefusal);
+    }
+    return succeeded(system, status);
+}
+
 // Each write below returns whether it reached the file.
 bool writeInteger(System& system, int record, std::int16_t value) {
     std::array<char, 2> bytes = encode(static_cast<std::uint16_t>(value));
-    return succeeded(system, platform::writeAt(system.settingsFile.file, offsetOf(record), bytes));
+    return writeSucceeded(system,
+                          platform::writeAt(system.settingsFile.file, offsetOf(record), bytes));
 }
 
 bool fitsInRecord(const std::string& text) {
@@ -139,7 +151,7 @@ bool writeText(System& system, int record, const std::string& text) {
         core::reportError(system, core::TextTooLong);
         return false;
     }
-    return succeeded(
+    return writeSucceeded(
         system, platform::writeAt(system.settingsFile.file, offsetOf(record), textRecord(text)));
 }
 
@@ -230,11 +242,13 @@ SaveTarget saveTarget(System& system) {
     // The old file stays open until a new one is had, so that the next save looks again.
     platform::FileHandle found;
     bool readOnly = false;
-    if (!succeeded(system, platform::openRecordFile(SettingsFileName, found, readOnly))) {
+    platform::FileStatus refusal;
+    if (!succeeded(system, platform::openRecordFile(SettingsFileName, found, readOnly, &refusal))) {
         return SaveTarget::None;
     }
     settingsFile.file = std::move(found);
     settingsFile.readOnly = readOnly;
+    settingsFile.writeRefusal = refusal;
     return SaveTarget::NewFile;
 }
 
@@ -250,8 +264,9 @@ void loadSettings(System& system) {
     Settings& fields = system.settings;
     // Without a file there is nothing to read or write: the failure is reported once
     // and the settings in memory stay in force.
-    if (!succeeded(system, platform::openRecordFile(SettingsFileName, settingsFile.file,
-                                                    settingsFile.readOnly))) {
+    if (!succeeded(system,
+                   platform::openRecordFile(SettingsFileName, settingsFile.file,
+                                            settingsFile.readOnly, &settingsFile.writeRefusal))) {
         return;
     }
     FileImage loaded;
@@ -299,6 +314,7 @@ void savePortSettings(System& system) {
 void closeSettingsFile(System& system) {
     system.settingsFile.file.close();
     system.settingsFile.readOnly = false;
+    system.settingsFile.writeRefusal = {};
 }
 
 }  // namespace settings

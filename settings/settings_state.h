@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/file_handle.h"
+#include "platform/files.h"
 
 namespace settings {
 
@@ -56,6 +57,7 @@ struct Palette {
 struct SettingsFile {
     platform::FileHandle file;
     bool readOnly = false;
+    platform::FileStatus writeRefusal;  // when readOnly: why writing was refused at the open
 };
 
 struct EditorState {

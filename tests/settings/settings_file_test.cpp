@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,6 +235,28 @@ TEST_F(SettingsFileTest, ReadOnlyFileLoadsAndEachSaveIsReported) {
     EXPECT_EQ(fileNow(), fileOf(Custom, 'J'));
     EXPECT_EQ(system.settings.colors[settings::Foreground], 3) << "stays in force";
     EXPECT_EQ(system.settings.baudText, "300");
+}
+
+// On a read-only file system the file loads for reading only, and each save then fails
+// for that reason (70), not as a file that may not be written (75).
+TEST_F(SettingsFileTest, SavesOnAReadOnlyFileSystemSayWhy) {
+    std::filesystem::create_directory("ro");
+    if (::mount("tmpfs", "ro", "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a file system here";
+    dir.write("ro/KORVEX.DAT", fileOf(Custom));
+    const bool readOnly = ::mount("tmpfs", "ro", "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    if (readOnly) {
+        ASSERT_EQ(::chdir("ro"), 0);
+        settings::loadSettings(system);
+        EXPECT_TRUE(system.settingsFile.readOnly);
+        expectMessages({"ERROR NUMBER  70", "ERROR NUMBER  70"});
+        settings::savePortSettings(system);
+        checkMessages("a read-only file system");
+        settings::closeSettingsFile(system);
+        ASSERT_EQ(::chdir(".."), 0);
+    }
+    ASSERT_EQ(::umount("ro"), 0);
+    if (!readOnly) GTEST_SKIP() << "cannot make the file system read-only";
 }
 
 TEST_F(SettingsFileTest, ReadOnlyShortFileEndsTheProgramAtFirstStart) {
