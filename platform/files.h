@@ -20,7 +20,7 @@
 //   ENOENT, a directory of the path    PathNotFound
 //   ENOTDIR, ELOOP                     PathNotFound
 //   EACCES, EPERM                      AccessRefused
-//   EISDIR; a directory, FIFO, device   NotAFile
+//   EISDIR; a directory, FIFO, device  NotAFile
 //     or socket where a file is wanted
 //   EBADF on an open file              ReadOnly: written while open for reading only
 //   (no descriptor at all)             NotOpen
@@ -97,15 +97,16 @@ FileStatus openForReading(std::string_view name, FileHandle& file);
 
 // Opens a file of records for reading and writing, creating it empty when it is
 // missing. Only a regular file is accepted: a directory, a device, a FIFO or a socket
-// gives NotAFile before it is opened, so that nothing is read from or written to it. When writing
-// is refused (a read-only file or medium: EACCES, EPERM, EROFS, ETXTBSY) it is opened for reading
-// only and readOnly is set. When that fails too, the fault of the refused read-write open is
-// returned, which says why the file could not be had. A symbolic link on the way is followed only
-// when it is trusted (see platform/trusted_links.h); one that is not gives AccessRefused (EACCES),
-// whichever way the file is opened. A file for reading (above) follows every link: it is only read,
-// and the operator names it.
-// `refusal`, when given, gets why writing was refused (the refused read-write open's
-// fault, kept for the writes that will fail), and nothing otherwise.
+// gives NotAFile before it is opened, so that nothing is read from or written to it. A
+// file that cannot be created for want of its directory (one removed while the program
+// stood in it, too) gives PathNotFound. When writing is refused (a read-only file or
+// medium: EACCES, EPERM, EROFS, ETXTBSY) it is opened for reading only and readOnly is
+// set; `refusal`, when given, then gets the fault of the refused read-write open, for
+// the writes that will fail. When reading fails too, that fault is returned, which says
+// why the file could not be had. A symbolic link on the way is followed only when it is
+// trusted (see platform/trusted_links.h); one that is not gives AccessRefused (EACCES),
+// whichever way the file is opened. A file for reading (above) follows every link: it
+// is only read, and the operator names it.
 FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnly,
                           FileStatus* refusal = nullptr);
 
