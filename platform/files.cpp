@@ -235,8 +235,10 @@ bool stillNamedBy(const FileHandle& file, std::string_view name) {
     ResolvedName resolved = resolveName(name);
     if (!resolved.status.ok()) return false;
     FileHandle named(openGuardedDescriptor(resolved.path, O_PATH));
+    // Where no descriptor is left to look with, the file, still linked, is taken as it is.
+    if (!named.isOpen()) return errno == EMFILE || errno == ENFILE;
     struct stat now {};
-    if (!named.isOpen() || ::fstat(named.get(), &now) != 0) return false;
+    if (::fstat(named.get(), &now) != 0) return false;
     return now.st_dev == kept.st_dev && now.st_ino == kept.st_ino;
 }
 

@@ -112,7 +112,8 @@ FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnl
 
 // Whether the open file is still the one the name leads to (links followed as
 // openRecordFile follows them): false when it has been removed, alone or with its
-// directory, or the name now leads to another file or to nothing.
+// directory, or the name now leads to another file or to nothing. A file still linked
+// somewhere counts as named where no descriptor is left to look (EMFILE, ENFILE).
 bool stillNamedBy(const FileHandle& file, std::string_view name);
 
 // Reads up to bytes.size() bytes at the offset; `got` is how many came, fewer only

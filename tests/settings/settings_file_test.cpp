@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -481,6 +482,29 @@ TEST_F(SettingsFileTest, SaveIntoAFileThatHasGoneMakesKorvexDatAgain) {
             EXPECT_EQ(fileNow().substr(144, 6), littleEndian(4) + "4800");
         }
     }
+}
+
+// Where no descriptor is left to look at the name with, the kept file, still linked, takes
+// the save as it is.
+TEST_F(SettingsFileTest, SaveWithNoDescriptorLeftGoesIntoTheKeptFile) {
+    dir.write(settings::SettingsFileName, fileOf(Custom));
+    settings::loadSettings(system);
+    rlimit kept{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &kept), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    {
+        struct Limited {
+            rlimit kept;
+            ~Limited() { ::setrlimit(RLIMIT_NOFILE, &kept); }
+        } limited{kept};
+        const rlimit none{static_cast<rlim_t>(lowestFree), kept.rlim_max};
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+        system.settings.baudText = "300";
+        settings::savePortSettings(system);  // unarmed: a failure throws and ends the test
+    }
+    EXPECT_EQ(fileNow(), overlay(fileOf(Custom), system.settings));
 }
 
 // With the working directory removed there is nowhere to make it: each save says so once
