@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
+#include "platform/name_encoding.h"
 #include "platform/trusted_links.h"
 
 namespace platform {
@@ -19,39 +22,34 @@ FileStatus failure(int osError, FileStep step) {
     return {faultFor(osError, step), osError};
 }
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+// The entry of the directory whose name, as code page 437 shows it, matches the typed
+// component without regard to case; the first in byte order when several do.
+std::optional<std::string> findIgnoringCase(const NameCharacters& characters,
+                                            const std::string& directory,
+                                            std::string_view component) {
+    DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (listing == nullptr) return std::nullopt;
+    auto folded = [](std::string_view text) {
+        std::string fold(text);
+        for (char& c : fold) c = static_cast<char>(upperCaseCode(static_cast<std::uint8_t>(c)));
+        return fold;
+    };
+    const std::string wanted = folded(component);
+    std::optional<std::string> found;
+    while (const dirent* entry = ::readdir(listing)) {
+        std::string_view entryName = entry->d_name;
+        if (entryName == "." || entryName == "..") continue;
+        if (found && entryName >= *found) continue;
+        std::optional<std::string> shown = characters.inCodePage437(entryName);
+        if (shown && folded(*shown) == wanted) found = std::string(entryName);
     }
-    return true;
+    ::closedir(listing);
+    return found;
 }
 
 bool entryExists(const std::string& path) {
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0;
-}
-
-// The entry of the directory whose name matches without regard to case; the first in
-// byte order when several do.
-std::optional<std::string> findIgnoringCase(const std::string& directory,
-                                            std::string_view component) {
-    DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
-    if (listing == nullptr) return std::nullopt;
-    std::optional<std::string> found;
-    while (const dirent* entry = ::readdir(listing)) {
-        std::string_view entryName = entry->d_name;
-        if (entryName == "." || entryName == "..") continue;
-        if (sameIgnoringCase(entryName, component) && (!found || entryName < *found)) {
-            found = std::string(entryName);
-        }
-    }
-    ::closedir(listing);
-    return found;
 }
 
 std::vector<std::string_view> splitComponents(std::string_view path) {
@@ -64,6 +62,20 @@ std::vector<std::string_view> splitComponents(std::string_view path) {
         start = end + 1;
     }
     return components;
+}
+
+// What stands where a file was wanted, in words.
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "something else";
+}
+
+FileStatus notAFile(mode_t mode) {
+    return {FileFault::NotAFile, S_ISDIR(mode) ? EISDIR : 0, kindOf(mode)};
 }
 
 // The fault of a failed open: ENOENT is a missing directory when the lookup found one.
@@ -116,6 +128,12 @@ FileFault faultFor(int osError, FileStep step) {
     }
 }
 
+std::string faultReason(const FileStatus& status) {
+    if (status.found != nullptr) return std::string("not a file but ") + status.found;
+    if (status.osError != 0) return std::strerror(status.osError);
+    return {};
+}
+
 ResolvedName resolveName(std::string_view name) {
     ResolvedName resolved;
     if (name.empty() || name.find('\0') != std::string_view::npos) {
@@ -128,14 +146,22 @@ ResolvedName resolveName(std::string_view name) {
     }
     std::string& path = resolved.path;
     if (typed.front() == '/') path.push_back('/');
+    const NameCharacters characters;
     std::vector<std::string_view> components = splitComponents(typed);
     for (std::size_t i = 0; i < components.size(); ++i) {
-        std::string component(components[i]);
+        std::optional<std::string> spelt = characters.inLocale(components[i]);
+        // A letter the locale cannot spell is in no name on this file system.
+        if (!spelt) {
+            resolved.status = {FileFault::NotFound, EILSEQ};
+            return resolved;
+        }
+        std::string component = std::move(*spelt);
         std::string directory = path;
         if (!path.empty() && path.back() != '/') path += '/';
         bool special = component == "." || component == "..";
         if (!special && !resolved.directoryMissing && !entryExists(path + component)) {
-            if (std::optional<std::string> match = findIgnoringCase(directory, component)) {
+            if (std::optional<std::string> match =
+                    findIgnoringCase(characters, directory, components[i])) {
                 component = *match;
             } else if (i + 1 < components.size()) {
                 resolved.directoryMissing = true;
@@ -155,31 +181,65 @@ FileStatus openForReading(std::string_view name, FileHandle& file) {
     if (!opened.isOpen()) return openFailure(errno, resolved);
     struct stat status {};
     if (::fstat(opened.get(), &status) != 0) return failure(errno, FileStep::Open);
-    if (!S_ISREG(status.st_mode))
-        return {FileFault::NotAFile, S_ISDIR(status.st_mode) ? EISDIR : 0};
+    if (!S_ISREG(status.st_mode)) return notAFile(status.st_mode);
     int flags = ::fcntl(opened.get(), F_GETFL);
     if (flags >= 0) ::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK);
     file = std::move(opened);
     return {};
 }
 
-FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnly) {
+FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnly,
+                          FileStatus* refusal) {
     file.close();
     readOnly = false;
+    if (refusal != nullptr) *refusal = {};
     ResolvedName resolved = resolveName(name);
     if (!resolved.status.ok()) return resolved.status;
+    // What the name leads to is looked at before it is opened: the open itself may act
+    // on a device (a tape rewinds, a line's modem lines rise), and a FIFO would take the
+    // records away. A name that leads nowhere yet is created below.
+    struct stat status {};
+    {
+        FileHandle look(openGuardedDescriptor(resolved.path, O_PATH));
+        if (look.isOpen() && ::fstat(look.get(), &status) == 0 && !S_ISREG(status.st_mode))
+            return notAFile(status.st_mode);
+    }
     FileHandle opened(openGuardedDescriptor(resolved.path, O_RDWR | O_CREAT));
     if (!opened.isOpen()) {
         int refused = errno;
+        // A file that is created meets ENOENT only where its directory is missing (one
+        // removed while the program stood in it, too).
+        if (refused == ENOENT) return {FileFault::PathNotFound, refused};
         if (!writingRefused(refused)) return openFailure(refused, resolved);
         opened = FileHandle(openGuardedDescriptor(resolved.path, O_RDONLY));
         if (!opened.isOpen()) return openFailure(refused, resolved);
         readOnly = true;
+        if (refusal != nullptr) *refusal = failure(refused, FileStep::Write);
+    }
+    // Something else put in its place meanwhile is refused all the same.
+    if (::fstat(opened.get(), &status) != 0) return failure(errno, FileStep::Open);
+    if (!S_ISREG(status.st_mode)) {
+        readOnly = false;
+        if (refusal != nullptr) *refusal = {};
+        return notAFile(status.st_mode);
     }
     int flags = ::fcntl(opened.get(), F_GETFL);
     if (flags >= 0) ::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK);
     file = std::move(opened);
     return {};
+}
+
+bool stillNamedBy(const FileHandle& file, std::string_view name) {
+    struct stat kept {};
+    if (!file.isOpen() || ::fstat(file.get(), &kept) != 0 || kept.st_nlink == 0) return false;
+    ResolvedName resolved = resolveName(name);
+    if (!resolved.status.ok()) return false;
+    FileHandle named(openGuardedDescriptor(resolved.path, O_PATH));
+    // Where no descriptor is left to look with, the file, still linked, is taken as it is.
+    if (!named.isOpen()) return errno == EMFILE || errno == ENFILE;
+    struct stat now {};
+    if (::fstat(named.get(), &now) != 0) return false;
+    return now.st_dev == kept.st_dev && now.st_ino == kept.st_ino;
 }
 
 FileStatus readAt(const FileHandle& file, std::int64_t offset, std::span<char> bytes,

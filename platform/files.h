@@ -1,12 +1,15 @@
 // Files as a DOS operator names them, and what went wrong with them.
 //
-// Names. A name is taken as the operator types it: `\` separates path components as `/`
-// does, and since every typed name arrives upper-cased, each component is looked up on
-// this case-sensitive file system by its exact spelling first and, when no entry has
-// that spelling, as the entry of its directory that matches without regard to case
-// (ASCII letters; when several match, the first in byte order). A component that
-// matches nothing keeps its spelling, so that a file about to be created gets the name
-// as given.
+// Names. A name is taken as the operator types it, in code page 437: `\` separates path
+// components as `/` does, and each component is spelt in the locale's character set
+// (platform/name_encoding.h: ö is C3 B6 in a UTF-8 locale); a letter the locale cannot
+// spell makes the name one that is not found. Since every typed name arrives
+// upper-cased, each component is looked up on this case-sensitive file system by its
+// exact spelling first and, when no entry has that spelling, as the entry of its
+// directory that, shown in code page 437, matches without regard to case (the ASCII
+// letters and the accented ones the code page has in both cases; when several match, the
+// first in byte order). A component that matches nothing keeps its spelling, so that a
+// file about to be created gets the name as given.
 //
 // Faults. Every operation returns a FileStatus: the fault (None when it worked) and the
 // errno it came from, kept for tests and diagnostics. The system turns a fault into the
@@ -17,8 +20,8 @@
 //   ENOENT, a directory of the path    PathNotFound
 //   ENOTDIR, ELOOP                     PathNotFound
 //   EACCES, EPERM                      AccessRefused
-//   EISDIR; a directory or other non-  NotAFile
-//     file opened for reading
+//   EISDIR; a directory, FIFO, device  NotAFile
+//     or socket where a file is wanted
 //   EBADF on an open file              ReadOnly: written while open for reading only
 //   (no descriptor at all)             NotOpen
 //   EROFS, ETXTBSY, EBUSY              Locked: the medium or the file
@@ -61,6 +64,8 @@ enum class FileFault {
 struct FileStatus {
     FileFault fault = FileFault::None;
     int osError = 0;  // the errno behind it, 0 when there was none
+    // NotAFile: what stood where a file was wanted ("a FIFO", "a character device", ...).
+    const char* found = nullptr;
 
     bool ok() const { return fault == FileFault::None; }
 };
@@ -71,10 +76,16 @@ enum class FileStep { Open, Read, Write };
 // here; a name whose directory is missing gives PathNotFound through the open functions.
 FileFault faultFor(int osError, FileStep step);
 
+// Why it failed, in words, for the session log and the end-of-program message: the
+// system's text of the errno, or what stood where a file was wanted.
+std::string faultReason(const FileStatus& status);
+
 // A name turned into a path on this file system.
 struct ResolvedName {
     std::string path;
-    FileStatus status;              // BadName for a name that cannot be a file name
+    // BadName for a name that cannot be a file name; NotFound (EILSEQ) for one with a
+    // letter the locale cannot spell.
+    FileStatus status;
     bool directoryMissing = false;  // a component before the last matched nothing
 };
 
@@ -85,14 +96,25 @@ ResolvedName resolveName(std::string_view name);
 FileStatus openForReading(std::string_view name, FileHandle& file);
 
 // Opens a file of records for reading and writing, creating it empty when it is
-// missing. When writing is refused (a read-only file or medium: EACCES, EPERM, EROFS,
-// ETXTBSY) it is opened for reading only and readOnly is set. When that fails too,
-// the fault of the refused read-write open is returned, which says why the file could
-// not be had. A symbolic link on the way is followed only when it is trusted (see
-// platform/trusted_links.h); one that is not gives AccessRefused (EACCES), whichever way
-// the file is opened. A file for reading (above) follows every link: it is only read,
-// and the operator names it.
-FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnly);
+// missing. Only a regular file is accepted: a directory, a device, a FIFO or a socket
+// gives NotAFile before it is opened, so that nothing is read from or written to it. A
+// file that cannot be created for want of its directory (one removed while the program
+// stood in it, too) gives PathNotFound. When writing is refused (a read-only file or
+// medium: EACCES, EPERM, EROFS, ETXTBSY) it is opened for reading only and readOnly is
+// set; `refusal`, when given, then gets the fault of the refused read-write open, for
+// the writes that will fail. When reading fails too, that fault is returned, which says
+// why the file could not be had. A symbolic link on the way is followed only when it is
+// trusted (see platform/trusted_links.h); one that is not gives AccessRefused (EACCES),
+// whichever way the file is opened. A file for reading (above) follows every link: it
+// is only read, and the operator names it.
+FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnly,
+                          FileStatus* refusal = nullptr);
+
+// Whether the open file is still the one the name leads to (links followed as
+// openRecordFile follows them): false when it has been removed, alone or with its
+// directory, or the name now leads to another file or to nothing. A file still linked
+// somewhere counts as named where no descriptor is left to look (EMFILE, ENFILE).
+bool stillNamedBy(const FileHandle& file, std::string_view name);
 
 // Reads up to bytes.size() bytes at the offset; `got` is how many came, fewer only
 // at the end of the file.

@@ -1,7 +1,10 @@
 #include "platform/terminal_caps.h"
 
+#include <fcntl.h>
 #include <term.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <initializer_list>
 
 namespace platform {
@@ -92,6 +95,17 @@ int inPcOrder(int terminalColor) {
            ((terminalColor & 4) >> 2);
 }
 
+// Whether a file could be opened now; EMFILE or ENFILE when no descriptor is left. The
+// terminfo library says only that it found no entry, not that it could not open one.
+int descriptorShortage() {
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe >= 0) {
+        ::close(probe);
+        return 0;
+    }
+    return errno == EMFILE || errno == ENFILE ? errno : 0;
+}
+
 }  // namespace
 
 bool TerminalCaps::canInsertCharacter() const {
@@ -99,9 +113,13 @@ bool TerminalCaps::canInsertCharacter() const {
            (!enterInsertMode.empty() && !exitInsertMode.empty());
 }
 
-bool loadTerminalCaps(const char* type, TerminalCaps& caps) {
+bool loadTerminalCaps(const char* type, TerminalCaps& caps, int* readError) {
+    if (readError != nullptr) *readError = 0;
     int status = 0;
-    if (setupterm(type, -1, &status) != 0) return false;
+    if (setupterm(type, -1, &status) != 0) {
+        if (readError != nullptr) *readError = descriptorShortage();
+        return false;
+    }
     caps = TerminalCaps{};
     caps.cursorAddress = stringCap("cup");
     caps.columnAddress = stringCap("hpa");

@@ -98,8 +98,10 @@ struct TerminalCaps {
     }
 };
 
-// Reads the entry of the terminal type `type` (TERM). False when terminfo has none.
-bool loadTerminalCaps(const char* type, TerminalCaps& caps);
+// Reads the entry of the terminal type `type` (TERM). False when terminfo has none, or
+// when it could not be read: `readError` is then EMFILE or ENFILE where no file could be
+// opened to read it (too many files open), 0 where there is no entry.
+bool loadTerminalCaps(const char* type, TerminalCaps& caps, int* readError = nullptr);
 
 // The formatted controls (empty when the terminal lacks them).
 std::string moveTo(const TerminalCaps& caps, int row, int column);

@@ -36,7 +36,18 @@ TerminalCaps drivableTerminalCaps() {
     }
     const std::string named = std::string("TERM=") + type;
     TerminalCaps caps;
-    if (!loadTerminalCaps(type, caps)) {
+    int readError = 0;
+    if (!loadTerminalCaps(type, caps, &readError)) {
+        if (readError == EMFILE) {
+            throw std::runtime_error(named +
+                                     ": its terminfo entry cannot be read: too many files open in "
+                                     "this process; raise the limit of open files (ulimit -n)");
+        }
+        if (readError == ENFILE) {
+            throw std::runtime_error(named +
+                                     ": its terminfo entry cannot be read: too many files open on "
+                                     "this machine; close other programs");
+        }
         throw std::runtime_error(named + " names no terminal known here (no terminfo entry)" +
                                  std::string(Advice));
     }

@@ -31,10 +31,15 @@ bool isFileCode(int code) {
     }
 }
 
-std::string endOfProgramMessage(const System& system, int code, const char* situation) {
+// The message, what was under way and the failing step's reason: on the way out there is
+// room for what the prompt line cannot hold.
+std::string endOfProgramMessage(const System& system, int code, std::string_view detail,
+                                const char* situation) {
     std::string message = errorMessage(code);
     if (!system.errors.activity.empty()) message = system.errors.activity + ": " + message;
-    return message + " (error " + std::to_string(code) + ")" + situation;
+    message += " (error " + std::to_string(code) + ")";
+    if (!detail.empty()) message.append(": ").append(detail);
+    return message + situation;
 }
 
 // Where the message found the cursor, so that it goes back exactly: a wrap pending in the
@@ -96,10 +101,10 @@ std::string errorMessage(int code) {
 
 void reportError(System& system, int code, std::string_view detail) {
     core::ErrorState& errors = system.errors;
-    if (!errors.armed) throw core::FatalError{code, endOfProgramMessage(system, code, "")};
+    if (!errors.armed) throw core::FatalError{code, endOfProgramMessage(system, code, detail, "")};
     if (errors.atWork) {
         throw core::FatalError{code,
-                               endOfProgramMessage(system, code, " while reporting an error")};
+                               endOfProgramMessage(system, code, detail, " while reporting an error")};
     }
     bool restart = false;
     {

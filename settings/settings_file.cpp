@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "core/error_codes.h"
 #include "core/fault_codes.h"
@@ -67,7 +68,7 @@ struct FileImage {
 // Reports a failure; true when the step worked.
 bool succeeded(System& system, const platform::FileStatus& status) {
     if (status.ok()) return true;
-    screen::reportError(system, core::errorCodeOf(status));
+    screen::reportError(system, core::errorCodeOf(status), platform::faultReason(status));
     return false;
 }
 
@@ -117,10 +118,22 @@ bool readText(System& system, const FileImage* image, int record, std::string& t
     return isShort;
 }
 
+// A write into a file opened for reading only fails for the reason writing was refused
+// at the open: a read-only file system is not a read-only file.
+bool writeSucceeded(System& system, const platform::FileStatus& status) {
+    const SettingsFile& settingsFile = system.settingsFile;
+    if (status.fault == platform::FileFault::ReadOnly && settingsFile.readOnly &&
+        !settingsFile.writeRefusal.ok()) {
+        return succeeded(system, settingsFile.writeRefusal);
+    }
+    return succeeded(system, status);
+}
+
 // Each write below returns whether it reached the file.
 bool writeInteger(System& system, int record, std::int16_t value) {
     std::array<char, 2> bytes = encode(static_cast<std::uint16_t>(value));
-    return succeeded(system, platform::writeAt(system.settingsFile.file, offsetOf(record), bytes));
+    return writeSucceeded(system,
+                          platform::writeAt(system.settingsFile.file, offsetOf(record), bytes));
 }
 
 bool fitsInRecord(const std::string& text) {
@@ -138,7 +151,7 @@ bool writeText(System& system, int record, const std::string& text) {
         screen::reportError(system, core::TextTooLong);
         return false;
     }
-    return succeeded(
+    return writeSucceeded(
         system, platform::writeAt(system.settingsFile.file, offsetOf(record), textRecord(text)));
 }
 
@@ -158,14 +171,19 @@ void syncWhenWritten(System& system, bool wrote) {
     if (wrote) succeeded(system, system.platform.syncFile(system.settingsFile.file));
 }
 
-// The defaults into memory and into the file, record by record; whether any reached it.
-bool writeDefaultRecords(System& system) {
-    system.settings = Settings{};  // the defaults
+// Every record from memory, one by one; whether any reached the file.
+bool writeAllRecords(System& system) {
     bool wrote = writeColors(system);
     if (writeText(system, PortRecord, system.settings.portName)) wrote = true;
     if (writeText(system, BaudRecord, system.settings.baudText)) wrote = true;
     if (writeInteger(system, DividerRecord, system.settings.dividerColumn)) wrote = true;
     return wrote;
+}
+
+// The defaults into memory and into the file, record by record; whether any reached it.
+bool writeDefaultRecords(System& system) {
+    system.settings = Settings{};  // the defaults
+    return writeAllRecords(system);
 }
 
 // The defaults' value bytes laid over the image and written as one piece from the start
@@ -201,6 +219,44 @@ bool readImage(System& system, FileImage& image) {
     return platform::readAt(system.settingsFile.file, 0, image.bytes, image.size).ok();
 }
 
+// Where a save goes.
+enum class SaveTarget {
+    KeptFile,  // the file open since the load, still KORVEX.DAT: its part is written
+    NewFile,   // KORVEX.DAT made again or found anew: every record is written
+    None,      // neither: the failure has been reported
+};
+
+// A save goes into the file that the next start reads. The file kept open since the load
+// may have gone meanwhile (removed alone, or with the working directory) or been replaced:
+// writes into it would reach nobody. KORVEX.DAT is then opened again as the load opens it,
+// made anew where it is missing, and takes all the settings, since nothing of the old file
+// is in it; where it cannot be had (its directory is gone), the save is reported once and
+// writes nothing. A file that was never opened is left as it is: each write then fails as
+// "file not open".
+SaveTarget saveTarget(System& system) {
+    SettingsFile& settingsFile = system.settingsFile;
+    if (!settingsFile.file.isOpen() ||
+        platform::stillNamedBy(settingsFile.file, SettingsFileName)) {
+        return SaveTarget::KeptFile;
+    }
+    // The old file stays open until a new one is had, so that the next save looks again.
+    platform::FileHandle found;
+    bool readOnly = false;
+    platform::FileStatus refusal;
+    if (!succeeded(system, platform::openRecordFile(SettingsFileName, found, readOnly, &refusal))) {
+        return SaveTarget::None;
+    }
+    settingsFile.file = std::move(found);
+    settingsFile.readOnly = readOnly;
+    settingsFile.writeRefusal = refusal;
+    return SaveTarget::NewFile;
+}
+
+// The whole settings into a file found anew, synced once.
+void saveEverything(System& system) {
+    syncWhenWritten(system, writeAllRecords(system));
+}
+
 }  // namespace
 
 void loadSettings(System& system) {
@@ -208,8 +264,9 @@ void loadSettings(System& system) {
     Settings& fields = system.settings;
     // Without a file there is nothing to read or write: the failure is reported once
     // and the settings in memory stay in force.
-    if (!succeeded(system, platform::openRecordFile(SettingsFileName, settingsFile.file,
-                                                    settingsFile.readOnly))) {
+    if (!succeeded(system,
+                   platform::openRecordFile(SettingsFileName, settingsFile.file,
+                                            settingsFile.readOnly, &settingsFile.writeRefusal))) {
         return;
     }
     FileImage loaded;
@@ -237,12 +294,18 @@ void applyDividerColumn(System& system) {
 }
 
 void saveColorSettings(System& system) {
+    const SaveTarget target = saveTarget(system);
+    if (target == SaveTarget::None) return;
+    if (target == SaveTarget::NewFile) return saveEverything(system);
     bool wrote = writeColors(system);
     if (writeInteger(system, DividerRecord, system.settings.dividerColumn)) wrote = true;
     syncWhenWritten(system, wrote);
 }
 
 void savePortSettings(System& system) {
+    const SaveTarget target = saveTarget(system);
+    if (target == SaveTarget::None) return;
+    if (target == SaveTarget::NewFile) return saveEverything(system);
     bool wrote = writeText(system, PortRecord, system.settings.portName);
     if (writeText(system, BaudRecord, system.settings.baudText)) wrote = true;
     syncWhenWritten(system, wrote);
@@ -251,6 +314,7 @@ void savePortSettings(System& system) {
 void closeSettingsFile(System& system) {
     system.settingsFile.file.close();
     system.settingsFile.readOnly = false;
+    system.settingsFile.writeRefusal = {};
 }
 
 }  // namespace settings

@@ -5,10 +5,12 @@
 // Principle of operation. The record is read from "KORVEX.DAT" at every start, which is
 // created and given the defaults (those of a new Settings) where it is missing or short,
 // and stays open for the run; the colour editor (settings/color_editor) and the port
-// dialog write their parts back at once. Drawing takes its colours from the palette
-// (screen::colorOf), which applyColors copies from the record, and the divider its
-// column, which applyDividerColumn copies; the colour editor keeps the column it gives
-// the divider in the record.
+// dialog write their parts back at once. A save that finds the file removed or replaced
+// since the load (with the working directory, say) makes KORVEX.DAT again and writes all
+// the settings into it, or reports that it cannot. Drawing takes its colours from the
+// palette (screen::colorOf), which applyColors copies from the record, and the divider its
+// column, which applyDividerColumn copies; the colour editor keeps the column it gives the
+// divider in the record.
 // Owns: Settings, the open settings file and the editor's place
 // (settings/settings_state.h). Calls: the file layer of platform/ (its faults turned into
 // the system's codes by core/fault_codes), the screen's operations and the error handler

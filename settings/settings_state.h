@@ -9,6 +9,7 @@
 
 #include "platform/file_handle.h"
 #include "screen/screen_state.h"
+#include "platform/files.h"
 
 namespace settings {
 
@@ -36,6 +37,7 @@ struct Settings {
 struct SettingsFile {
     platform::FileHandle file;
     bool readOnly = false;
+    platform::FileStatus writeRefusal;  // when readOnly: why writing was refused at the open
 };
 
 struct EditorState {

@@ -2,6 +2,8 @@
 // keys typed under it, Ctrl-C there) or of a type that cannot be driven.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -125,6 +127,27 @@ TEST(KorvexOnAnUndrivableTerminal, EndsAtOnceNamingTermAndAValueThatWorks) {
         e2e::expectTerminalGivenBack(session);
         EXPECT_FALSE(std::filesystem::exists("KORVEX.DAT")) << c.change << ": ended before set-up";
     }
+}
+
+// Under a limit of open files too low to read the terminal's entry, the program says that,
+// not that the terminal is unknown. The program starts with its three standard descriptors
+// only, as from a shell.
+TEST(KorvexOnAnUndrivableTerminal, SaysWhenTooManyFilesAreOpenToReadTheTerminalsEntry) {
+    support::TempDirectory directory;
+    TerminalSession session(
+        [] {
+            ::close_range(3, ~0U, 0);
+            const rlimit few{6, 6};
+            if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return 126;
+            ::execl(KORVEX_BINARY, KORVEX_BINARY, static_cast<char*>(nullptr));
+            return 127;
+        },
+        25, 160);
+    EXPECT_EQ(session.waitForExit(), 1);
+    EXPECT_EQ(session.output,
+              "korvex: TERM=xterm-256color: its terminfo entry cannot be read: too many files "
+              "open in this process; raise the limit of open files (ulimit -n)\r\n");
+    e2e::expectTerminalGivenBack(session);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "screen/divider.h"
 #include "screen/layout.h"
 #include "tests/filemode/file_mode_session.h"
+#include "tests/support/character_locale.h"
 
 namespace {
 
@@ -121,6 +123,24 @@ TEST_F(FileDialogTest, ALowerCaseNameFindsALowerCaseFile) {
         EXPECT_EQ(system.file.fileName, "LOWER.TXT");
         EXPECT_EQ(left(4), " 1  first") << "the file's own bytes are shown unchanged";
     });
+    EXPECT_FALSE(visit());
+}
+
+// The ö typed (code page 437's 0x94) finds the file whose name holds it in a UTF-8 locale;
+// where the locale cannot spell it, the name is not found and offered for correction.
+TEST_F(FileDialogTest, ANameWithALetterBeyondAsciiIsSpeltAsTheLocaleSpellsIt) {
+    directory.write("pr\xC3\xB6g.txt", "first\r");
+    std::optional<support::CharacterLocale> locale;
+    locale.emplace("C.UTF-8");
+    platform.type("o").type("pr\x94g.txt\r").then([&] {
+        EXPECT_EQ(system.file.fileName, "PR\x94G.TXT");
+        EXPECT_EQ(left(4), " 1  first");
+        locale.reset();
+        locale.emplace("C");
+    });
+    platform.type("o").type("\r").then(
+        [&] { EXPECT_EQ(row(25), "file not found.. press any key to continue"); });
+    platform.type(" ").then([&] { EXPECT_EQ(row(25), " Open file -> PR\x94G.TXT"); });
     EXPECT_FALSE(visit());
 }
 

@@ -3,16 +3,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/fault_codes.h"
+#include "tests/support/character_locale.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/ordinary_user.h"
 
@@ -69,6 +73,51 @@ TEST(FileNames, FindsEachComponentWithoutRegardToCaseAndTakesBackslashes) {
     EXPECT_EQ(contentOf(file), "Park");
 
     EXPECT_TRUE(platform::resolveName("NOWHERE\\FILE.TXT").directoryMissing);
+}
+
+// A typed name goes to the file system in the locale's character set: ö, typed as code
+// page 437's 0x94, is C3 B6 in a UTF-8 locale and F6 in a Latin-1 one; without regard to
+// case it also matches the accented capitals the code page has. A letter the locale cannot
+// spell, or an entry holding a character without a glyph in the code page, matches nothing.
+TEST(FileNames, SpellsTypedLettersInTheLocalesCharacterSet) {
+    support::TempDirectory dir;
+    dir.write("pr\xC3\xB6g.txt", "utf-8");
+    dir.write("l\xF6we.txt", "latin-1");
+    dir.write("\xC3\x84rger.txt", "capital");
+    dir.write("pr\xC3\xB5g.txt", "o with tilde");  // no glyph in the code page
+    dir.write("\xE2\x98\xBA.txt", "face");         // code 1's glyph
+    struct Case {
+        const char* locale;
+        std::string typed;
+        std::string opens;  // the file's content; empty: not found
+    };
+    const std::vector<Case> cases = {
+        {"C.UTF-8", "PR\x94G.TXT", "utf-8"},     // ö
+        {"C.UTF-8", "PR\x99G.TXT", "utf-8"},     // Ö
+        {"C.UTF-8", "\x84RGER.TXT", "capital"},  // ä finds Ä
+        {"C.UTF-8", "PROG.TXT", ""},             // õ is not o
+        {"C.UTF-8", "L\x94WE.TXT", ""},          // F6 is no UTF-8
+        {"C.UTF-8", "\x01.TXT", ""},             // a control byte is no glyph
+        {"en_US.ISO-8859-1", "L\x94WE.TXT", "latin-1"},
+        {"en_US.ISO-8859-1", "PR\x94G.TXT", ""},  // C3 B6 is two other letters there
+        {"C", "PR\x94G.TXT", ""},                 // nothing beyond ASCII
+        {"C", "NODIR\\PR\x94G.TXT", ""},          // not found, whatever follows
+    };
+    for (const Case& c : cases) {
+        support::CharacterLocale locale(c.locale);
+        const std::string what = std::string(c.locale) + " " + c.typed;
+        FileHandle file;
+        FileStatus status = platform::openForReading(c.typed, file);
+        if (c.opens.empty()) {
+            EXPECT_EQ(core::errorCodeOf(status), 53) << what;
+        } else {
+            ASSERT_TRUE(status.ok()) << what;
+            EXPECT_EQ(contentOf(file), c.opens) << what;
+        }
+    }
+    // A new name is spelt so too, to be created as typed.
+    support::CharacterLocale utf8("C.UTF-8");
+    EXPECT_EQ(platform::resolveName("NEU\x84.DAT").path, "NEU\xC3\xA4.DAT");
 }
 
 // Each failure gives the code the operator is told, with the errno kept beside it.
@@ -221,6 +270,41 @@ TEST(RecordFiles, FileThatCanNeitherBeOpenedNorCreated) {
         EXPECT_EQ(status.osError, c.osError) << c.name;
         EXPECT_FALSE(file.isOpen()) << c.name;
     }
+}
+
+// A name that leads to anything but a regular file is refused before it is opened: a FIFO
+// would swallow the records, a socket cannot be opened at all (the refusal names what it
+// is, not ENXIO), a device might act on its open.
+TEST(RecordFiles, RefusesWhatIsNoRegularFile) {
+    support::TempDirectory dir;
+    ASSERT_EQ(::mkfifo("PIPE.DAT", 0644), 0);
+    fs::create_symlink("/dev/null", "DEVICE.DAT");
+    FileHandle socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, "SOCKET.DAT");
+    ASSERT_EQ(::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    struct Case {
+        std::string name;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"PIPE.DAT", "not a file but a FIFO"},
+        {"DEVICE.DAT", "not a file but a character device"},
+        {"SOCKET.DAT", "not a file but a socket"},
+    };
+    for (const Case& c : cases) {
+        FileHandle file;
+        bool readOnly = true;
+        FileStatus status = platform::openRecordFile(c.name, file, readOnly);
+        EXPECT_EQ(core::errorCodeOf(status), 75) << c.name;
+        EXPECT_EQ(status.osError, 0) << c.name;
+        EXPECT_EQ(platform::faultReason(status), c.reason) << c.name;
+        EXPECT_FALSE(file.isOpen()) << c.name;
+        EXPECT_FALSE(readOnly) << c.name;
+    }
+    EXPECT_EQ(platform::faultReason({platform::FileFault::Locked, EROFS}), "Read-only file system");
 }
 
 // A link is followed into the file only when it is the user's own, its directory owner's,

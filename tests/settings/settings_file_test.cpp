@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,12 +13,15 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/system.h"
+#include "platform/files.h"
+#include "screen/error_message.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"
 #include "tests/support/fake_platform.h"
@@ -234,6 +239,28 @@ TEST_F(SettingsFileTest, ReadOnlyFileLoadsAndEachSaveIsReported) {
     EXPECT_EQ(system.settings.baudText, "300");
 }
 
+// On a read-only file system the file loads for reading only, and each save then fails
+// for that reason (70), not as a file that may not be written (75).
+TEST_F(SettingsFileTest, SavesOnAReadOnlyFileSystemSayWhy) {
+    std::filesystem::create_directory("ro");
+    if (::mount("tmpfs", "ro", "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a file system here";
+    dir.write("ro/KORVEX.DAT", fileOf(Custom));
+    const bool readOnly = ::mount("tmpfs", "ro", "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    if (readOnly) {
+        ASSERT_EQ(::chdir("ro"), 0);
+        settings::loadSettings(system);
+        EXPECT_TRUE(system.settingsFile.readOnly);
+        expectMessages({"ERROR NUMBER  70", "ERROR NUMBER  70"});
+        settings::savePortSettings(system);
+        checkMessages("a read-only file system");
+        settings::closeSettingsFile(system);
+        ASSERT_EQ(::chdir(".."), 0);
+    }
+    ASSERT_EQ(::umount("ro"), 0);
+    if (!readOnly) GTEST_SKIP() << "cannot make the file system read-only";
+}
+
 TEST_F(SettingsFileTest, ReadOnlyShortFileEndsTheProgramAtFirstStart) {
     dir.write(settings::SettingsFileName, "");
     ASSERT_EQ(::chmod(settings::SettingsFileName, 0444), 0);
@@ -263,7 +290,16 @@ TEST_F(SettingsFileTest, ReadOnlyShortFileOnARestartShowsEveryFailedWrite) {
 
 TEST_F(SettingsFileTest, FileThatCannotBeOpened) {
     std::filesystem::create_directory(settings::SettingsFileName);
-    EXPECT_THROW(settings::loadSettings(system), core::FatalError);
+    try {
+        screen::FailureContext context(system, "loading KORVEX.DAT");
+        settings::loadSettings(system);
+        FAIL() << "no FatalError at first start";
+    } catch (const core::FatalError& error) {
+        // The end names the reason, which the prompt line has no room for.
+        EXPECT_EQ(error.message,
+                  "loading KORVEX.DAT: path to filename not found (error 75): not a file but a "
+                  "directory");
+    }
 
     // On a restart the failure is shown once and the settings in memory stay.
     system.settings = Custom;
@@ -393,6 +429,102 @@ TEST_F(SettingsFileTest, SavesAfterTheFileIsClosedReportFileNotOpen) {
     checkMessages("closed");
     EXPECT_EQ(system.errors.lastFileError, 52);
     EXPECT_EQ(platform.synced.size(), 1u) << "only the load's, of the file it created";
+}
+
+// A save whose file has gone since the load makes KORVEX.DAT again where it can and writes
+// every record into it, the part saved and the part not; the file left open is never
+// written into once it is no longer the one the name leads to.
+TEST_F(SettingsFileTest, SaveIntoAFileThatHasGoneMakesKorvexDatAgain) {
+    const Settings changed = fieldsOf({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15}, "COM2:", "300", 30);
+    const std::string other = fileOf(Defaults, 'J');
+    struct Case {
+        std::string what;
+        std::function<void()> change;  // done to the file after the load
+        std::string after;             // what KORVEX.DAT then holds
+    };
+    const std::vector<Case> cases = {
+        {"removed", [] { std::filesystem::remove(settings::SettingsFileName); }, fileOf(changed)},
+        {"replaced by rename",
+         [&] {
+             dir.write("NEW.DAT", other);
+             std::filesystem::rename("NEW.DAT", settings::SettingsFileName);
+         },
+         overlay(other, changed)},
+        {"moved away, another in its place",
+         [&] {
+             std::filesystem::rename(settings::SettingsFileName, "OLD.DAT");
+             dir.write(settings::SettingsFileName, other);
+         },
+         overlay(other, changed)},
+    };
+    using Save = void (*)(System&);
+    for (Save save : {Save{settings::saveColorSettings}, Save{settings::savePortSettings}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::filesystem::remove(settings::SettingsFileName);
+            dir.write(settings::SettingsFileName, fileOf(Custom, 'K'));
+            settings::loadSettings(system);
+            platform::FileHandle left;  // the file as the load opened it
+            left = platform::FileHandle(::dup(system.settingsFile.file.get()));
+            c.change();
+            platform.synced.clear();
+            system.settings = changed;
+            save(system);
+            EXPECT_EQ(fileNow(), c.after);
+            EXPECT_EQ(platform.synced, std::vector<std::string>{c.after});
+            std::string bytes(200, '\0');
+            std::size_t got = 0;
+            ASSERT_TRUE(platform::readAt(left, 0, bytes, got).ok());
+            EXPECT_EQ(bytes.substr(0, got), fileOf(Custom, 'K')) << "written into the old file";
+
+            // The file found anew is the one kept from now on: the next save writes its part.
+            system.settings.baudText = "4800";
+            settings::savePortSettings(system);
+            EXPECT_EQ(fileNow().substr(144, 6), littleEndian(4) + "4800");
+        }
+    }
+}
+
+// Where no descriptor is left to look at the name with, the kept file, still linked, takes
+// the save as it is.
+TEST_F(SettingsFileTest, SaveWithNoDescriptorLeftGoesIntoTheKeptFile) {
+    dir.write(settings::SettingsFileName, fileOf(Custom));
+    settings::loadSettings(system);
+    rlimit kept{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &kept), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    {
+        struct Limited {
+            rlimit kept;
+            ~Limited() { ::setrlimit(RLIMIT_NOFILE, &kept); }
+        } limited{kept};
+        const rlimit none{static_cast<rlim_t>(lowestFree), kept.rlim_max};
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+        system.settings.baudText = "300";
+        settings::savePortSettings(system);  // unarmed: a failure throws and ends the test
+    }
+    EXPECT_EQ(fileNow(), overlay(fileOf(Custom), system.settings));
+}
+
+// With the working directory removed there is nowhere to make it: each save says so once
+// and writes nothing, and the settings stay in force.
+TEST_F(SettingsFileTest, SaveAfterTheWorkingDirectoryIsRemovedFailsWithAMessage) {
+    std::filesystem::create_directory("work");
+    dir.write("work/KORVEX.DAT", fileOf(Custom));
+    ASSERT_EQ(::chdir("work"), 0);
+    settings::loadSettings(system);
+    std::filesystem::remove_all(dir.path() + "/work");
+
+    system.settings.colors[screen::Border] = 2;
+    expectMessages({"path not found", "path not found"});
+    settings::saveColorSettings(system);
+    settings::savePortSettings(system);
+    checkMessages("no working directory");
+    EXPECT_TRUE(platform.synced.empty()) << "nothing written";
+    EXPECT_EQ(system.settings.colors[screen::Border], 2);
+    EXPECT_EQ(system.errors.lastFileError, 76);
 }
 
 }  // namespace
