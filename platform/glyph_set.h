@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/locale_charset.h"
 #include "platform/terminal_caps.h"
 
 namespace platform {
@@ -27,13 +28,6 @@ struct Glyph {
 };
 
 using GlyphTable = std::array<Glyph, 256>;
-
-// Whether a locale's name or its character set names UTF-8 ("UTF-8", "en_US.utf8").
-bool namesUtf8(std::string_view name);
-
-// Whether the locale the environment sets for characters (LC_ALL, else LC_CTYPE, else
-// LANG) is a UTF-8 one. A locale that is not installed is judged by its name.
-bool localeIsUtf8();
 
 // UTF-8 in a UTF-8 locale; otherwise the alternate character set where the entry can
 // switch to one that draws lines with bytes below 128, else ASCII.

@@ -5,7 +5,7 @@
 #include <wchar.h>
 
 #include "platform/cp437.h"
-#include "platform/glyph_set.h"
+#include "platform/locale_charset.h"
 
 namespace platform {
 

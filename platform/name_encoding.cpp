@@ -7,7 +7,7 @@
 #include <climits>
 
 #include "platform/cp437.h"
-#include "platform/glyph_set.h"
+#include "platform/locale_charset.h"
 
 namespace platform {
 

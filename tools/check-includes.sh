@@ -53,12 +53,13 @@ floors=(
 
 # The platform's rooms, top to bottom; a flat platform/ has none of them yet.
 rooms=(
-  keyboard  # the key decoder, which reads UTF-8 into code page 437 with the display's table
+  keyboard  # the key decoder and the keyboard's character set
   display   # the terminal: its capabilities, glyphs, looks, the scroll plan, painter, renderer
   serial    # the serial device, its modem lines and line marks, the port held alone
   ports     # what the machine says about a port: names, facts, who uses it, the verdict
   process   # signals and the waits they end
-  files     # files, trusted links, the session log's file
+  files     # files, trusted links, file names in the locale's set, the session log's file
+  text      # the PC's code page, the locale's character set, outside text made printable
 )
 interface=platform/platform.h
 
