@@ -5,9 +5,9 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/device_survey.h"
-#include "platform/port_facts.h"
-#include "platform/port_report.h"
+#include "platform/ports/device_survey.h"
+#include "platform/ports/port_facts.h"
+#include "platform/ports/port_report.h"
 
 #ifndef KORVEX_VERSION
 #error "KORVEX_VERSION comes from the project's version in CMakeLists.txt"

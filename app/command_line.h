@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/port_names.h"
+#include "platform/ports/port_names.h"
 
 namespace app {
 

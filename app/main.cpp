@@ -18,8 +18,8 @@
 #include "app/session_record.h"
 #include "core/errors.h"
 #include "core/system.h"
+#include "platform/process/write_within.h"
 #include "platform/real_platform.h"
-#include "platform/write_within.h"
 
 namespace {
 

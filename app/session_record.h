@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/log_file.h"
+#include "platform/files/log_file.h"
 
 namespace app {
 

@@ -4,7 +4,7 @@
 // core/error_codes.h.
 #pragma once
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/platform.h"
 
 namespace core {

@@ -4,7 +4,7 @@
 
 #include "core/error_codes.h"
 #include "core/fault_codes.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace filemode {
 

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/file_handle.h"
+#include "platform/files/file_handle.h"
 
 namespace filemode {
 

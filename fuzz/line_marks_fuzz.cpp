@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/line_marks.h"
+#include "platform/serial/line_marks.h"
 
 namespace {
 

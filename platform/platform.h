@@ -18,10 +18,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_handle.h"
-#include "platform/files.h"
-#include "platform/port_lock.h"
-#include "platform/terminal_frame.h"
+#include "platform/display/terminal_frame.h"
+#include "platform/files/file_handle.h"
+#include "platform/files/files.h"
+#include "platform/serial/port_lock.h"
 
 namespace platform {
 

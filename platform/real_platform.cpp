@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/keyboard_charset.h"
-#include "platform/port_facts.h"
-#include "platform/serial_device.h"
-#include "platform/write_within.h"
+#include "platform/keyboard/keyboard_charset.h"
+#include "platform/ports/port_facts.h"
+#include "platform/process/write_within.h"
+#include "platform/serial/serial_device.h"
 
 namespace platform {
 

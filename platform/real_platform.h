@@ -29,12 +29,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/key_decoder.h"
-#include "platform/log_file.h"
+#include "platform/display/terminal_renderer.h"
+#include "platform/files/log_file.h"
+#include "platform/keyboard/key_decoder.h"
 #include "platform/platform.h"
-#include "platform/port_names.h"
-#include "platform/signals.h"
-#include "platform/terminal_renderer.h"
+#include "platform/ports/port_names.h"
+#include "platform/process/signals.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 // terminal code ever sees of the screen.
 #pragma once
 
-#include "platform/terminal_frame.h"
+#include "platform/display/terminal_frame.h"
 #include "screen/console.h"
 
 namespace screen {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/system.h"
-#include "platform/port_lock.h"
+#include "platform/serial/port_lock.h"
 #include "serial/shown_bytes.h"
 
 namespace serial {

@@ -10,7 +10,7 @@
 #include "core/error_codes.h"
 #include "core/fault_codes.h"
 #include "core/system.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "screen/error_message.h"
 
 namespace settings {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file_handle.h"
+#include "platform/files/file_handle.h"
+#include "platform/files/files.h"
 #include "screen/screen_state.h"
-#include "platform/files.h"
 
 namespace settings {
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/port_lock.h"
+#include "platform/serial/port_lock.h"
 #include "tests/e2e/start_up.h"
 #include "tests/e2e/terminal_given_back.h"
 #include "tests/e2e/terminal_session.h"

@@ -20,7 +20,7 @@
 
 #include "core/errors.h"
 #include "core/system.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "screen/error_message.h"
 #include "screen/layout.h"
 #include "screen/screen_ops.h"

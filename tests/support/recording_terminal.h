@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal_caps.h"
+#include "platform/display/terminal_caps.h"
 
 namespace support {
 

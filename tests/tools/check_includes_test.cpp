@@ -136,7 +136,8 @@ TEST_F(CheckIncludesTest, ARoomIncludesOnlyTheRoomsBelowItAndTheInterface) {
 
 TEST_F(CheckIncludesTest, TheKindsStillHold) {
     expectCases({
-        {"the platform including the system", "platform/files.cpp", "core/error_codes.h", false},
+        {"the platform including the system", "platform/files/files.cpp", "core/error_codes.h",
+         false},
         {"records including an operation", "serial/serial_state.h", "screen/layout.h", false},
         {"an operation's header including another folder's operations", "terminal/terminal_mode.h",
          "serial/channel.h", false},

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/fault_codes.h"
-#include "platform/serial_device.h"
+#include "platform/serial/serial_device.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/serial_receive.h"
 #include "tests/support/simulator_process.h"

@@ -1,0 +1,326 @@
+#include "platform/serial/serial_device.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <utility>
+
+#include "platform/ports/port_verdict.h"
+#include "platform/process/signals.h"
+
+namespace platform {
+
+namespace {
+
+// Time stopped by job control does not count towards a time-out.
+using Clock = RunningClock;
+
+// A line that takes no byte for this long is stalled, even with both handshake lines
+// unwatched.
+inline constexpr int MinimumStallMs = 1000;
+// One receive takes at most this much (16 KiB), so that under a flood each batch of the
+// receive display stays short and the keys typed meanwhile are read soon.
+inline constexpr int ReadsPerReceive = 4;
+inline constexpr std::size_t ReadSize = 4096;
+
+struct BaudRate {
+    int baud;
+    speed_t speed;
+};
+
+inline constexpr BaudRate BaudRates[] = {
+    {300, B300}, {600, B600}, {1200, B1200}, {2400, B2400}, {4800, B4800}, {9600, B9600},
+};
+
+bool speedFor(int baud, speed_t& speed) {
+    for (const BaudRate& rate : BaudRates) {
+        if (rate.baud == baud) {
+            speed = rate.speed;
+            return true;
+        }
+    }
+    return false;
+}
+
+int elapsedMs(Clock::time_point since) {
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since);
+    return static_cast<int>(std::min<long long>(elapsed.count(), 1 << 30));
+}
+
+// The milliseconds the line needs for `bytes` characters of ten bits.
+int lineTimeMs(int bytes, int baud) {
+    return static_cast<int>(static_cast<long long>(bytes) * 10000 / std::max(baud, 1));
+}
+
+// Bytes handed to the driver at a time: about 5 ms of line time, at least one.
+int pieceSize(int baud) {
+    return std::max(1, baud / 200);
+}
+
+int stallTimeoutMs(int ctsTimeoutMs, int dsrTimeoutMs) {
+    return std::max({ctsTimeoutMs, dsrTimeoutMs, MinimumStallMs});
+}
+
+bool isGoneError(int osError) {
+    return osError != EAGAIN && osError != EWOULDBLOCK;
+}
+
+// Raw 8N1: cfmakeraw, then line faults marked in the stream, the receiver on, carrier and
+// hardware flow control not watched, reads that wait for one byte (with O_NONBLOCK an
+// empty read is EAGAIN, and only a hang-up reads 0).
+termios rawSettings(const termios& saved, speed_t speed) {
+    termios raw = saved;
+    cfmakeraw(&raw);
+    raw.c_iflag &=
+        ~static_cast<tcflag_t>(IGNPAR | IGNBRK | BRKINT | ISTRIP | IXON | IXOFF | IXANY | IUTF8);
+    raw.c_iflag |= PARMRK | INPCK;
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS | HUPCL);
+    raw.c_cflag |= CS8 | CREAD | CLOCAL;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    cfsetispeed(&raw, speed);
+    cfsetospeed(&raw, speed);
+    return raw;
+}
+
+// Whether the device open on `fd` is the terminal the program runs in: its controlling
+// terminal, or the terminal on its standard input, output or error.
+bool isOwnTerminal(int fd) {
+    pid_t session = 0;
+    if (ioctl(fd, TIOCGSID, &session) == 0 && session == getsid(0)) return true;
+    struct stat port {};
+    if (fstat(fd, &port) != 0 || !S_ISCHR(port.st_mode)) return false;
+    for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat entry {};
+        if (fstat(standard, &entry) == 0 && S_ISCHR(entry.st_mode) && entry.st_rdev == port.st_rdev)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+SerialStatus TermiosSerialDevice::open(const SerialSettings& settings,
+                                       std::unique_ptr<TermiosSerialDevice>& device,
+                                       const PortPaths& paths, const PortFactsSources& sources) {
+    const PortFacts facts = lookAtPort(settings.portNumber, paths, sources);
+    // What the judgement refuses is never opened. Access alone is left to the open itself,
+    // which knows every rule of the system (access lists, capabilities).
+    const PortVerdict verdict = judgePort(facts);
+    if (!verdict.usable() && verdict.problem != PortProblem::AccessDenied) return verdict.status;
+    const std::string& path = facts.path;
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        // EBUSY: another program holds it with TIOCEXCL.
+        const int error = errno;
+        if (error == EMFILE || error == ENFILE) return {SerialFault::TooManyFiles, error};
+        return {error == EBUSY ? SerialFault::PortHeld : SerialFault::PortMissing, error};
+    }
+    termios saved{};
+    if (tcgetattr(fd, &saved) != 0) {  // also ENOTTY for a file that is not a tty
+        const int error = errno;
+        ::close(fd);
+        return {SerialFault::PortMissing, error};
+    }
+    // Nothing of the device is changed before it is known to be ours.
+    if (isOwnTerminal(fd)) {
+        ::close(fd);
+        return {SerialFault::OwnTerminal, EBUSY};
+    }
+    std::unique_ptr<PortLock> lock;
+    if (int error = PortLock::acquire(fd, path, lock, sources.lockDirectories); error != 0) {
+        ::close(fd);
+        if (error == EMFILE || error == ENFILE) return {SerialFault::TooManyFiles, error};
+        return {SerialFault::PortHeld, error};
+    }
+    std::unique_ptr<TermiosSerialDevice> opened(
+        new TermiosSerialDevice(fd, saved, settings.baud, std::move(lock)));
+    if (int error = opened->configure(settings); error != 0)
+        return {SerialFault::PortMissing, error};
+    int error = 0;
+    auto readLines = [fd](ModemLines& lines) { return readModemLines(fd, lines); };
+    switch (awaitCtsAndDsr(readLines, 0, settings.openTimeoutMs, error)) {
+        case LineWait::Asserted: break;
+        case LineWait::TimedOut: return {SerialFault::TimedOut, error};
+        case LineWait::Failed: return {SerialFault::PortMissing, error};
+    }
+    device = std::move(opened);
+    return {};
+}
+
+TermiosSerialDevice::TermiosSerialDevice(int fd, const termios& saved, int baud,
+                                         std::unique_ptr<PortLock> lock)
+    : fd_(fd), saved_(saved), baud_(baud), lock_(std::move(lock)) {}
+
+TermiosSerialDevice::~TermiosSerialDevice() {
+    if (!gone_) {
+        driveDtrAndRts(fd_, false);
+        tcsetattr(fd_, TCSANOW, &saved_);
+    }
+    lock_.reset();  // also for a device that has gone: the lock file is removed
+    ::close(fd_);
+}
+
+// Returns 0 or the errno of the step that failed.
+int TermiosSerialDevice::configure(const SerialSettings& settings) {
+    speed_t speed{};
+    if (!speedFor(settings.baud, speed)) return EINVAL;
+    const termios raw = rawSettings(saved_, speed);
+    if (tcsetattr(fd_, TCSANOW, &raw) != 0) return errno;
+    // Whatever came while the port was closed is not for this open.
+    tcflush(fd_, TCIFLUSH);
+    if (int error = driveDtrAndRts(fd_, true); error != 0) return error;
+    hasCounters_ = readCounters(counters_);
+    return 0;
+}
+
+SerialStatus TermiosSerialDevice::fail(SerialFault fault, int osError) {
+    osError_ = osError;
+    return {fault, osError};
+}
+
+SerialStatus TermiosSerialDevice::goneFor(int osError) {
+    gone_ = true;
+    return fail(SerialFault::DeviceGone, osError);
+}
+
+SerialStatus TermiosSerialDevice::awaitLines(int ctsTimeoutMs, int dsrTimeoutMs) {
+    int error = 0;
+    auto readLines = [this](ModemLines& lines) { return readModemLines(fd_, lines); };
+    switch (awaitCtsAndDsr(readLines, ctsTimeoutMs, dsrTimeoutMs, error)) {
+        case LineWait::Asserted: return {};
+        case LineWait::TimedOut:
+            return fail(error == EINTR ? SerialFault::Abandoned : SerialFault::TimedOut, error);
+        case LineWait::Failed: break;
+    }
+    return goneFor(error);
+}
+
+// Waits until at most `bytes` are still queued for the line. A driver that does not
+// count its output queue (ENOTTY, EINVAL) has nothing queued.
+SerialStatus TermiosSerialDevice::awaitOutputBelow(int bytes, int timeoutMs) {
+    const Clock::time_point start = Clock::now();
+    for (;;) {
+        int queued = 0;
+        if (ioctl(fd_, TIOCOUTQ, &queued) != 0) {
+            if (errno == EINTR) continue;
+            if (lacksModemLines(errno)) return {};
+            return goneFor(errno);
+        }
+        if (queued <= bytes) return {};
+        int left = timeoutMs - elapsedMs(start);
+        if (left <= 0) return fail(SerialFault::TimedOut, ETIMEDOUT);
+        int sleepMs = std::clamp(lineTimeMs(queued - bytes, baud_), 1, std::min(left, 50));
+        if (pollUnlessTerminated(nullptr, 0, sleepMs) < 0)
+            return fail(SerialFault::Abandoned, EINTR);
+    }
+}
+
+SerialStatus TermiosSerialDevice::writeAll(std::string_view bytes, int timeoutMs) {
+    const Clock::time_point start = Clock::now();
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        if (written == 0 || isGoneError(errno)) return goneFor(written == 0 ? EIO : errno);
+        // The driver's queue is full: wait until it takes more.
+        int left = timeoutMs - elapsedMs(start);
+        pollfd ready{fd_, POLLOUT, 0};
+        int result = left > 0 ? pollUnlessTerminated(&ready, 1, left) : 0;
+        if (result == 0) return fail(SerialFault::TimedOut, ETIMEDOUT);
+        if (result < 0 && errno == EINTR) return fail(SerialFault::Abandoned, EINTR);
+        if (result < 0) return goneFor(errno);
+        if (result > 0 && (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+            return goneFor(EIO);
+    }
+    return {};
+}
+
+SerialStatus TermiosSerialDevice::send(std::string_view bytes, int ctsTimeoutMs, int dsrTimeoutMs) {
+    if (gone_) return {SerialFault::DeviceGone, osError_};
+    const int piece = pieceSize(baud_);
+    const int stallMs = stallTimeoutMs(ctsTimeoutMs, dsrTimeoutMs);
+    while (!bytes.empty()) {
+        if (SignalHandlers::terminationRequested()) return fail(SerialFault::Abandoned, EINTR);
+        // What was handed over before has all but left, so the lines are read for the
+        // bytes that go next.
+        if (SerialStatus status = awaitOutputBelow(piece, stallMs); !status.ok()) return status;
+        if (SerialStatus status = awaitLines(ctsTimeoutMs, dsrTimeoutMs); !status.ok())
+            return status;
+        std::string_view next = bytes.substr(0, static_cast<std::size_t>(piece));
+        if (SerialStatus status = writeAll(next, stallMs); !status.ok()) return status;
+        bytes.remove_prefix(next.size());
+    }
+    return {};
+}
+
+void TermiosSerialDevice::drain(int ctsTimeoutMs, int dsrTimeoutMs) {
+    if (gone_) return;
+    int queued = 0;
+    if (ioctl(fd_, TIOCOUTQ, &queued) != 0) queued = 0;
+    int timeoutMs = stallTimeoutMs(ctsTimeoutMs, dsrTimeoutMs) + 2 * lineTimeMs(queued, baud_);
+    // Given up (also when the program is asked to end): what is left is thrown away, so
+    // that closing does not wait for it.
+    if (!awaitOutputBelow(0, timeoutMs).ok() && !gone_) tcflush(fd_, TCOFLUSH);
+}
+
+SerialStatus TermiosSerialDevice::receive(std::string& received) {
+    if (gone_) return {SerialFault::DeviceGone, osError_};
+    bool marked = false;
+    char buffer[ReadSize];
+    for (int reads = 0; reads < ReadsPerReceive;) {
+        ssize_t count = ::read(fd_, buffer, sizeof buffer);
+        if (count > 0) {
+            marked |=
+                marks_.decode(std::string_view(buffer, static_cast<std::size_t>(count)), received);
+            ++reads;
+            continue;
+        }
+        if (count == 0) return goneFor(0);  // hung up: the end of input
+        if (errno == EINTR) continue;
+        if (!isGoneError(errno)) break;  // nothing more for now
+        return goneFor(errno);
+    }
+    bool counted = countersGrew();
+    if (marked) return fail(SerialFault::LineCondition, 0);
+    if (counted) return fail(SerialFault::Overrun, 0);
+    return {};
+}
+
+bool TermiosSerialDevice::readCounters(ErrorCounters& counters) const {
+    serial_icounter_struct icount{};
+    if (ioctl(fd_, TIOCGICOUNT, &icount) != 0) return false;
+    counters = {icount.frame, icount.parity, icount.brk, icount.overrun, icount.buf_overrun};
+    return true;
+}
+
+// True when the driver counted a line error since the last look.
+bool TermiosSerialDevice::countersGrew() {
+    ErrorCounters now;
+    if (!hasCounters_ || !readCounters(now)) return false;
+    bool grew = now.frame != counters_.frame || now.parity != counters_.parity ||
+                now.breaks != counters_.breaks || now.overrun != counters_.overrun ||
+                now.bufferOverrun != counters_.bufferOverrun;
+    counters_ = now;
+    return grew;
+}
+
+SerialStatus openSerialDevice(const SerialSettings& settings, const PortPaths& paths,
+                              std::unique_ptr<SerialDevice>& device) {
+    std::unique_ptr<TermiosSerialDevice> opened;
+    SerialStatus status = TermiosSerialDevice::open(settings, opened, paths);
+    if (status.ok()) device = std::move(opened);
+    return status;
+}
+
+}  // namespace platform
