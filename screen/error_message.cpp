@@ -103,8 +103,8 @@ void reportError(System& system, int code, std::string_view detail) {
     core::ErrorState& errors = system.errors;
     if (!errors.armed) throw core::FatalError{code, endOfProgramMessage(system, code, detail, "")};
     if (errors.atWork) {
-        throw core::FatalError{code,
-                               endOfProgramMessage(system, code, detail, " while reporting an error")};
+        throw core::FatalError{
+            code, endOfProgramMessage(system, code, detail, " while reporting an error")};
     }
     bool restart = false;
     {
