@@ -55,6 +55,7 @@ int run(platform::RealPlatform& platform) {
     } catch (const platform::TerminationRequest& request) {
         closeQuietly(*system);
         platform.shutdown();
+        if (const std::string& cut = system->port.cutNotice; !cut.empty()) sayOnStandardError(cut);
         sayLastWords(log, std::string("ended by signal ") + std::to_string(request.signal) + " (" +
                               strsignal(request.signal) + ")");
         return 128 + request.signal;

@@ -402,6 +402,7 @@ TEST(SerialDeviceTest, ATerminationRequestEndsEveryWaitOfASendAtOnce) {
         lines.set(platform::ModemLine::Dsr, false);
         return 0;
     };
+    bool firstSend = true;
     const std::vector<Case> cases = {
         {"the driver's queue full",
          [&] {
@@ -410,6 +411,12 @@ TEST(SerialDeviceTest, ATerminationRequestEndsEveryWaitOfASendAtOnce) {
              EXPECT_EQ(core::errorCodeOf(status), 24);
              EXPECT_EQ(status.fault, platform::SerialFault::Abandoned);
              EXPECT_EQ(status.osError, EINTR);
+             // Begun, it is cut only once the line has stopped taking it, and the status
+             // says how much of it was handed to the line (a pseudo-terminal drops what its
+             // reader has not taken); asked to end before, none of it goes.
+             EXPECT_EQ(status.bytesOut > 0, firstSend) << status.bytesOut;
+             EXPECT_LE(link.readNow().size(), status.bytesOut);
+             firstSend = false;
          }},
         {"DSR deasserted",
          [&] {

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -33,6 +34,9 @@ struct SimulatedController {
     platform::SerialFault faultOnNextReceive = platform::SerialFault::None;
     // e.g. TimedOut: every send fails with it
     platform::SerialFault sendFault = platform::SerialFault::None;
+    // Set: each send puts this many of its bytes on the wire, then is given up as when the
+    // program is asked to end and the line takes no more (Abandoned).
+    std::optional<std::size_t> cutAfter;
     bool hungUp = false;  // receive reports DeviceGone for good
     std::string flood;    // sent again at every receive while floodReceives > 0
     int floodReceives = 0;
