@@ -444,6 +444,23 @@ TEST(SerialDeviceTest, ATerminationRequestEndsEveryWaitOfASendAtOnce) {
     EXPECT_GE(device->waitDescriptor(), 0) << "an abandoned send leaves the device usable";
 }
 
+// Asked to end before a send has begun, on a line that takes every byte: none of it goes,
+// so that nothing is begun that would then have to be finished.
+TEST(SerialDeviceTest, ASendAskedToEndBeforeItBeginsSendsNothing) {
+    support::TempDirectory directory;
+    PtyLink link;
+    auto device = openPort2();
+    ASSERT_NE(device, nullptr);
+    platform::SignalHandlers handlers;
+    kill(getpid(), SIGTERM);
+    ASSERT_TRUE(platform::SignalHandlers::terminationRequested());
+    const platform::SerialStatus status = device->send("MOVE 1\r", 30000, 30000);
+    EXPECT_EQ(status.fault, platform::SerialFault::Abandoned);
+    EXPECT_EQ(status.bytesOut, 0u);
+    poll(nullptr, 0, 100);  // what was written would be at the far end by now
+    EXPECT_EQ(link.readNow(), "") << "nothing went";
+}
+
 // A pseudo-terminal answers the modem requests with ENOTTY: it counts as every line
 // asserted, and driving DTR and RTS on it is no failure, so that it works as a port. The
 // device then opens though it waits for DSR, and sends though it waits for CTS and DSR:
