@@ -42,6 +42,8 @@ public:
     explicit InstructionReader(platform::FileReading& reading = platform::diskReading())
         : reading_(&reading) {}
 
+    void useReading(platform::FileReading& reading) { reading_ = &reading; }
+
     // Called between the reads of a long read (every 32 reads of the buffer, 256 KiB). It
     // may throw (a restart, a termination request): the line being read is then lost.
     void setHandlingPoint(std::function<void()> handlingPoint) {

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "platform/file_handle.h"
+#include "platform/file_reading.h"
 #include "platform/files.h"
 #include "platform/port_lock.h"
 #include "platform/terminal_frame.h"
@@ -172,6 +173,9 @@ public:
 
     // The record of the session; null when none was asked for.
     virtual SessionLog* sessionLog() = 0;
+
+    // How the instruction file is read.
+    virtual FileReading& fileReading() = 0;
 
     // What port 1 or 2 stands for now. Only looks, and only for the record of the session:
     // finding a holder reads the lock files and /proc.

@@ -346,6 +346,28 @@ TEST_F(FileModeTest, ALineTooLongIsRefusedBeforeAnyByteGoes) {
     EXPECT_EQ(system.file.lineNumber, 4);
 }
 
+// A long read (4 MiB of NULs after the first line) lets keys in as a wait does: F1 pressed
+// early in it opens the help window there, and the read goes on once it is closed.
+TEST_F(FileModeTest, AKeyDuringALongReadIsTakenThere) {
+    app::bindHotKeys(system);
+    directory.write("T.TXT", "L1\r" + std::string(std::size_t{4} << 20, '\0') + "L2\r");
+    platform.reading.beforeRead = [this](int read) {
+        if (read == 40) platform.pressNow(core::KeyF1);
+    };
+    int readsAtHelp = 0;
+    std::string helpRow;
+    typeOpen("T.TXT");
+    platform.then([&] {
+        readsAtHelp = platform.reading.reads;
+        helpRow = row(9);
+    });
+    platform.type("x");
+    platform.type(" ").then([&] { EXPECT_EQ(system.file.currentLine, "L2"); });
+    EXPECT_FALSE(visit());
+    EXPECT_NE(helpRow.find("<Go>"), std::string::npos) << helpRow;
+    EXPECT_LT(readsAtHelp, 200) << "of the 513 reads of the file";
+}
+
 TEST_F(FileModeTest, AKeyDuringACountedRunStillLetsOneMoreLineGo) {
     openLines(10);
     pressWhenSent("L1", "x");

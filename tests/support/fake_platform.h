@@ -19,6 +19,7 @@
 
 #include "platform/platform.h"
 #include "screen/console.h"
+#include "tests/support/scripted_reading.h"
 
 namespace support {
 
@@ -110,6 +111,8 @@ public:
     platform::FileStatus syncFault;
     // When set, a session log is kept in `log`.
     bool logging = false;
+    // The instruction file's reading: the disk's, with the faults a test asks for.
+    ScriptedReading reading;
     FakeSessionLog log;
     // What ports 1 and 2 stand for, and how often that was looked up.
     std::array<platform::SerialPortFacts, 2> portFacts = {
@@ -129,6 +132,7 @@ public:
     platform::FileStatus syncFile(const platform::FileHandle& file) override;
     platform::SessionLog* sessionLog() override { return logging ? &log : nullptr; }
     platform::SerialPortFacts serialPortFacts(int portNumber) override;
+    platform::FileReading& fileReading() override { return reading; }
 
 private:
     using Step = std::variant<std::string, std::function<void()>>;
