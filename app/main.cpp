@@ -10,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,10 @@ namespace {
 
 // How long the last words wait for a terminal that has stopped taking output.
 constexpr int LastWordsWaitMs = 300;
+
+// What the end for want of memory says. What the program held is given back by then: the
+// work's memory, the port (DTR dropped, the lock removed) and the terminal.
+constexpr const char* OutOfMemoryText = "out of memory; the console has ended, start it again";
 
 void sayOnStandardError(const std::string& message) {
     platform::writeWithin(STDERR_FILENO, "korvex: " + message + "\n", LastWordsWaitMs);
@@ -55,6 +60,7 @@ int run(platform::RealPlatform& platform) {
     } catch (const platform::TerminationRequest& request) {
         closeQuietly(*system);
         platform.shutdown();
+        if (const std::string& cut = system->port.cutNotice; !cut.empty()) sayOnStandardError(cut);
         sayLastWords(log, std::string("ended by signal ") + std::to_string(request.signal) + " (" +
                               strsignal(request.signal) + ")");
         return 128 + request.signal;
@@ -62,6 +68,12 @@ int run(platform::RealPlatform& platform) {
         closeQuietly(*system);
         platform.shutdown();
         sayLastWords(log, failure.message);
+        return 1;
+    } catch (const std::bad_alloc&) {
+        closeQuietly(*system);
+        system.reset();  // the work's memory freed before the last words
+        platform.shutdown();
+        sayLastWords(log, OutOfMemoryText);
         return 1;
     }
 }
@@ -72,6 +84,10 @@ int runConsole(const platform::PortPaths& portPaths, platform::LogFile* log) {
         platform.emplace(portPaths);
         platform->useSessionLog(log);
         return run(*platform);
+    } catch (const std::bad_alloc&) {
+        if (platform) platform->shutdown();
+        sayLastWords(log, OutOfMemoryText);
+        return 1;
     } catch (const std::exception& failure) {
         if (platform) platform->shutdown();
         sayLastWords(log, failure.what());

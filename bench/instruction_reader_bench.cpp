@@ -1,7 +1,8 @@
 // The instruction file reader on large files: lines of a typical length with DOS and with
 // Linux line ends, one very long line, and a file full of NULs. The reader streams through a fixed
 // buffer, so the memory it holds is the same whatever the file's size; the "peak_rss_kb" counter
-// shows the process's peak, which stays near the size of the longest line.
+// shows the process's peak, which stays near the size of the longest line (at most the 1 MiB a line
+// keeps).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 

@@ -1,3 +1,5 @@
 #include "core/system.h"
 
-System::System(platform::Platform& host) : platform(host) {}
+System::System(platform::Platform& host) : platform(host) {
+    file.downloadFile.useReading(host.fileReading());
+}

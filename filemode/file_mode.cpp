@@ -32,13 +32,26 @@ inline constexpr int LargestCount = 32767;
 
 // The end test of the instruction file. With no file open it reports "file not open"
 // and answers `whenNotOpen`, which each caller chooses for what should follow.
+// A read that failed, or found the file cut or rewritten, fails the test: its error is
+// reported here, before the line shown is sent, and the test comes out true.
 bool atEndOfFile(System& system, bool whenNotOpen) {
     InstructionReader& file = system.file.downloadFile;
     if (!file.isOpen()) {
         screen::reportError(system, core::FileNotOpen);
         return whenNotOpen;
     }
-    return file.atEnd();
+    const bool atEnd = file.atEnd();
+    if (const int code = file.takePendingFailure(); code != 0) {
+        screen::reportError(system, code);
+        return true;
+    }
+    return atEnd;
+}
+
+// A line cut by the reader holds exactly the most it keeps; after a restart, which empties
+// the line, the mark left behind refuses nothing.
+bool lineTooLong(const FileModeState& file) {
+    return file.currentLineCut && file.currentLine.size() == MaxLineLength;
 }
 
 bool fileErrorNoted(const System& system) {
@@ -121,7 +134,7 @@ void continuousRun(System& system) {
         const bool atEnd = atEndOfFile(system, false);
         const bool keyPressed = !core::pollKey(system).empty();
         if (atEnd || keyPressed) break;
-        sendCurrentLine(system);
+        if (!sendCurrentLine(system)) break;
         showNextLine(system);
     }
     endRun(system);
@@ -169,7 +182,7 @@ void countedRun(System& system, const Key& firstDigit) {
         if (switchRequested(system)) break;
         const bool keyPressed = !core::pollKey(system).empty();
         const bool atEnd = atEndOfFile(system, true);
-        sendCurrentLine(system);
+        if (!sendCurrentLine(system)) break;
         showNextLine(system);
         screen::writeLine(system);
         if (keyPressed || atEnd) break;
@@ -208,6 +221,8 @@ bool actOnKey(System& system, const Key& key) {
 }  // namespace
 
 void fileModeLoop(System& system) {
+    // A long read (a long line, a file of NULs) lets keys and signals in as a run does.
+    system.file.downloadFile.setHandlingPoint([&system] { core::handleEvents(system); });
     system.currentPage = screen::FilePage;
     screen::selectPage(system, screen::FilePage);
     screen::CursorPosition& cursor = system.file.fileCursor;
@@ -244,6 +259,7 @@ void showNextLine(System& system) {
         if (switchRequested(system)) return;
         // A failed read leaves the line as it was; the dialog then asks for a file.
         const int code = file.downloadFile.readLine(file.currentLine);
+        if (code == 0) file.currentLineCut = file.downloadFile.lineCut();
         if (code != 0) screen::reportError(system, code);
         if (!fileErrorNoted(system)) break;
         openInstructionFile(system);
@@ -254,12 +270,25 @@ void showNextLine(System& system) {
     showLine(system, file.currentLine);
 }
 
-void sendCurrentLine(System& system) {
+bool sendCurrentLine(System& system) {
     if (fileErrorNoted(system)) {
         openInstructionFile(system);
-        return;
+        return true;
+    }
+    if (lineTooLong(system.file)) {
+        screen::reportError(system, core::TextTooLong);
+        return false;
+    }
+    // The line shown came from the file as it was: once the file has been cut or
+    // rewritten since, it goes no more.
+    InstructionReader& file = system.file.downloadFile;
+    file.lookAgain();
+    if (const int code = file.takePendingFailure(); code != 0) {
+        screen::reportError(system, code);
+        return false;
     }
     serial::sendLine(system, system.file.currentLine);
+    return true;
 }
 
 }  // namespace filemode

@@ -14,6 +14,7 @@ struct FileModeState {
     std::string fileName;
     InstructionReader downloadFile;
     std::string currentLine;
+    bool currentLineCut = false;  // the line was longer than the reader keeps
     int lineNumber = 0;
     screen::CursorPosition fileCursor;
 };

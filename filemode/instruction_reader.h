@@ -4,18 +4,52 @@
 // line. When it is an LF with no CR before it, as in a Linux file, a line ends at LF (a CR
 // right before it belongs to the line end) and a lone CR stays in the line. Everywhere
 // NUL is dropped, Ctrl-Z ends the file, the last line needs no line end.
+//
+// Long lines. A line keeps at most MaxLineLength characters: the rest of a longer one is
+// read on to its line end and passed over, so that a line of any length takes no more
+// memory than that, and lineCut() says so; file mode then refuses to send it.
+//
+// A file that changes under the reader. The reader looks at the file (its size and change
+// times) before each read, and when asked to (lookAgain, before a line is to be sent). When it has
+// changed and is now shorter than what was read, or the bytes of the last read are no longer what
+// the file holds there, the file was cut or rewritten in place: the lines ahead would be made of
+// two versions, so the reader reads no further and reports 62 at the next line, as at the end of
+// the file. Lines added at the end are read as usual, and a file replaced by a rename or deleted is
+// read on as it was opened. Not seen: a change of the same length wholly before the last read's
+// bytes (lines already read, or the head of a line longer than the buffer), a change that puts the
+// same bytes back, and one made within the moment between a look and the read after it.
+//
+// Long reads. Between reads the reader calls its handling point, when one is given, so
+// that a long skip or a long line still lets keys and signals in.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/files/file_handle.h"
+#include "platform/files/file_reading.h"
 
 namespace filemode {
 
+// The most characters a line keeps.
+inline constexpr std::size_t MaxLineLength = std::size_t{1} << 20;
+
 class InstructionReader {
 public:
+    explicit InstructionReader(platform::FileReading& reading = platform::diskReading())
+        : reading_(&reading) {}
+
+    void useReading(platform::FileReading& reading) { reading_ = &reading; }
+
+    // Called between the reads of a long read (every 32 reads of the buffer, 256 KiB). It
+    // may throw (a restart, a termination request): the line being read is then lost.
+    void setHandlingPoint(std::function<void()> handlingPoint) {
+        handlingPoint_ = std::move(handlingPoint);
+    }
+
     // Opens the named file for reading (the name as a DOS operator types it). Returns 0
     // or the system's error code (53, 76, 75, 64, ...).
     int open(const std::string& name);
@@ -31,10 +65,28 @@ public:
     // read nothing more is read: the file is at its end.
     int readLine(std::string& line);
 
+    // Looks at the file now: once it was cut or rewritten, 62 is pending.
+    void lookAgain();
+
+    // Whether the line last read was longer than MaxLineLength; it holds the first
+    // MaxLineLength characters.
+    bool lineCut() const { return lineCut_; }
+
+    // The code of a failed read (or a file cut or rewritten) that the next readLine would
+    // report, taken, so that the end test reports it instead; 0 when none is pending.
+    int takePendingFailure();
+
 private:
-    int peekByte();   // the next byte that is not NUL, -1 at the end or on a failure
-    void takeByte();  // passes the byte peekByte gave
-    bool refill();    // false at the end of the file or on a failure
+    int peekByte();        // the next byte that is not NUL, -1 at the end or on a failure
+    void takeByte();       // passes the byte peekByte gave
+    bool refill();         // false at the end of the file or on a failure
+    bool fileUnchanged();  // false, with 62 noted, once the file was cut or rewritten
+    bool bufferStillOnDisk();
+    bool headStillOnDisk();
+    void beginLine();
+    void keepHeadOfLine();
+    void appendWithin(std::string& text, const char* begin, const char* end);
+    void keep(std::string& text, char c);
     void appendOrdinaryRun(std::string& text);
     void endFile();
     int takeFailure();
@@ -45,7 +97,19 @@ private:
     bool endsLineAtCarriageReturn(std::string& text);
     bool endsLineAtLineFeed(std::string& text);
 
+    platform::FileReading* reading_;
+    std::function<void()> handlingPoint_;
     platform::FileHandle file_;
+    platform::FileLook look_;    // the file as it was at the last look
+    std::int64_t bufferAt_ = 0;  // the offset of buffer_[0] in the file
+    std::int64_t readUpTo_ = 0;  // the offset just past the last read
+    int readsSinceHandling_ = 0;
+    bool lineCut_ = false;
+    // The line being read: where it began, and the hash of its bytes that have left the
+    // buffer.
+    bool lineOpen_ = false;
+    std::int64_t lineStart_ = 0;
+    std::uint64_t headHash_ = 0;
     std::array<char, 8192> buffer_{};
     std::size_t position_ = 0;
     std::size_t filled_ = 0;

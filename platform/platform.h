@@ -11,6 +11,7 @@
 // into its error codes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 
 #include "platform/display/terminal_frame.h"
 #include "platform/files/file_handle.h"
+#include "platform/files/file_reading.h"
 #include "platform/files/files.h"
 #include "platform/serial/port_lock.h"
 
@@ -62,6 +64,8 @@ enum class SerialFault {
 struct SerialStatus {
     SerialFault fault = SerialFault::None;
     int osError = 0;  // the errno behind it; 0 when there was none
+    // Of a send that did not finish: how many of its bytes left for the line.
+    std::size_t bytesOut = 0;
 
     bool ok() const { return fault == SerialFault::None; }
 };
@@ -74,11 +78,14 @@ public:
 
     // Sends the bytes unchanged, each once CTS and DSR are on. Fails with TimedOut when a
     // modem line stayed off for its time-out, Abandoned when the program was asked to end
-    // while the send waited, DeviceGone when the device has gone away.
+    // (before the first byte went, or once the line had stopped taking the rest: an
+    // instruction begun on the wire is finished while the line takes it), DeviceGone when
+    // the device has gone away.
     virtual SerialStatus send(std::string_view bytes, int ctsTimeoutMs, int dsrTimeoutMs) = 0;
 
-    // Waits until everything sent has left, giving up silently after the time-outs or
-    // at once when the program is asked to end; what is left when it gives up is dropped.
+    // Waits until everything sent has left, giving up silently after the time-outs, or
+    // once the program is asked to end, as soon as the line stops taking what is queued;
+    // what is left when it gives up is dropped.
     virtual void drain(int ctsTimeoutMs, int dsrTimeoutMs) = 0;
 
     // Appends whatever has arrived to `received` without waiting. Fails with
@@ -174,6 +181,9 @@ public:
 
     // The record of the session; null when none was asked for.
     virtual SessionLog* sessionLog() = 0;
+
+    // How the instruction file is read.
+    virtual FileReading& fileReading() = 0;
 
     // What port 1 or 2 stands for now. Only looks, and only for the record of the session:
     // finding a holder reads the lock files and /proc.

@@ -66,6 +66,7 @@ public:
     FileStatus syncFile(const FileHandle& file) override;
     SessionLog* sessionLog() override { return log_; }
     SerialPortFacts serialPortFacts(int portNumber) override;
+    FileReading& fileReading() override { return diskReading(); }
 
 private:
     using Clock = std::chrono::steady_clock;

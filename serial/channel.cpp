@@ -93,6 +93,11 @@ void sendText(System& system, std::string_view text) {
     logSent(system, text);
     const platform::SerialStatus status =
         channel.device->send(text, channel.settings.ctsTimeoutMs, channel.settings.dsrTimeoutMs);
+    // Asked to end while the line took no more: part of the instruction may be on the wire.
+    if (status.fault == platform::SerialFault::Abandoned && status.bytesOut > 0) {
+        system.port.cutNotice = cutText(text, status.bytesOut);
+        logCut(system, system.port.cutNotice);
+    }
     if (!status.ok()) {
         screen::reportError(system, core::errorCodeOf(status),
                             portFailureDetail(system, PortStep::Sending, channel.portNumber,

@@ -151,6 +151,18 @@ void logSent(System& system, std::string_view bytes) {
     sentLines(bytes, [log](std::string_view text) { log->writeLine(SentMark, text); });
 }
 
+std::string cutText(std::string_view bytes, std::size_t bytesOut) {
+    std::string text = "an instruction was cut on the wire, " + std::to_string(bytesOut) +
+                       " of its " + std::to_string(bytes.size()) + " bytes sent: ";
+    appendShown(text, bytes);
+    return text;
+}
+
+void logCut(System& system, std::string_view text) {
+    if (platform::SessionLog* log = system.platform.sessionLog(); log != nullptr)
+        log->writeLine(PortMark, text);
+}
+
 void logReceived(System& system, std::string_view bytes) {
     platform::SessionLog* log = system.platform.sessionLog();
     if (log == nullptr) return;

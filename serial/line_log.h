@@ -58,6 +58,14 @@ void logPortOpened(System& system, const platform::SerialSettings& settings);
 // The open reply line first: nothing comes after the close.
 void logPortClosed(System& system, int portNumber);
 
+// What an instruction cut on the wire was, the program being asked to end while the line
+// took no more of it: "an instruction was cut on the wire, 37 of its 101 bytes sent: MOVE
+// 1[D]". Its bytes are shown as replies are, its CR too.
+std::string cutText(std::string_view bytes, std::size_t bytesOut);
+
+// The cut in the log, as a port line.
+void logCut(System& system, std::string_view text);
+
 // The step of a port's use that failed.
 enum class PortStep { Opening, Sending, Receiving };
 

@@ -34,6 +34,9 @@ struct PortState {
     std::string newOpenString;  // built from the dialog's answers
     int comNumber = 0;          // 1 or 2 once a set-up was confirmed
     bool portOpened = false;
+    // An instruction cut on the wire at the program's end, for its last words; empty when
+    // none was.
+    std::string cutNotice;
 };
 
 struct ReceiveState {

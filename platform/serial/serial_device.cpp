@@ -25,6 +25,13 @@ using Clock = RunningClock;
 // A line that takes no byte for this long is stalled, even with both handshake lines
 // unwatched.
 inline constexpr int MinimumStallMs = 1000;
+// After a termination request, a line that takes no byte of a begun instruction for this
+// long has stopped: the rest is cut, and the program still ends within a second.
+inline constexpr int FinishStallMs = 400;
+// Beyond the line time of the rest of the instruction, what finishing it may take.
+inline constexpr int FinishMarginMs = 300;
+// How often finishing looks at the queue and the lines again.
+inline constexpr int FinishPollMs = 5;
 // One receive takes at most this much (16 KiB), so that under a flood each batch of the
 // receive display stays short and the keys typed meanwhile are read soon.
 inline constexpr int ReadsPerReceive = 4;
@@ -70,6 +77,15 @@ int stallTimeoutMs(int ctsTimeoutMs, int dsrTimeoutMs) {
 
 bool isGoneError(int osError) {
     return osError != EAGAIN && osError != EWOULDBLOCK;
+}
+
+// A wait that a termination request does not end: finishing an instruction after one.
+void sleepThrough(pollfd* entry, int timeoutMs) {
+    const Clock::time_point start = Clock::now();
+    for (int left = timeoutMs; left > 0; left = timeoutMs - elapsedMs(start)) {
+        int result = ::poll(entry, entry != nullptr ? 1 : 0, left);
+        if (result >= 0 || errno != EINTR) return;
+    }
 }
 
 // Raw 8N1: cfmakeraw, then line faults marked in the stream, the receiver on, carrier and
@@ -223,12 +239,14 @@ SerialStatus TermiosSerialDevice::awaitOutputBelow(int bytes, int timeoutMs) {
     }
 }
 
-SerialStatus TermiosSerialDevice::writeAll(std::string_view bytes, int timeoutMs) {
+SerialStatus TermiosSerialDevice::writeAll(std::string_view bytes, int timeoutMs,
+                                           std::size_t& handed) {
     const Clock::time_point start = Clock::now();
     while (!bytes.empty()) {
         ssize_t written = ::write(fd_, bytes.data(), bytes.size());
         if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
+            handed += static_cast<std::size_t>(written);
             continue;
         }
         if (written < 0 && errno == EINTR) continue;
@@ -250,27 +268,101 @@ SerialStatus TermiosSerialDevice::send(std::string_view bytes, int ctsTimeoutMs,
     if (gone_) return {SerialFault::DeviceGone, osError_};
     const int piece = pieceSize(baud_);
     const int stallMs = stallTimeoutMs(ctsTimeoutMs, dsrTimeoutMs);
+    const std::size_t total = bytes.size();
     while (!bytes.empty()) {
-        if (SignalHandlers::terminationRequested()) return fail(SerialFault::Abandoned, EINTR);
+        // Nothing of it has gone: it is given up whole. Once begun, it is finished.
+        const bool begun = bytes.size() < total;
+        if (SignalHandlers::terminationRequested()) {
+            if (!begun) return fail(SerialFault::Abandoned, EINTR);
+            return finishAfterTermination(bytes, total, ctsTimeoutMs, dsrTimeoutMs);
+        }
         // What was handed over before has all but left, so the lines are read for the
         // bytes that go next.
-        if (SerialStatus status = awaitOutputBelow(piece, stallMs); !status.ok()) return status;
-        if (SerialStatus status = awaitLines(ctsTimeoutMs, dsrTimeoutMs); !status.ok())
-            return status;
+        SerialStatus status = awaitOutputBelow(piece, stallMs);
+        if (status.ok()) status = awaitLines(ctsTimeoutMs, dsrTimeoutMs);
         std::string_view next = bytes.substr(0, static_cast<std::size_t>(piece));
-        if (SerialStatus status = writeAll(next, stallMs); !status.ok()) return status;
-        bytes.remove_prefix(next.size());
+        std::size_t handed = 0;
+        if (status.ok()) status = writeAll(next, stallMs, handed);
+        bytes.remove_prefix(handed);
+        if (status.fault == SerialFault::Abandoned && bytes.size() < total)
+            return finishAfterTermination(bytes, total, ctsTimeoutMs, dsrTimeoutMs);
+        if (!status.ok()) {
+            status.bytesOut = total - bytes.size();
+            return status;
+        }
     }
     return {};
 }
 
+int TermiosSerialDevice::outputQueued() const {
+    int queued = 0;
+    if (ioctl(fd_, TIOCOUTQ, &queued) != 0) return 0;
+    return std::max(queued, 0);
+}
+
+bool TermiosSerialDevice::linesTakeBytes(int ctsTimeoutMs, int dsrTimeoutMs) const {
+    ModemLines lines;
+    if (readModemLines(fd_, lines) != 0) return false;
+    return (lines.asserted(ModemLine::Cts) || ctsTimeoutMs <= 0) &&
+           (lines.asserted(ModemLine::Dsr) || dsrTimeoutMs <= 0);
+}
+
+// After a termination request: `rest` of a send of `total` bytes is handed over and
+// waited for until it has left, for as long as the line takes it (CTS and DSR on, a byte
+// taken at least every FinishStallMs) and at most its line time and a margin. A line
+// that stops taking it is cut: what is still queued is dropped, and the status says how
+// many of the send's bytes went out.
+SerialStatus TermiosSerialDevice::finishAfterTermination(std::string_view rest, std::size_t total,
+                                                         int ctsTimeoutMs, int dsrTimeoutMs) {
+    const int piece = pieceSize(baud_);
+    int queued = outputQueued();
+    const int boundMs = lineTimeMs(static_cast<int>(rest.size()) + queued, baud_) + FinishMarginMs;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point progress = start;
+    for (;;) {
+        const int now = outputQueued();
+        if (now < queued) progress = Clock::now();
+        queued = now;
+        if (rest.empty() && queued == 0) return {};
+        if (elapsedMs(start) > boundMs || elapsedMs(progress) > FinishStallMs) break;
+        const bool linesOn = linesTakeBytes(ctsTimeoutMs, dsrTimeoutMs);
+        if (linesOn && !rest.empty() && queued <= piece) {
+            const std::size_t size = std::min(rest.size(), static_cast<std::size_t>(piece));
+            ssize_t written = ::write(fd_, rest.data(), size);
+            if (written > 0) {
+                rest.remove_prefix(static_cast<std::size_t>(written));
+                progress = Clock::now();
+                continue;
+            }
+            if (written < 0 && errno == EINTR) continue;
+            if (written == 0 || isGoneError(errno)) {
+                SerialStatus gone = goneFor(written == 0 ? EIO : errno);
+                gone.bytesOut = total - rest.size();
+                return gone;
+            }
+        }
+        pollfd ready{fd_, POLLOUT, 0};
+        const bool waitForRoom = linesOn && !rest.empty() && queued <= piece;
+        sleepThrough(waitForRoom ? &ready : nullptr, FinishPollMs);
+    }
+    tcflush(fd_, TCOFLUSH);
+    const std::size_t left = rest.size() + static_cast<std::size_t>(queued);
+    SerialStatus cut = fail(SerialFault::Abandoned, EINTR);
+    cut.bytesOut = total - std::min(total, left);
+    return cut;
+}
+
 void TermiosSerialDevice::drain(int ctsTimeoutMs, int dsrTimeoutMs) {
     if (gone_) return;
-    int queued = 0;
-    if (ioctl(fd_, TIOCOUTQ, &queued) != 0) queued = 0;
+    // Asked to end: what the driver still holds leaves while the line takes it.
+    if (SignalHandlers::terminationRequested()) {
+        finishAfterTermination({}, 0, ctsTimeoutMs, dsrTimeoutMs);
+        return;
+    }
+    const int queued = outputQueued();
     int timeoutMs = stallTimeoutMs(ctsTimeoutMs, dsrTimeoutMs) + 2 * lineTimeMs(queued, baud_);
-    // Given up (also when the program is asked to end): what is left is thrown away, so
-    // that closing does not wait for it.
+    // Given up (also when the program is asked to end meanwhile): what is left is thrown
+    // away, so that closing does not wait for it.
     if (!awaitOutputBelow(0, timeoutMs).ok() && !gone_) tcflush(fd_, TCOFLUSH);
 }
 

@@ -6,9 +6,16 @@
 // is open. CTS and DSR are checked by the program rather than by the driver (CRTSCTS is
 // off): before every few bytes handed to the driver, both must be asserted within their
 // time-outs, and the bytes are handed over only as fast as the line takes them, so a
-// deasserted CTS holds the send within a few milliseconds of line time. Every wait of a
-// send and of the drain ends at once when the program is asked to end (a termination
-// signal); the drain then drops what is still queued. Closing drops DTR and RTS and puts
+// deasserted CTS holds the send within a few milliseconds of line time.
+//
+// Asked to end (a termination signal). A send of which nothing has gone yet is given up
+// at once. One that has begun is an instruction partly on the wire, which the next bytes
+// on the line (the next start's wake-up CR) would complete into one nobody wrote: it is
+// finished, and waited for until it has left, as long as the line takes its bytes (CTS and
+// DSR on, the line taking a byte at least every 400 ms, within the rest's line time and a
+// margin). Only a line that has stopped taking bytes cuts it; the send then says how many
+// of its bytes went out, and drops what is still queued. The drain at the close likewise
+// lets what is queued leave while the line takes it. Closing drops DTR and RTS and puts
 // back the device's own settings.
 //
 // Line faults. A framing or parity error and a break are marked in the byte stream by the
@@ -81,7 +88,11 @@ private:
     SerialStatus goneFor(int osError);
     SerialStatus awaitLines(int ctsTimeoutMs, int dsrTimeoutMs);
     SerialStatus awaitOutputBelow(int bytes, int timeoutMs);
-    SerialStatus writeAll(std::string_view bytes, int timeoutMs);
+    SerialStatus writeAll(std::string_view bytes, int timeoutMs, std::size_t& handed);
+    SerialStatus finishAfterTermination(std::string_view rest, std::size_t total, int ctsTimeoutMs,
+                                        int dsrTimeoutMs);
+    int outputQueued() const;
+    bool linesTakeBytes(int ctsTimeoutMs, int dsrTimeoutMs) const;
     bool readCounters(ErrorCounters& counters) const;
     bool countersGrew();
 

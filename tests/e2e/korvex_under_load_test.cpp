@@ -160,4 +160,98 @@ INSTANTIATE_TEST_SUITE_P(
                              false}),
     [](const testing::TestParamInfo<HeldWait>& tested) { return std::string(tested.param.name); });
 
+// The end of a run: how the program is asked to end, at which baud rate.
+struct RunEnd {
+    const char* name;
+    const char* baud;  // typed in the port dialog
+    bool hangUp;       // the terminal hung up, else SIGTERM
+};
+
+void PrintTo(const RunEnd& end, std::ostream* out) {
+    *out << end.name;
+}
+
+// Line `number` of the run's file: 100 characters, numbered so that each is known.
+std::string runLine(int number) {
+    std::string digits = std::to_string(number);
+    return "MOVE " + std::string(95 - digits.size(), '0') + digits;
+}
+
+class KorvexEndedDuringARun : public KorvexUnderLoad, public testing::WithParamInterface<RunEnd> {};
+
+// The controller stops reading during a "G" run, so that the program is held in the send
+// of a line partly on the wire; then the program is asked to end, and the controller reads
+// again. The line is finished: the wire holds only whole lines of the file, each ended by
+// its CR, however the pieces of the send fell.
+TEST_P(KorvexEndedDuringARun, TheLineBegunOnTheWireIsFinished) {
+    const RunEnd& end = GetParam();
+    std::string file;
+    for (int number = 1; number <= 2000; ++number) file += runLine(number) + "\r\n";
+    directory.write("lines.txt", file);
+    TerminalSession session(KORVEX_BINARY, 25, 80);
+    ASSERT_TRUE(session.waitForText(e2e::PortQuestion)) << session.screenText();
+    session.type("\r");
+    ASSERT_TRUE(session.waitForText(" ENTER BAUD RATE"));
+    session.type(std::string(end.baud) + "\r");
+    ASSERT_TRUE(session.waitForText(" <Enter> TO CONFIRM or ANYTHING ELSE TO REVIEW"));
+    session.type("\r");
+    ASSERT_TRUE(session.waitForText(" POWER-UP PX2950(S), PRESS RETURN"));
+    session.type("\r");
+    ASSERT_TRUE(session.waitForText(" press any key to continue .."));
+    session.type("x");
+    ASSERT_TRUE(session.waitUntil([&] { return rowStartsWith(session, 1, "    Terminal"); }));
+    const std::size_t startUp = controller.received().size();  // the wake-up and the clock
+    session.type("f");
+    ASSERT_TRUE(session.waitUntil([&] { return rowStartsWith(session, 1, "    Open"); }));
+    session.type("o");
+    ASSERT_TRUE(session.waitUntil([&] { return rowStartsWith(session, 25, " Open file ->"); }));
+    session.type("lines.txt\r");
+    ASSERT_TRUE(session.waitUntil([&] { return session.row(25) == " LINES.TXT"; }));
+    session.type("g");
+    // The line is full once what it holds stops growing.
+    std::size_t held = 0;
+    ASSERT_TRUE(session.waitUntil([&] {
+        const std::size_t now = controller.unread();
+        const bool still = now > 2048 && now == held;
+        held = now;
+        if (!still)
+            session.waitUntil([start = Clock::now()] { return Clock::now() - start > 100ms; });
+        return still;
+    }));
+    if (end.hangUp) {
+        session.hangUp();
+    } else {
+        session.signal(SIGTERM);
+    }
+    std::this_thread::sleep_for(150ms);  // the line takes nothing meanwhile
+    std::atomic<bool> ended{false};
+    std::thread reader([&] {
+        while (!ended) {
+            controller.received();
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    const int status = session.waitForExit();
+    ended = true;
+    reader.join();
+    EXPECT_EQ(status, 128 + (end.hangUp ? SIGHUP : SIGTERM));
+    const std::string wire = controller.received().substr(startUp);
+    ASSERT_FALSE(wire.empty());
+    EXPECT_EQ(wire.back(), '\r') << "the last line is cut: ..." << wire.substr(wire.size() - 60);
+    int number = 0;
+    for (std::size_t at = 0; at < wire.size();) {
+        const std::size_t lineEnd = wire.find('\r', at);
+        const std::string line = wire.substr(at, lineEnd - at);
+        ASSERT_EQ(line, runLine(++number)) << "instruction " << number;
+        if (lineEnd == std::string::npos) break;
+        at = lineEnd + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, KorvexEndedDuringARun,
+    testing::Values(RunEnd{"SigtermAt1200", "1200", false}, RunEnd{"HangUpAt1200", "1200", true},
+                    RunEnd{"SigtermAt9600", "9600", false}, RunEnd{"HangUpAt9600", "9600", true}),
+    [](const testing::TestParamInfo<RunEnd>& tested) { return std::string(tested.param.name); });
+
 }  // namespace

@@ -163,6 +163,12 @@ TerminalSession::~TerminalSession() {
     vterm_free(terminal_);
 }
 
+void TerminalSession::hangUp() {
+    reading = false;
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+}
+
 void TerminalSession::type(std::string_view bytes) {
     writeAll(master_, bytes);
 }

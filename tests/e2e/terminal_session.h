@@ -46,6 +46,9 @@ public:
     // Changes the terminal's size; the program gets SIGWINCH.
     void resize(int rows, int columns);
     void signal(int number);
+    // Closes the terminal's far end, as a window closed: the kernel hangs the program's
+    // terminal up (SIGHUP). Nothing is read from it afterwards.
+    void hangUp();
     int pid() const { return pid_; }  // the program's process id
 
     // Waits until the program has read everything typed so far; false when Patience ran

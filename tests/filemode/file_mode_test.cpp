@@ -18,6 +18,7 @@
 #include "screen/screen_ops.h"
 #include "settings/settings_file.h"
 #include "tests/filemode/file_mode_session.h"
+#include "tests/support/scripted_reading.h"
 
 namespace {
 
@@ -305,6 +306,66 @@ TEST_F(FileModeTest, BackspaceInTheCountNeverErasesThePrompt) {
     platform.type("\r");
     EXPECT_FALSE(visit());
     EXPECT_EQ(wire(), "");
+}
+
+// The file is rewritten in place while line 3 goes out and line 4 is shown from the old
+// bytes: the run stops at its next end test with "input past end of file", line 4 unsent,
+// and Enter asks for the file again instead of sending it.
+TEST_F(FileModeTest, AFileRewrittenDuringARunStopsItBeforeTheNextLine) {
+    openLines(6);
+    platform.controller.reply = [this](const std::string& received) {
+        if (received == "L3") support::overwriteInPlace(directory.path() + "/T.TXT", 9, "X4");
+        return std::string();
+    };
+    platform.type("g").then([&] {
+        EXPECT_EQ(row(25), "input past end of file" + ContinueText);
+        EXPECT_EQ(left(24), " 4  L4") << "shown, read before the change";
+    });
+    platform.type(" ").then([&] { EXPECT_EQ(row(25), " T.TXT") << "the run has ended"; });
+    platform.type("\r").then([&] { EXPECT_EQ(row(25), " Open file -> T.TXT"); });
+    platform.press(Quit);
+    EXPECT_FALSE(visit());
+    EXPECT_EQ(wire(), "L1\rL2\rL3\r");
+    EXPECT_EQ(system.errors.lastFileError, 62);
+}
+
+// A line longer than the reader keeps is shown as far as it was kept and refused with 59
+// when it is to be sent, before any byte of it: the run stops there; Enter refuses it
+// again and shows the next line, which then goes as usual.
+TEST_F(FileModeTest, ALineTooLongIsRefusedBeforeAnyByteGoes) {
+    directory.write("T.TXT", "L1\r" + std::string(filemode::MaxLineLength + 1, 'M') + "\rL3\r");
+    typeOpen("T.TXT");
+    const std::string refused = "ERROR NUMBER  59" + ContinueText;
+    platform.type("g").then([&] { EXPECT_EQ(row(25), refused); });
+    platform.type(" ");
+    platform.type("\r").then([&] { EXPECT_EQ(row(25), refused); });
+    platform.type(" ");
+    platform.type("\r");
+    EXPECT_FALSE(visit());
+    EXPECT_EQ(wire(), "L1\rL3\r");
+    EXPECT_EQ(system.file.lineNumber, 4);
+}
+
+// A long read (4 MiB of NULs after the first line) lets keys in as a wait does: F1 pressed
+// early in it opens the help window there, and the read goes on once it is closed.
+TEST_F(FileModeTest, AKeyDuringALongReadIsTakenThere) {
+    app::bindHotKeys(system);
+    directory.write("T.TXT", "L1\r" + std::string(std::size_t{4} << 20, '\0') + "L2\r");
+    platform.reading.beforeRead = [this](int read) {
+        if (read == 40) platform.pressNow(core::KeyF1);
+    };
+    int readsAtHelp = 0;
+    std::string helpRow;
+    typeOpen("T.TXT");
+    platform.then([&] {
+        readsAtHelp = platform.reading.reads;
+        helpRow = row(9);
+    });
+    platform.type("x");
+    platform.type(" ").then([&] { EXPECT_EQ(system.file.currentLine, "L2"); });
+    EXPECT_FALSE(visit());
+    EXPECT_NE(helpRow.find("<Go>"), std::string::npos) << helpRow;
+    EXPECT_LT(readsAtHelp, 200) << "of the 513 reads of the file";
 }
 
 TEST_F(FileModeTest, AKeyDuringACountedRunStillLetsOneMoreLineGo) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,35 @@ TEST_F(ChannelTest, SendFailuresAreReportedAndThePortStaysOpen) {
                                                message("serial port time-out")}));
     EXPECT_TRUE(platform.controller.open);
     EXPECT_EQ(platform.controller.wire, "");
+}
+
+// Asked to end while the line took no more of an instruction: the log and the last words
+// say how much of it went out; one of which nothing went is no cut.
+TEST_F(ChannelTest, AnInstructionCutAtTheEndIsNamedWithTheBytesThatWentOut) {
+    struct Case {
+        std::size_t out;
+        std::string notice;
+    };
+    const std::vector<Case> cases = {
+        {3, "an instruction was cut on the wire, 3 of its 8 bytes sent: MOVE 10[D]"},
+        {7, "an instruction was cut on the wire, 7 of its 8 bytes sent: MOVE 10[D]"},
+        {0, ""},
+    };
+    platform.logging = true;
+    serial::openPort(system, OpenString);
+    for (const Case& c : cases) {
+        system.port.cutNotice.clear();
+        platform.log.lines.clear();
+        platform.controller.wire.clear();
+        platform.controller.cutAfter = c.out;
+        expectError();
+        serial::sendLine(system, "MOVE 10");
+        EXPECT_EQ(platform.controller.wire, std::string("MOVE 10\r").substr(0, c.out));
+        EXPECT_EQ(system.port.cutNotice, c.notice) << c.out;
+        const bool logged = std::find(platform.log.lines.begin(), platform.log.lines.end(),
+                                      "* " + c.notice) != platform.log.lines.end();
+        EXPECT_EQ(logged, !c.notice.empty()) << c.out;
+    }
 }
 
 TEST_F(ChannelTest, AHungUpLineOnSendRestarts) {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,11 @@ public:
 
     platform::SerialStatus send(std::string_view bytes, int, int) override {
         if (controller_.sendFault != platform::SerialFault::None) return {controller_.sendFault, 0};
+        if (controller_.cutAfter) {
+            const std::size_t out = std::min(*controller_.cutAfter, bytes.size());
+            controller_.wire.append(bytes.substr(0, out));
+            return {platform::SerialFault::Abandoned, EINTR, out};
+        }
         for (char byte : bytes) {
             controller_.wire.push_back(byte);
             if (byte == '\r') {

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -18,6 +19,7 @@
 
 #include "platform/platform.h"
 #include "screen/console.h"
+#include "tests/support/scripted_reading.h"
 
 namespace support {
 
@@ -33,6 +35,9 @@ struct SimulatedController {
     platform::SerialFault faultOnNextReceive = platform::SerialFault::None;
     // e.g. TimedOut: every send fails with it
     platform::SerialFault sendFault = platform::SerialFault::None;
+    // Set: each send puts this many of its bytes on the wire, then is given up as when the
+    // program is asked to end and the line takes no more (Abandoned).
+    std::optional<std::size_t> cutAfter;
     bool hungUp = false;  // receive reports DeviceGone for good
     std::string flood;    // sent again at every receive while floodReceives > 0
     int floodReceives = 0;
@@ -107,6 +112,8 @@ public:
     platform::FileStatus syncFault;
     // When set, a session log is kept in `log`.
     bool logging = false;
+    // The instruction file's reading: the disk's, with the faults a test asks for.
+    ScriptedReading reading;
     FakeSessionLog log;
     // What ports 1 and 2 stand for, and how often that was looked up.
     std::array<platform::SerialPortFacts, 2> portFacts = {
@@ -130,6 +137,7 @@ public:
     platform::FileStatus syncFile(const platform::FileHandle& file) override;
     platform::SessionLog* sessionLog() override { return logging ? &log : nullptr; }
     platform::SerialPortFacts serialPortFacts(int portNumber) override;
+    platform::FileReading& fileReading() override { return reading; }
 
 private:
     using Step = std::variant<std::string, std::function<void()>>;

@@ -402,6 +402,7 @@ TEST(SerialDeviceTest, ATerminationRequestEndsEveryWaitOfASendAtOnce) {
         lines.set(platform::ModemLine::Dsr, false);
         return 0;
     };
+    bool firstSend = true;
     const std::vector<Case> cases = {
         {"the driver's queue full",
          [&] {
@@ -410,6 +411,12 @@ TEST(SerialDeviceTest, ATerminationRequestEndsEveryWaitOfASendAtOnce) {
              EXPECT_EQ(core::errorCodeOf(status), 24);
              EXPECT_EQ(status.fault, platform::SerialFault::Abandoned);
              EXPECT_EQ(status.osError, EINTR);
+             // Begun, it is cut only once the line has stopped taking it, and the status
+             // says how much of it was handed to the line (a pseudo-terminal drops what its
+             // reader has not taken); asked to end before, none of it goes.
+             EXPECT_EQ(status.bytesOut > 0, firstSend) << status.bytesOut;
+             EXPECT_LE(link.readNow().size(), status.bytesOut);
+             firstSend = false;
          }},
         {"DSR deasserted",
          [&] {
@@ -435,6 +442,23 @@ TEST(SerialDeviceTest, ATerminationRequestEndsEveryWaitOfASendAtOnce) {
         EXPECT_LT(Clock::now() - again, std::chrono::seconds(1)) << c.label;
     }
     EXPECT_GE(device->waitDescriptor(), 0) << "an abandoned send leaves the device usable";
+}
+
+// Asked to end before a send has begun, on a line that takes every byte: none of it goes,
+// so that nothing is begun that would then have to be finished.
+TEST(SerialDeviceTest, ASendAskedToEndBeforeItBeginsSendsNothing) {
+    support::TempDirectory directory;
+    PtyLink link;
+    auto device = openPort2();
+    ASSERT_NE(device, nullptr);
+    platform::SignalHandlers handlers;
+    kill(getpid(), SIGTERM);
+    ASSERT_TRUE(platform::SignalHandlers::terminationRequested());
+    const platform::SerialStatus status = device->send("MOVE 1\r", 30000, 30000);
+    EXPECT_EQ(status.fault, platform::SerialFault::Abandoned);
+    EXPECT_EQ(status.bytesOut, 0u);
+    poll(nullptr, 0, 100);  // what was written would be at the far end by now
+    EXPECT_EQ(link.readNow(), "") << "nothing went";
 }
 
 // A pseudo-terminal answers the modem requests with ENOTTY: it counts as every line
