@@ -1,8 +1,10 @@
 #include "app/core.h"
 
+#include <new>
 #include <string>
 
 #include "app/main_menu.h"
+#include "core/error_codes.h"
 #include "core/errors.h"
 #include "core/events.h"
 #include "core/keyboard.h"
@@ -27,6 +29,17 @@ inline constexpr char RestartMark = '*';  // the console's own events in the ses
 // requested is abandoned with everything else in progress. What stood on the pages goes
 // with them: file mode starts as on a first visit without a file (no line left to send
 // that the page no longer shows), and typing and replies start again at the top.
+// The work that ran out of memory is abandoned and its memory freed by now, so the message
+// can be shown; whatever key answers it, the set-up runs again. Before the error handler
+// is armed the report ends the program instead (a FatalError), and running out again
+// while it is shown ends it too.
+void reportOutOfMemory(System& system) {
+    try {
+        screen::reportError(system, core::OutOfMemory, "out of memory");
+    } catch (const core::Restart&) {
+    }
+}
+
 void forgetAbandonedWork(System& system) {
     system.currentPage = 0;
     system.keyboard.switchRequested = false;
@@ -67,9 +80,11 @@ int runProgram(System& system) {
             return 0;
         } catch (const core::Restart&) {
             // Everything in progress is abandoned; the set-up runs again.
-            if (platform::SessionLog* log = system.platform.sessionLog())
-                log->writeLine(RestartMark, "restart");
+        } catch (const std::bad_alloc&) {
+            reportOutOfMemory(system);
         }
+        if (platform::SessionLog* log = system.platform.sessionLog())
+            log->writeLine(RestartMark, "restart");
     }
 }
 

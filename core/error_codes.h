@@ -6,6 +6,7 @@ namespace core {
 
 enum ErrorCode : int {
     IllegalFunctionCall = 5,  // an argument outside its range (a row, column, colour)
+    OutOfMemory = 7,          // the work in progress needed more memory than there is
     SerialTimeout = 24,       // CTS or DSR stayed off for its time-out
     FileNotOpen = 52,         // an operation on a channel that is not open
     FileNotFound = 53,

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,22 @@ TEST_F(MainMenuTest, QuitAnswerToAnErrorRestartsWithThePortDialog) {
         EXPECT_EQ(menuRow(1), "") << "no title bar before the dialog";
         EXPECT_NE(menuRow(4).find(" ENTER COM PORT #"), std::string::npos);
         EXPECT_EQ(trimmedRow(system.console, 2, 2), "") << "file page cleared";
+    });
+    EXPECT_FALSE(run());
+}
+
+// Memory that runs out in the middle of an activity ends nothing: the work is abandoned,
+// the message says what happened, and the set-up runs again with the port reopened.
+TEST_F(MainMenuTest, RunningOutOfMemoryIsReportedAndTheSetUpRunsAgain) {
+    answerStartUp();
+    platform.type("T").then([] { throw std::bad_alloc(); }).then([&] {
+        EXPECT_EQ(trimmedRow(system.console, system.console.shownPage(), 25),
+                  "ERROR NUMBER  7.. press any key to continue");
+    });
+    platform.press(" ").then([&] {
+        EXPECT_EQ(system.console.shownPage(), screen::MenuPage);
+        EXPECT_NE(menuRow(4).find(" ENTER COM PORT #"), std::string::npos) << "the set-up again";
+        EXPECT_FALSE(platform.controller.open) << "the port closed before the dialog";
     });
     EXPECT_FALSE(run());
 }
