@@ -14,6 +14,7 @@
 #include "platform/display/frame_painter.h"
 #include "platform/display/glyph_set.h"
 #include "platform/display/terminal_caps.h"
+#include "platform/files/write_all.h"
 
 namespace platform {
 
@@ -80,15 +81,8 @@ void setTerminalModes(const termios& original) {
 // Everything, in as many writes as the terminal needs; given up on an error (a terminal
 // that has gone). A signal that interrupts it is no error: a termination request points
 // the output at /dev/null, where the rest goes at once.
-void writeAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        } else if (written < 0 && errno != EINTR) {
-            return;
-        }
-    }
+void writeToTerminal(std::string_view bytes) {
+    writeAll(STDOUT_FILENO, bytes);
 }
 
 // The notice shown in place of the screen while the terminal is too small: broken into
@@ -249,7 +243,7 @@ void TerminalRenderer::draw(const TerminalFrame& frame) {
     }
     for (std::uint64_t bell = 0; bell < ring; ++bell) s.out += caps.ringBell;
     if (s.out.empty()) return;
-    writeAll(s.out);
+    writeToTerminal(s.out);
     s.out.clear();
     s.written = true;
 }
@@ -269,7 +263,7 @@ void TerminalRenderer::stop() {
     if (!s.running) return;
     s.running = false;
     // A terminal never drawn on is left as it was.
-    if (s.written) writeAll(s.restore);
+    if (s.written) writeToTerminal(s.restore);
     s.out.clear();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &s.original);
 }

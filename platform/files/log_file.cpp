@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/files/trusted_links.h"
+#include "platform/files/write_all.h"
 
 namespace platform {
 
@@ -185,19 +186,9 @@ void LogFile::flush() {
     batch.append(pending_);
     pending_.clear();
 
-    std::size_t done = 0;
-    int error = 0;
-    while (done < batch.size()) {
-        const ssize_t written = ::write(file_.get(), batch.data() + done, batch.size() - done);
-        if (written > 0) {
-            done += static_cast<std::size_t>(written);
-        } else if (written < 0 && errno == EINTR) {
-            continue;
-        } else {
-            error = written < 0 ? errno : EIO;
-            break;
-        }
-    }
+    const WriteOutcome outcome = writeAll(file_.get(), batch);
+    const std::size_t done = outcome.written;
+    const int error = outcome.error;
     if (done == batch.size()) {
         if (linesStart > noticeStart) lostSinceWritten_ = 0;
         return;

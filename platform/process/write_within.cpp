@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/files/write_all.h"
+
 namespace platform {
 
 namespace {
@@ -38,14 +40,11 @@ bool writeWithin(int descriptor, std::string_view bytes, int timeoutMs) {
     if (descriptor < 0) return bytes.empty();
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     NonBlocking nonBlocking(descriptor);
-    while (!bytes.empty()) {
-        ssize_t written = write(descriptor, bytes.data(), bytes.size());
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-            continue;
-        }
-        if (written < 0 && errno == EINTR) continue;
-        if (written == 0 || errno != EAGAIN) return false;
+    for (;;) {
+        const WriteOutcome outcome = writeAll(descriptor, bytes);
+        if (outcome.error == 0) break;
+        bytes.remove_prefix(outcome.written);
+        if (outcome.error != EAGAIN) return false;
         auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return false;
         pollfd entry{descriptor, POLLOUT, 0};

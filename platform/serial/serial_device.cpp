@@ -12,6 +12,7 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/files/write_all.h"
 #include "platform/ports/port_verdict.h"
 #include "platform/process/signals.h"
 
@@ -242,15 +243,12 @@ SerialStatus TermiosSerialDevice::awaitOutputBelow(int bytes, int timeoutMs) {
 SerialStatus TermiosSerialDevice::writeAll(std::string_view bytes, int timeoutMs,
                                            std::size_t& handed) {
     const Clock::time_point start = Clock::now();
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-            handed += static_cast<std::size_t>(written);
-            continue;
-        }
-        if (written < 0 && errno == EINTR) continue;
-        if (written == 0 || isGoneError(errno)) return goneFor(written == 0 ? EIO : errno);
+    for (;;) {
+        const WriteOutcome outcome = platform::writeAll(fd_, bytes);
+        bytes.remove_prefix(outcome.written);
+        handed += outcome.written;
+        if (outcome.error == 0) break;
+        if (isGoneError(outcome.error)) return goneFor(outcome.error);
         // The driver's queue is full: wait until it takes more.
         int left = timeoutMs - elapsedMs(start);
         pollfd ready{fd_, POLLOUT, 0};
@@ -328,15 +326,12 @@ SerialStatus TermiosSerialDevice::finishAfterTermination(std::string_view rest, 
         const bool linesOn = linesTakeBytes(ctsTimeoutMs, dsrTimeoutMs);
         if (linesOn && !rest.empty() && queued <= piece) {
             const std::size_t size = std::min(rest.size(), static_cast<std::size_t>(piece));
-            ssize_t written = ::write(fd_, rest.data(), size);
-            if (written > 0) {
-                rest.remove_prefix(static_cast<std::size_t>(written));
-                progress = Clock::now();
-                continue;
-            }
-            if (written < 0 && errno == EINTR) continue;
-            if (written == 0 || isGoneError(errno)) {
-                SerialStatus gone = goneFor(written == 0 ? EIO : errno);
+            const WriteOutcome outcome = platform::writeAll(fd_, rest.substr(0, size));
+            rest.remove_prefix(outcome.written);
+            if (outcome.written > 0) progress = Clock::now();
+            if (outcome.error == 0) continue;
+            if (isGoneError(outcome.error)) {
+                SerialStatus gone = goneFor(outcome.error);
                 gone.bytesOut = total - rest.size();
                 return gone;
             }
