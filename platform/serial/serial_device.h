@@ -1,43 +1,30 @@
 // The serial port as a termios device.
 //
-// Principle of operation. The device is opened non-blocking and set to raw 8N1 at the
-// port's baud rate: no input or output mapping, no CR/LF translation, no echo, no
-// software flow control, carrier not watched (CLOCAL). DTR and RTS are asserted while it
-// is open. CTS and DSR are checked by the program rather than by the driver (CRTSCTS is
-// off): before every few bytes handed to the driver, both must be asserted within their
-// time-outs, and the bytes are handed over only as fast as the line takes them, so a
-// deasserted CTS holds the send within a few milliseconds of line time.
+// The device is opened non-blocking, in raw 8N1 at the port's rate: no mapping of input or
+// output, no echo, no software flow control, and the carrier is not watched (CLOCAL). DTR
+// and RTS are on while it is open. Closing drops them and puts back the device's own
+// settings.
 //
-// Asked to end (a termination signal). A send of which nothing has gone yet is given up
-// at once. One that has begun is an instruction partly on the wire, which the next bytes
-// on the line (the next start's wake-up CR) would complete into one nobody wrote: it is
-// finished, and waited for until it has left, as long as the line takes its bytes (CTS and
-// DSR on, the line taking a byte at least every 400 ms, within the rest's line time and a
-// margin). Only a line that has stopped taking bytes cuts it; the send then says how many
-// of its bytes went out, and drops what is still queued. The drain at the close likewise
-// lets what is queued leave while the line takes it. Closing drops DTR and RTS and puts
-// back the device's own settings.
+// The program does the CTS/DSR handshake itself (CRTSCTS is off). Before each few bytes it
+// waits for both lines, within their time-outs, and it hands bytes to the driver only as
+// fast as the line takes them. So a CTS that drops holds the send within a few
+// milliseconds of line time.
 //
-// Line faults. A framing or parity error and a break are marked in the byte stream by the
-// driver (PARMRK) and taken out again by LineMarkDecoder; a real 0xFF passes intact. An
-// overrun is not marked by Linux; it is seen through the driver's error counters
-// (TIOCGICOUNT), which real UARTs and most USB adapters keep and a pseudo-terminal lacks.
-// A device that goes away (a hung-up pseudo-terminal, EIO, a USB adapter pulled) is a
-// fault for good: every later receive and send reports DeviceGone and waitDescriptor() is -1.
+// When the program is asked to end, a send that has not begun is dropped. A send that has
+// begun is finished, with its CR, while the line still takes bytes (CTS and DSR on, a byte
+// at least every 400 ms, within the rest's line time and a margin). Otherwise the next
+// start's wake-up CR would complete the half instruction into one nobody wrote. Only a
+// line that has stopped taking bytes cuts it, and the send says how many bytes went out.
 //
-// Port names. "COM1:" and "COM2:" open the device given on the command line, else the
-// COM1 or COM2 entry of the current directory, else /dev/ttyS0 or /dev/ttyS1 (lookUpPort).
+// Framing and parity errors and breaks are marked by the driver (PARMRK) and taken out by
+// LineMarkDecoder (platform/serial/line_marks.h). Linux does not mark an overrun; it shows
+// in the driver's error counters (TIOCGICOUNT), which real UARTs and most USB adapters
+// have and a pseudo-terminal lacks. A device that goes away (EIO, a hung-up
+// pseudo-terminal, a USB adapter pulled) stays gone: every later call reports DeviceGone.
 //
-// Judged before it is opened. The open first asks judgePort, the judgement `korvex --ports`
-// prints, and refuses what it finds without opening anything: a path that leads nowhere,
-// a file or a device that is no terminal (so that no other kind of device is ever opened),
-// the terminal the program itself runs in, a serial port without a UART, a port another
-// program holds. Access is left to the open itself, which knows every rule of the system.
-//
-// Holding the port. While open, the port is held for this program alone (PortLock): a port
-// that another program holds is refused before its settings or lines are touched, and so
-// is the terminal the program itself runs in, which cannot be a port as well; these checks
-// after the open catch what changed since the judgement.
+// Which device a port name opens: platform/ports/port_names.h. What is refused before the
+// open: platform/ports/port_verdict.h. Holding the port alone while it is open:
+// platform/serial/port_lock.h.
 #pragma once
 
 #include <termios.h>
@@ -57,13 +44,12 @@ namespace platform {
 
 class TermiosSerialDevice final : public SerialDevice {
 public:
-    // Opens port settings.portNumber, looked up with the paths given, and gives the device.
-    // Fails as judgePort says for what it refuses unopened; else with PortMissing (no such
-    // file, not a tty, settings refused), PortHeld for a port another program holds,
-    // OwnTerminal for the program's own terminal, TimedOut when DSR stays deasserted for
-    // openTimeoutMs; osError says why (ETIMEDOUT for TimedOut; for PortHeld EBUSY,
-    // EWOULDBLOCK or EEXIST by the lock that refused it; EBUSY for OwnTerminal). `sources`
-    // are where the machine's lists and the lock files are looked for.
+    // Opens the port settings.portNumber names and gives the device. Fails with what
+    // judgePort refuses, before anything is opened; else with PortMissing (no such file,
+    // not a terminal, settings refused), PortHeld (another program holds it; osError EBUSY,
+    // EWOULDBLOCK or EEXIST by the lock that refused it), OwnTerminal (the program's own
+    // terminal; EBUSY) or TimedOut (DSR stayed off for openTimeoutMs; ETIMEDOUT). `sources`
+    // say where the machine's lists and the lock files are.
     static SerialStatus open(const SerialSettings& settings,
                              std::unique_ptr<TermiosSerialDevice>& device,
                              const PortPaths& paths = {}, const PortFactsSources& sources = {});
