@@ -1,12 +1,9 @@
-// File names between the PC's code page 437, in which the operator types them, and the
-// character set of the locale, in which this file system holds them: in a UTF-8 locale
-// the ö the operator types (code 0x94) is the two bytes C3 B6 on the disk; in the "C"
-// locale only ASCII can be spelt. The locale is the one the environment sets for
-// characters (LC_ALL, else LC_CTYPE, else LANG), asked of a locale object of its own, so
-// that the program's own locale stays "C"; a UTF-8 locale is known as the glyph set
-// knows it (platform/display/glyph_set.h), also where it is not installed.
+// File names between code page 437, in which the operator types them, and the locale's
+// character set, in which the file system holds them. In a UTF-8 locale the typed ö (code
+// 0x94) is the two bytes C3 B6 on the disk; in the "C" locale only ASCII can be spelt.
+// Whether the locale is UTF-8 is decided once for the run (platform/text/locale_charset.h).
 //
-// Codes below 128 are ASCII in every locale and go as they are; a code above it goes as
+// Codes below 128 are ASCII in every locale and go as they are. A code above it goes as
 // the character its glyph is (platform/text/cp437.h).
 #pragma once
 
