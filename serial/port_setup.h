@@ -1,4 +1,5 @@
-// The port and baud-rate dialog, the wake-up, and the clock commands.
+// The port and baud-rate dialog, the wake-up, and the clock commands. The dialog reopens
+// the channel and stores the port with settings::savePortSettings.
 #pragma once
 
 #include <string>
