@@ -23,10 +23,10 @@ inline constexpr std::string_view StartUpWaitText = " press any key to continue 
 inline constexpr char RestartMark = '*';  // the console's own events in the session log
 
 // A restart begins as the first start did. No page is active until the menu's first
-// pass, so F1 and F6 do nothing meanwhile and replies go to the page shown; a switch still
-// requested is abandoned with everything else in progress. What stood on the pages goes
-// with them: file mode starts as on a first visit without a file (no line left to send
-// that the page no longer shows), and typing and replies start again at the top.
+// pass, so F1 and F6 do nothing meanwhile and replies go to the shown page. A requested
+// switch is dropped with all other work in progress. The pages are cleared, so what they
+// held goes too: file mode starts as on a first visit with no file (no line is left to
+// send that the page no longer shows), and typing and replies start again at the top.
 void forgetAbandonedWork(System& system) {
     system.currentPage = 0;
     system.keyboard.switchRequested = false;
