@@ -81,9 +81,9 @@ public:
     // writeText, then a line end.
     int writeLine(std::string_view text);
 
-    // Writes text kept right of `leftColumn` (1-80). Each byte goes as writeText of it
-    // alone. Whenever the cursor then stands left of `leftColumn` (a pending wrap reports
-    // column 1), it ends the line and moves on to `leftColumn`.
+    // Writes text kept right of `leftColumn` (1-80). Each byte goes as writeText of that
+    // byte. Whenever the cursor then stands left of `leftColumn` (or past column 80, which a
+    // pending wrap reports as column 1), it ends the line and moves on to `leftColumn`.
     int writeFromColumn(std::string_view text, int leftColumn);
 
     // Blanks the scroll region and row 25; cursor to (region top, 1).
