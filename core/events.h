@@ -2,7 +2,7 @@
 // stand on it. It owns the key queue, the event sources, the serial intake and the error
 // handler's state (core/core_state.h), and System, which holds every folder's records
 // (core/system.h). It calls the platform for keys, waits and frames (screen/shown_frame.h
-// makes a frame from the console model), and the handlers bound to it from above. Platform
+// makes a frame from the console model), and the handlers and intake bound from above. Platform
 // faults become error codes in core/fault_codes.h. It includes no floor above it and
 // reports no failure itself: the error handler is in screen/error_message.h.
 //
@@ -31,7 +31,8 @@ void setEventState(EventSource& source, EventState state);
 // during long work. Keys come first: no frame goes out while a key waits to be read, so its
 // echo and its bytes are done before the terminal is drawn. After a key, the frame goes out
 // at the next wait. When only replies changed the screen, the frame waits until 20 ms after
-// the last one, so a controller that sends slowly costs one frame per 20 ms, not per byte.
+// the last one, so a controller that sends a byte at a time costs a frame per 20 ms, not
+// per byte.
 
 // A handling point: takes in keys and serial data, then runs each pending handler whose
 // source is on and not running. Sends a frame if one is due.
