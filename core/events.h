@@ -2,9 +2,9 @@
 // stand on it. It owns the key queue, the event sources, the serial intake and the error
 // handler's state (core/core_state.h), and System, which holds every folder's records
 // (core/system.h). It calls the platform for keys, waits and frames (screen/shown_frame.h
-// makes a frame from the console model), and the handlers and intake bound from above. Platform
-// faults become error codes in core/fault_codes.h. It includes no floor above it and
-// reports no failure itself: the error handler is in screen/error_message.h.
+// makes a frame from the console model), and the handlers and intake bound from above.
+// Platform faults become error codes in core/fault_codes.h. It includes no floor above it
+// and reports no failure itself: the error handler is in screen/error_message.h.
 //
 // A handling point is every key wait and every loop that waits or runs long. At each one
 // the core takes in the keys (core/keyboard.h) and the open port's replies (through the
