@@ -5,6 +5,7 @@ struct System;
 
 namespace screen {
 
+// Each shows its help window over the page, waits for a key and puts the page back.
 void showGeneralHelp(System& system);
 void showFileHelp(System& system);
 void showTerminalHelp(System& system);
@@ -20,6 +21,7 @@ void drawBox(System& system, int top, int left, int rows, int columns);
 // Shows " press any key to quit help" on row 25 and waits for a key or a requested switch.
 void waitHelpKey(System& system);
 
+// Copy page 1-3 into its save area, and back. Another page number is reported (code 5).
 void savePage(System& system, int page);
 void restorePage(System& system, int page);
 

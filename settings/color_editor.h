@@ -5,6 +5,7 @@ struct System;
 
 namespace settings {
 
+// Runs the editor until KeyQuit, then saves the colours and the divider column.
 void colorEditor(System& system);
 
 // The wrap rules of "U" and "D". "U": a colour of 14 or less goes up by one (even a
