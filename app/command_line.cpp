@@ -58,9 +58,9 @@ CommandLineRequest requestOf(std::string_view argument) {
 
 enum class OptionValue { NotThisOption, Taken, Missing };
 
-// An option with a value, "--name VALUE" or "--name=VALUE", at argv[at]; a value taken
-// from the next argument moves `at` on. A value that is empty or looks like an option is
-// missing: "--com1 --ports" names no device.
+// Reads an option with a value, "--name VALUE" or "--name=VALUE", at argv[at]. Taking the
+// value from the next argument moves `at` on. A value that is empty or looks like an option
+// counts as missing: "--com1 --ports" names no device.
 OptionValue takeOptionValue(std::string_view name, int& at, int argc, const char* const argv[],
                             std::string& value) {
     const std::string_view argument = argv[at];
@@ -78,7 +78,7 @@ OptionValue takeOptionValue(std::string_view name, int& at, int argc, const char
     return OptionValue::Taken;
 }
 
-// The port options: true when argv[at] is one (or misuses one, noted in `commandLine`).
+// The port options: true when argv[at] is one (or misuses one; noted in `commandLine`).
 bool takePortOption(int& at, int argc, const char* const argv[], CommandLine& commandLine) {
     for (int port : {1, 2}) {
         const std::string option = platform::portOption(port);
@@ -98,7 +98,7 @@ bool takePortOption(int& at, int argc, const char* const argv[], CommandLine& co
 
 constexpr std::string_view LogOption = "--log";
 
-// The log's option: true when argv[at] is one (or misuses one, noted in `commandLine`).
+// The log option: true when argv[at] is one (or misuses one; noted in `commandLine`).
 bool takeLogOption(int& at, int argc, const char* const argv[], CommandLine& commandLine) {
     std::string path;
     switch (takeOptionValue(LogOption, at, argc, argv, path)) {
@@ -142,7 +142,7 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
             commandLine.request = request;
         }
     }
-    // The record is of the console's session: with a request there is none to keep.
+    // The log records a console session; a request has no session to log.
     if (commandLine.logPath && commandLine.request != CommandLineRequest::RunConsole &&
         commandLine.request != CommandLineRequest::Misused) {
         commandLine.request = CommandLineRequest::Misused;

@@ -1,9 +1,8 @@
-// The command line. Without a request the program is the console; the options an admin
-// expects of any program print and exit (-h or --help, --version, --ports); --com1 PATH and
-// --com2 PATH (or --com1=PATH) name the device of a port, for the console and for
-// --ports alike; --log FILE (or --log=FILE) keeps a record of the console's session in
-// FILE (serial/line_log, app/session_record). Anything else is a one-line usage message
-// on stderr and exit status 2, with the terminal left alone.
+// The command line. Without a request the program runs the console. -h or --help,
+// --version and --ports print and exit. --com1 PATH and --com2 PATH (or --com1=PATH) name
+// a port's device, for the console and for --ports. --log FILE (or --log=FILE) keeps a
+// session log in FILE (see app/session_record.h). Anything else prints a one-line usage
+// message on stderr and exits with status 2, leaving the terminal alone.
 #pragma once
 
 #include <cstdio>
@@ -29,13 +28,13 @@ struct CommandLine {
     std::optional<std::string> logPath;  // --log FILE or --log=FILE, for RunConsole
 };
 
-// Options may come in any order; a port's option given twice names its device by the last;
+// Options may come in any order. If a port's option is given twice, the last one counts.
 // --log goes only with the console, and only once.
 CommandLine parseCommandLine(int argc, const char* const argv[]);
 
-// Carries out any request but RunConsole, writing to `out` and `err`; returns the exit
-// status: 0, 1 for a port report with no usable port or output that could not be
-// written, 2 for a misused command line.
+// Carries out any request but RunConsole, writing to `out` and `err`. Returns the exit
+// status: 0; 1 for a port report with no usable port, or for output that could not be
+// written; 2 for a misused command line.
 int answerCommandLine(const CommandLine& commandLine, std::FILE* out, std::FILE* err);
 
 }  // namespace app

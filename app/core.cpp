@@ -24,15 +24,10 @@ namespace {
 inline constexpr std::string_view StartUpWaitText = " press any key to continue ..";
 inline constexpr char RestartMark = '*';  // the console's own events in the session log
 
-// A restart begins as the first start did. No page is active until the menu's first
-// pass, so F1 and F6 do nothing meanwhile and replies go to the page shown; a switch still
-// requested is abandoned with everything else in progress. What stood on the pages goes
-// with them: file mode starts as on a first visit without a file (no line left to send
-// that the page no longer shows), and typing and replies start again at the top.
 // The work that ran out of memory is abandoned and its memory freed by now, so the message
-// can be shown; whatever key answers it, the set-up runs again. Before the error handler
-// is armed the report ends the program instead (a FatalError), and running out again
-// while it is shown ends it too.
+// can be shown. Whatever key answers it, the set-up runs again. Before the error handler
+// is armed the report ends the program instead (a FatalError), and so does running out
+// again while the message is shown.
 void reportOutOfMemory(System& system) {
     try {
         screen::reportError(system, core::OutOfMemory, "out of memory");
@@ -40,6 +35,11 @@ void reportOutOfMemory(System& system) {
     }
 }
 
+// A restart begins as the first start did. No page is active until the menu's first
+// pass, so F1 and F6 do nothing meanwhile and replies go to the shown page. A requested
+// switch is dropped with all other work in progress. The pages are cleared, so what they
+// held goes too: file mode starts as on a first visit with no file (no line is left to
+// send that the page no longer shows), and typing and replies start again at the top.
 void forgetAbandonedWork(System& system) {
     system.currentPage = 0;
     system.keyboard.switchRequested = false;

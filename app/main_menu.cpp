@@ -20,7 +20,7 @@ namespace {
 
 inline constexpr std::string_view ConfirmExitText = " press <Esc> again to confirm exit";
 
-// The menu page with its bar and divider, the prompt line cleared, the cursor kept.
+// Shows the menu page with its bar and divider, clears the prompt line, keeps the cursor.
 void showMenu(System& system) {
     system.currentPage = screen::MenuPage;
     screen::selectPage(system, screen::MenuPage);

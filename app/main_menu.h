@@ -1,13 +1,13 @@
-// The main menu, the hub of the activities: each menu key calls one (terminal mode, file
-// mode, the port dialog, the general help, the colour editor) and gets control back when
-// it has read KeyQuit; a switch requested with F6 is taken here, without reading a key.
+// The main menu. Each menu key calls an activity (terminal mode, file mode, the port
+// dialog, the general help, the colour editor), which returns after it reads KeyQuit. A
+// switch requested with F6 is taken here in place of reading a key.
 #pragma once
 
 struct System;
 
 namespace app {
 
-// Returns only after a confirmed quit.
+// Shows the menu and runs the chosen activities. Returns only after a confirmed quit.
 void mainMenuLoop(System& system);
 
 }  // namespace app

@@ -1,9 +1,9 @@
-// The session log's own lines, at the program's entry (`korvex --log FILE`): the log
-// opened at the start, before the terminal is touched, or refused with a message; the
-// first and the last line of each session, so that the sessions appended to one file stand
-// apart; and the notice at the end when lines could not be written. The lines of what
-// happens in between come from the folders that see it happen: the serial link
-// (serial/line_log), the error handler (screen/error_message) and the restart (app/core).
+// The session log's own lines (`korvex --log FILE`). The entry opens the log before it
+// touches the terminal, or refuses with a message. Each session gets a first and a last
+// line, so sessions appended to one file stand apart. At the end comes a notice if some
+// lines could not be written. The lines in between come from the folders that see the
+// events: the serial link (serial/line_log.h), the error handler (screen/error_message.h)
+// and the restart (app/core.h).
 #pragma once
 
 #include <cstdio>
@@ -15,23 +15,24 @@
 
 namespace app {
 
-// Opens the log; when it cannot, says why on `err` and gives null.
+// Opens the log. When it cannot, says why on `err` and returns null.
 std::unique_ptr<platform::LogFile> openSessionLog(const std::string& path, std::FILE* err);
 
-// "korvex 1.0.0 begins in DIRECTORY, time zone CET, UTC+01:00": the directory holds
-// KORVEX.DAT and the COM links; the zone and its offset tell the hour repeated at the end
-// of summer time apart. Texts from outside are written as replies are ([1B] for an Esc).
+// "korvex 1.0.0 begins in DIRECTORY, time zone CET, UTC+01:00". The directory holds
+// KORVEX.DAT and the COM links. The zone and offset tell apart the hour repeated at the
+// end of summer time. Outside texts are written as replies are ([1B] for an Esc).
 std::string sessionBeginsText(const std::string& workingDirectory, const std::string& zone);
 
-// The first line of the session; also the lines a reopen of the log writes (SIGUSR1).
+// Writes the session's first line, and sets the lines a reopen of the log writes
+// (SIGUSR1).
 void logSessionBegins(platform::LogFile& log, const std::string& workingDirectory,
                       const std::string& zone);
 
-// "korvex ends: HOW".
+// Writes "korvex ends: HOW".
 void logSessionEnds(platform::SessionLog& log, std::string_view how);
 
-// What to say at the end when lines could not be written ("3 lines could not be written
-// to the log x.log: No space left on device"); empty when every line was.
+// The notice for lines that could not be written ("3 lines could not be written to the
+// log x.log: No space left on device"); empty when every line was written.
 std::string unwrittenLinesNotice(const platform::LogFile& log);
 
 }  // namespace app

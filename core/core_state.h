@@ -1,7 +1,6 @@
-// The event core's records: the keyboard's queue and hot-key flags, the event
-// sources, the serial intake, and the error handler's state. Plain data; the operations
-// on them are in core/keyboard.h and core/events.h, and the error handler's in
-// screen/error_message.h.
+// The event core's records: the key queue, the event sources, the serial intake and the
+// error handler's state. Data only. The operations are in core/keyboard.h, core/events.h
+// and screen/error_message.h.
 #pragma once
 
 #include <array>
@@ -22,17 +21,16 @@ namespace core {
 // What an event runs: the operation bound to its source.
 using EventHandler = void (*)(System& system);
 
-// The keys typed ahead that the queue holds, as a PC's keyboard buffer is bounded: a
-// paste of megabytes costs no more memory than this.
+// How many typed-ahead keys the queue holds. The bound keeps a huge paste from costing
+// more memory than this.
 inline constexpr std::size_t TypeAheadKeys = 4096;
 
 struct KeyboardState {
-    std::deque<Key> waiting;  // the one queue of keys taken from the platform, not yet read
-    // The queue was full: every key is refused until it has been read empty and the typing
-    // has paused, so that a paste cut short keeps its beginning whole, with no pieces of
-    // its rest glued on.
+    std::deque<Key> waiting;  // keys taken from the platform and not yet read
+    // The queue was full. Every key is refused until the queue is empty and the typing has
+    // paused, so a paste that was cut short keeps its start whole, with no later pieces.
     bool refusing = false;
-    bool burstRefused = false;  // a key of the keys typed since the last pause was refused
+    bool burstRefused = false;  // a key has been refused since the last pause
     bool switchRequested = false;
     Key pendingSelection;  // "F" or "T": the menu key the main loop takes instead of reading one
 };
@@ -46,15 +44,14 @@ struct EventSource {
     bool running = false;            // the handler is at work
 };
 
-// What the screen has taken in since the last frame went out, for when the next one goes.
+// What changed on the screen since the last frame; decides when the next one goes out.
 struct FrameNews {
     bool keys = false;     // a key was read or a hot key handled: its echo goes out at once
     bool replies = false;  // a batch of replies was shown
 };
 
-// What the open port hands in: bound by the serial link when a port opens and cleared
-// when it closes, as the receive display is bound to the data-arrived source, so that the
-// event core takes replies in at every handling point without knowing the serial link.
+// How the core takes in the open port's data. The channel sets it when it opens a port and
+// clears it when it closes, so the core takes in replies without knowing the serial link.
 struct SerialIntake {
     EventHandler takeIn = nullptr;             // moves the device's bytes into the queue
     platform::SerialDevice* device = nullptr;  // the open port's, which waits watch
@@ -70,8 +67,8 @@ struct EventCore {
     SerialIntake intake;  // none while no port is open
 };
 
-// The error handler's (screen/error_message); the event core holds every handler while
-// it is at work.
+// The error handler's state (see screen/error_message.h). No event handler runs while
+// atWork is set.
 struct ErrorState {
     bool armed = false;
     bool atWork = false;

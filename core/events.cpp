@@ -27,10 +27,9 @@ void takeInInput(System& system) {
     if (const EventHandler takeIn = system.events.intake.takeIn; takeIn != nullptr) takeIn(system);
 }
 
-// Gives every source whose handler is ready one turn. The data-arrived handlers go last
-// and nothing is taken in after them: what arrives while a batch is shown waits for the
-// next handling point, so that the keys that came meanwhile are read first (a flood of
-// replies cannot hold back an instruction typed to stop the controller).
+// Gives each ready source one turn. The data-arrived handlers go last, and nothing is taken
+// in after them: data that arrives meanwhile waits for the next handling point, so keys
+// typed meanwhile are read first. A flood of replies cannot hold back a typed stop.
 void runReadyHandlersOnce(System& system) {
     EventCore& events = system.events;
     if (runIfReady(system, events.helpKey)) {
@@ -52,13 +51,13 @@ void present(System& system) {
     system.events.sinceFrame = {};
 }
 
-// During long work. A key taken in and not yet read holds the frame back: the key's echo
-// and its bytes on the wire come first.
+// During long work. A key not yet read holds the frame back: its echo and its bytes on the
+// wire come first.
 void presentIfDue(System& system) {
     if (system.keyboard.waiting.empty() && system.platform.frameDue()) present(system);
 }
 
-// At a wait: a frame of replies alone is held back until it is due.
+// At a wait: a frame with only replies in it is held back until it is due.
 bool frameHeld(const System& system) {
     const FrameNews& news = system.events.sinceFrame;
     return news.replies && !news.keys && !system.platform.frameDue();
@@ -76,7 +75,7 @@ bool anyHandlerReady(const System& system) {
     return false;
 }
 
-// Pushes a frame, or holds back one of replies alone, and sleeps.
+// Sends a frame (unless it is held back) and sleeps.
 void sleepUntilInput(System& system) {
     const bool held = frameHeld(system);
     if (!held) present(system);

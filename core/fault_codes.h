@@ -1,7 +1,5 @@
-// The system's error codes for the faults the platform reports: what the operator is
-// told when a file or the serial port fails. The platform says what went wrong in its
-// own terms (a fault and the errno); only here does that become one of the numbers of
-// core/error_codes.h.
+// Turns the platform's file and serial faults into the system's error codes
+// (core/error_codes.h). This is the only place where that happens.
 #pragma once
 
 #include "platform/files/files.h"
@@ -9,7 +7,7 @@
 
 namespace core {
 
-// 0 when the operation worked.
+// The error code for the status; 0 when the operation worked.
 int errorCodeOf(const platform::FileStatus& status);
 int errorCodeOf(const platform::SerialStatus& status);
 

@@ -1,5 +1,5 @@
-// Raises a flag for as long as it lives, and lowers it again on every way out, a
-// restart unwinding through it included.
+// Sets a flag while it lives and clears it on every way out, including a restart that
+// unwinds through it.
 #pragma once
 
 namespace core {

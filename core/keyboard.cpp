@@ -60,8 +60,8 @@ void takeInKeys(System& system) {
 
 Key pollKey(System& system) {
     auto& waiting = system.keyboard.waiting;
-    // Keys already taken in come first; the keyboard is asked only when none is left
-    // (after a handler, such as a batch of replies, during which more may have come).
+    // Queued keys come first. The keyboard is asked only when the queue is empty: more may
+    // have come while a handler ran, such as a batch of replies.
     if (waiting.empty()) takeInKeys(system);
     if (waiting.empty()) return {};
     Key key = std::move(waiting.front());

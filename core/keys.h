@@ -1,5 +1,5 @@
-// Key texts as the PC keyboard delivers them: an ordinary key is its one code page 437
-// character; an extended key is two characters, code 0 and the key's scan code.
+// Key texts as the PC keyboard gives them. A plain key is one code page 437 character. An
+// extended key is two characters: code 0, then the key's scan code.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,6 @@
-// The data-arrived event of a serial port, by the port's number. The state belongs to
-// the number, not to an open of the port: it outlives closing and reopening the channel,
-// and the prompt line and the divider stop it and turn it on again by the number of the
-// port in force.
+// The data-arrived event of a serial port, by port number. Its state belongs to the
+// number, not to one open of the port, so it survives closing and reopening the channel.
+// The prompt line and the divider stop it and restart it by the current port's number.
 #pragma once
 
 #include "core/core_state.h"
@@ -10,7 +9,7 @@ struct System;
 
 namespace core {
 
-// The data-arrived event of port 1 or 2; other port numbers change nothing.
+// Sets the state of port 1's or port 2's event; any other number changes nothing.
 void receiveEvent(System& system, int port, EventState state);
 
 }  // namespace core

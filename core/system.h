@@ -1,9 +1,8 @@
-// Every state record of the system, gathered in one place. Each record belongs to one
-// folder and is declared in that folder's records header (*_state.h), which holds plain
-// data only; every operation takes the System it works on, so that a test starts from a
-// fresh one. This header includes the records headers (and the platform's interface and
-// the console model that they hold), never an operation's header: that is included only
-// where the operation is called.
+// All the system's state records in one place. Each record belongs to one folder and is
+// declared in its records header (*_state.h), which holds data only. Every operation takes
+// the System it works on, so each test can start from a fresh one. This header includes
+// only the records headers, the platform interface and the console model, never an
+// operations header.
 #pragma once
 
 #include "core/core_state.h"
@@ -16,7 +15,7 @@
 #include "terminal/terminal_state.h"
 
 struct System {
-    // Every record as it is new: the settings as the defaults.
+    // Every record starts new; the settings start as the defaults.
     explicit System(platform::Platform& host);
 
     platform::Platform& platform;

@@ -21,8 +21,8 @@ using core::Key;
 
 inline constexpr std::string_view OpenFileText = " Open file -> ";
 
-// Edits the name on the prompt line, the name last used ready at the entry column.
-// False when the operator cancelled; the prompt line is then blank and still in use.
+// Edits the name on the prompt line, starting from the name last used. Returns false when
+// the operator cancelled; the prompt line is then blank and still open.
 bool editFileName(System& system, std::string& fileName, int& savedRow, int& savedColumn) {
     screen::openPrompt(system, savedRow, savedColumn);
     screen::writeText(system, OpenFileText);

@@ -1,6 +1,6 @@
-// File mode's record: the instruction file, its current line and file mode's place.
-// Plain data beside the reader it holds; the operations are in filemode/file_mode.h and
-// file_dialog.h.
+// File mode's record: the instruction file, its current line and file mode's cursor.
+// Data only, apart from the reader it holds. The operations are in filemode/file_mode.h
+// and filemode/file_dialog.h.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// The run of bytes within a range at the front of a text, looked at eight bytes at a
-// time: replies come by the megabyte, and nearly every byte of them is plain text.
+// Measures the run of bytes in a range at the start of a text, eight bytes at a time.
+// Replies can come by the megabyte, and nearly all of it is plain text.
 #pragma once
 
 #include <cstddef>
@@ -9,17 +9,17 @@
 
 namespace screen {
 
-// How many bytes at the front of `text` lie in low..high. Low is at most 128; a high of
-// 255 is no upper bound, else it is at most 127.
+// How many bytes at the start of `text` lie in Low..High. Low is at most 128. High is 255
+// (no upper bound) or at most 127.
 template <std::uint8_t Low, std::uint8_t High>
 std::size_t leadingRunWithin(std::string_view text) {
     static_assert(Low <= 128 && (High == 255 || High <= 127) && Low <= High);
     constexpr std::uint64_t Ones = 0x0101010101010101u;
     constexpr std::uint64_t HighBits = Ones * 0x80;
     std::size_t count = 0;
-    // A word holds a byte below Low when subtracting Low from every byte borrows, and a
-    // byte above High when adding 127 - High carries into the top bit. Both tests are
-    // exact for the word as a whole; the byte itself is then found one byte at a time.
+    // A word holds a byte below Low when subtracting Low from each byte borrows. It holds a
+    // byte above High when adding 127 - High sets a top bit. Both tests are exact for the
+    // whole word; the loop below then finds the byte itself.
     for (; count + 8 <= text.size(); count += 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, text.data() + count, sizeof word);

@@ -153,10 +153,10 @@ int Console::writeLine(std::string_view text) {
 int Console::writeFromColumn(std::string_view text, int leftColumn) {
     if (!validColumn(leftColumn)) return IllegalFunctionCall;
     for (std::size_t next = 0; next < text.size();) {
-        // From a column at or right of the edge, the glyphs that go into the cursor's row
-        // are one piece: one by one, none of them but the last could leave the cursor left
-        // of the edge, and a piece that fits in the row meets no fit rule. Anything else
-        // goes a byte at a time.
+        // From a column at or right of the edge, the glyphs that fit in the cursor's row can
+        // go as one piece: written one by one, only the last could leave the cursor left of
+        // the edge, and a piece that fits meets no fit rule. Anything else goes a byte at a
+        // time.
         std::size_t piece = 1;
         if (cursorColumn() >= leftColumn && !IsControl[static_cast<std::uint8_t>(text[next])]) {
             const Page& p = page();
@@ -235,9 +235,9 @@ void Console::control(std::uint8_t code) {
     }
 }
 
-// The glyphs at the front of `text` that go into the cursor's row, written in one go; the
-// same cells and cursor as writing them one by one: a pending wrap is taken first, and the
-// last one written into column 80 leaves one. Returns how many were written (at least one).
+// Writes in one go the glyphs at the start of `text` that fit in the cursor's row. The
+// cells and cursor end up as if written one by one: a pending wrap is taken first, and a
+// glyph written into column 80 leaves one. Returns how many it wrote (at least one).
 std::size_t Console::putGlyphs(std::string_view text, const ScreenCell& ink) {
     Page& p = page();
     if (p.pendingWrap) lineEnd();
@@ -250,7 +250,7 @@ std::size_t Console::putGlyphs(std::string_view text, const ScreenCell& ink) {
         if (count == most || IsControl[static_cast<std::uint8_t>(text[count])]) break;
         ++count;
     }
-    // A cell as a word: the ink's bits with the character's byte put in, a store a cell.
+    // Each cell is stored as one word: the ink's bits with the character's byte put in.
     constexpr auto characterBits = std::bit_cast<std::uint32_t>(ScreenCell{0xFF, 0, 0, false});
     constexpr std::uint32_t characterUnit = characterBits / 0xFF;
     const std::uint32_t inkBits = std::bit_cast<std::uint32_t>(ink) & ~characterBits;
@@ -296,9 +296,9 @@ void Console::clearRegion() {
     placeCursor(scrollTop_, 1);
 }
 
-// The cursor-control codes: they cancel a pending wrap, move from the cell the cursor
-// stands on and stop at the edge of the row and of the region. On row 25 outside the
-// region only the column moves.
+// The cursor-control codes. They cancel a pending wrap, move from the cursor's cell, and
+// stop at the edge of the row and of the region. On row 25 outside the region, only the
+// column moves.
 void Console::stepCursor(int rows, int columns) {
     Page& p = page();
     p.pendingWrap = false;

@@ -1,11 +1,10 @@
-// The PC colour text screen as a pure model: three pages of 25 x 80 cells, each with
-// its own cursor, the shown page, the colours in force, the border, the scroll region
-// and the pending wrap. No I/O happens here; the renderer in platform/ draws the shown
-// page from this model.
+// The PC colour text screen as a pure model: three pages of 25 x 80 cells, each with its
+// own cursor, plus the shown page, the current colours, the border, the scroll region and
+// the pending wrap. It does no I/O; the renderer in platform/ draws the shown page from it.
 //
-// Rows and columns count from 1. Every operation that takes a row, column, colour or
-// page checks it first: outside its range the operation changes nothing and returns
-// IllegalFunctionCall (5). Operations that cannot fail return nothing.
+// Rows and columns count from 1. An operation that takes a row, column, colour or page
+// checks it first. Out of range, it changes nothing and returns IllegalFunctionCall (5).
+// Operations that cannot fail return nothing.
 #pragma once
 
 #include <array>
@@ -32,8 +31,8 @@ struct Page {
     PageGrid grid;
     int cursorRow = 1;
     int cursorColumn = 1;
-    // A character went into column 80; the cursor is held there until another
-    // character comes (then the row ends first) or the cursor is moved.
+    // A character went into column 80. The cursor stays there until the next character
+    // (which first ends the row) or a cursor move.
     bool pendingWrap = false;
 };
 
@@ -45,46 +44,46 @@ public:
     // page 1 shown, cursors home, scroll region 1-24, cursor shown.
     void reset();
 
-    // The page becomes the page written to and shown; its own cursor is resumed.
-    // A change of page sets the scroll region to rows 1-24.
+    // Writes to and shows this page, with its own cursor. A change of page sets the scroll
+    // region to rows 1-24.
     int selectPage(int page);
 
-    // Either may be left out. The row lies in the scroll region or is 25; the column
-    // is 1-80. Cancels a pending wrap.
+    // Either may be left out. The row must be in the scroll region or be 25; the column is
+    // 1-80. Cancels a pending wrap.
     int moveCursor(std::optional<int> row, std::optional<int> column);
 
-    // During a pending wrap: column 1 and the row the next character goes to
-    // (the same row at the bottom of the scroll region).
+    // During a pending wrap: column 1 of the row the next character goes to (the same row
+    // at the bottom of the scroll region).
     int cursorRow() const;
     int cursorColumn() const;
 
-    // The cursor as it stands, and back to such a place: a pending wrap in column 80 is
-    // pending again, so the next character still begins the next row. The row lies in the
-    // scroll region or is 25.
+    // Saves and restores the cursor exactly. A restored pending wrap in column 80 is pending
+    // again, so the next character still starts the next row. The row must be in the
+    // scroll region or be 25.
     CursorState cursorState() const;
     int restoreCursor(const CursorState& state);
 
-    // Any may be left out. Foreground 0-31 (16-31 are 0-15 blinking), background
-    // 0-15 (a cell keeps it modulo 8), border 0-15.
+    // Any may be left out. Foreground 0-31 (16-31 are 0-15 blinking), background 0-15 (a
+    // cell keeps it modulo 8), border 0-15.
     int setColors(std::optional<int> foreground, std::optional<int> background,
                   std::optional<int> border = std::nullopt);
 
     // 1 <= top <= bottom <= 25; the cursor goes to (top, 1).
     int setScrollRegion(int top, int bottom);
 
-    // Writes code page 437 bytes at the cursor. Text that does not fit in the rest of
-    // the row starts a new row unless the cursor is in column 1 (or a pending wrap holds
-    // it); the whole text's length counts, control codes included. Codes 7, 9, 10, 11,
-    // 12, 13 and 28-31 are bell, tab, line end, region home, clear region, line end,
-    // cursor right/left/up/down; all other codes show their glyph.
+    // Writes code page 437 bytes at the cursor. Text that does not fit in the rest of the
+    // row starts a new row, unless the cursor is in column 1 (or holds a pending wrap). The
+    // whole text's length counts, control codes included. Codes 7, 9, 10, 11, 12, 13 and
+    // 28-31 are bell, tab, line end, region home, clear region, line end, and cursor
+    // right/left/up/down. Every other code shows its glyph.
     int writeText(std::string_view text);
 
     // writeText, then a line end.
     int writeLine(std::string_view text);
 
-    // Text kept right of a left edge: each byte as writeText of it alone, and whenever
-    // the cursor then stands left of `leftColumn` (past column 80, which a pending wrap
-    // reports as column 1), a line end and on to `leftColumn`. The column is 1-80.
+    // Writes text kept right of `leftColumn` (1-80). Each byte goes as writeText of that
+    // byte. Whenever the cursor then stands left of `leftColumn` (or past column 80, which a
+    // pending wrap reports as column 1), it ends the line and moves on to `leftColumn`.
     int writeFromColumn(std::string_view text, int leftColumn);
 
     // Blanks the scroll region and row 25; cursor to (region top, 1).
@@ -99,8 +98,8 @@ public:
 
     void setCursorVisible(bool visible);
 
-    // What the renderer and tests read. A page, row or column outside the screen
-    // answers a blank page or cell.
+    // For the renderer and the tests. A page, row or column outside the screen gives a
+    // blank page or cell.
     int shownPage() const { return current_; }
     const Page& page(int number) const;
     const ScreenCell& cell(int row, int column) const;  // on the shown page

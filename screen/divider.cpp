@@ -25,9 +25,9 @@ bool cursorAt(const System& system, int row, int column) {
     return cursorRow(system) == row && cursorColumn(system) == column;
 }
 
-// Bottom row first. The first cell the console refuses (a column off the screen, loaded
-// from a hand-edited settings file) is reported once and ends the drawing, so that no
-// glyph lands in another cell and the operator answers one message, not 23.
+// Bottom row first. The first cell the console refuses (a column off the screen, from a
+// hand-edited settings file) is reported once and ends the drawing. So no glyph lands in a
+// wrong cell, and the operator answers one message, not 23.
 void drawBarCells(System& system) {
     const int column = dividerColumn(system);
     const std::string glyph = glyphText(system);
@@ -42,8 +42,8 @@ void setForeground(System& system, ColorRole role) {
     setColors(system, screen::colorOf(system, role), std::nullopt);
 }
 
-// Puts the glyph back when moveDivider ends, also when a restart unwinds it, so that
-// the blank never outlives one redraw.
+// Puts the glyph back when moveDivider ends, even when a restart unwinds it, so the blank
+// never outlives one redraw.
 class GlyphRestore {
 public:
     explicit GlyphRestore(DividerState& divider) : divider_(divider), saved_(divider.glyph) {}

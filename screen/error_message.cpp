@@ -31,7 +31,7 @@ bool isFileCode(int code) {
     }
 }
 
-// The message, what was under way and the failing step's reason: on the way out there is
+// The message, the work under way and the failing step's reason. On the way out there is
 // room for what the prompt line cannot hold.
 std::string endOfProgramMessage(const System& system, int code, std::string_view detail,
                                 const char* situation) {
@@ -42,10 +42,10 @@ std::string endOfProgramMessage(const System& system, int code, std::string_view
     return message + situation;
 }
 
-// Where the message found the cursor, so that it goes back exactly: a wrap pending in the
-// work area stays pending, and a cursor outside the work area and above it (on row 1
-// right after the console's reset or a change of page) gets back the scroll region it
-// stood in, the only one in which it can stand.
+// Where the cursor was before the message, so it goes back exactly. A wrap pending in the
+// work area stays pending. A cursor above the work area (on row 1, right after the
+// console's reset or a change of page) gets back its scroll region, the only one it can
+// stand in.
 struct CursorPlace {
     CursorState cursor;
     int scrollTop = workTop;

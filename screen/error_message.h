@@ -1,11 +1,9 @@
-// The error handler: every failure of a file, serial or console operation reaches
-// reportError with its code once the handler is armed. The message stands on the prompt
-// line until the operator answers it, and is also a line of the session log ("! "), with
-// its detail. It stands on the screen's floor, the lowest that reports a failure, so that
-// the screen's own operations report to it as every floor above does; it restarts the
-// system or ends the program with core/errors.h.
-// Works on the error handler's state (core/core_state.h), which the event core reads to
-// hold every handler while a message is up.
+// The error handler. Once it is armed, every failed file, serial or console operation
+// calls reportError with its code. The message stays on the prompt line until the operator
+// answers. With a session log, it is also a log line ("! ") with its detail. It lives on
+// the screen floor, the lowest that reports failures, so the screen's own operations can
+// report to it too. It restarts or ends the program with the exceptions of core/errors.h.
+// Its state is in core/core_state.h; no event handler runs while a message is up.
 #pragma once
 
 #include <string>
@@ -17,8 +15,8 @@ struct System;
 
 namespace screen {
 
-// Names what is under way for as long as it lives, so that a failure that ends the
-// program says what failed ("loading KORVEX.DAT").
+// Names the work under way while it lives, so a failure that ends the program says what
+// failed ("loading KORVEX.DAT").
 class FailureContext {
 public:
     FailureContext(System& system, std::string activity);
@@ -34,11 +32,11 @@ private:
 // The message shown for a code: "file not found", ..., or "ERROR NUMBER " and the code.
 std::string errorMessage(int code);
 
-// Reports a failure and waits for the operator's answer, a key pressed (a requested switch
-// is no answer). Returns when the work can go on with the next step; throws core::Restart
-// after code 57 or a KeyQuit answer; throws core::FatalError when unarmed or already at
-// work. The session log, when one is kept, gets the message with `detail`: what the
-// failing step knows that the prompt line cannot hold (the device and the system's reason).
+// Shows the failure and waits for the operator to press a key (a requested switch is not
+// an answer). Returns when the work can go on with its next step. Throws core::Restart
+// after code 57 or a KeyQuit answer, and core::FatalError when not armed or already at
+// work. The session log, if kept, gets the message and `detail`: what the prompt line has
+// no room for, such as the device and the system's reason.
 void reportError(System& system, int code, std::string_view detail = {});
 
 }  // namespace screen

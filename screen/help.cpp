@@ -120,10 +120,10 @@ bool isPage(int page) {
     return page >= 1 && page <= PageCount;
 }
 
-// A window opened over another window of the same page (F1 over the general help of
-// the menu key) saves its page into the same area: the outer window's saved page is
-// kept aside for the time of the inner one and put back when it ends, a restart
-// included, so that each window restores the page it found.
+// A window opened over another window of the same page (F1 over the menu's general help)
+// saves its page into the same area. So the outer window's saved page is kept aside while
+// the inner one is up, and put back when it ends (even by a restart). Each window then
+// restores the page it found.
 class SaveAreaKeeper {
 public:
     SaveAreaKeeper(System& system, int page)
@@ -148,8 +148,8 @@ void writeLines(System& system, const HelpWindow& window) {
     }
 }
 
-// Replies that arrive while the window is drawn or waits are held back until the page
-// has been put back, and shown then, so that none vanishes with the window.
+// Replies that arrive while the window is up are held back until the page is restored,
+// then shown, so none vanishes with the window.
 void showHelpWindow(System& system, const HelpWindow& window) {
     {
         core::ReceiveHold hold(system);

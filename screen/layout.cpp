@@ -120,8 +120,8 @@ bool colorsInForce(const System& system, int foreground, int background) {
 }
 
 // Tries every colour of the bar while the cursor is still where the caller left it. A
-// colour the console refuses (a hand-edited settings file) is reported from there; once
-// the region is narrowed to row 1 the error handler could not put the cursor back.
+// colour the console refuses (from a hand-edited settings file) is reported from there:
+// once the region is only row 1, the error handler could not put the cursor back.
 bool barColorsAccepted(System& system, Bar bar) {
     const int background = colorOf(system, CommandLineBackground);
     for (const BarPiece& piece : bar) {
@@ -132,8 +132,8 @@ bool barColorsAccepted(System& system, Bar bar) {
     return true;
 }
 
-// Writes the pieces into row 1 alone; the last one leaves a pending wrap in column 80,
-// which the one-row region keeps from scrolling. No handler runs in between: the console
+// Writes the pieces into row 1 only. The last one leaves a pending wrap in column 80, and
+// the one-row region keeps it from scrolling. No handler runs in between: the console
 // operations never handle events.
 void writeBarPieces(System& system, Bar bar) {
     if (!barColorsAccepted(system, bar)) return;
@@ -148,7 +148,7 @@ void writeBarPieces(System& system, Bar bar) {
     }
 }
 
-// The steps shared by every bar but the terminal bar: the cursor comes back, printing
+// The last steps of every bar but the terminal bar: the cursor comes back, and printing
 // returns to the work area in the work colours.
 void drawBar(System& system, Bar bar) {
     const int row = cursorRow(system);

@@ -1,18 +1,18 @@
-// Pages, regions, colour sets, the title bars and the prompt line.
+// The page layout: colours, title bars and the prompt line.
 //
-// Principle of operation. The screen folder keeps the PC text screen as a pure model
-// (screen/console) and draws on it through the operations of screen/screen_ops, which
-// hand a failure to the error handler. Each of the three pages has a title bar (row 1),
-// a work area (rows 2-24) split by the divider (screen/divider), and the prompt line (row
-// 25), which only openPrompt and closePrompt open and close. Nothing here reaches the
-// terminal: at every wait the event core turns the shown page into a frame
-// (screen/shown_frame) and the platform draws it.
-// Draws in colour roles: every colour is the one in use for its role, from the palette
-// that the settings fill.
-// Owns: the console, the colour roles and the palette, the divider's glyph and column,
-// and the page save areas (screen/screen_state.h). Calls: the data-arrived event's
-// state (stopped while a prompt is open or the divider is drawn) and the key waits of
-// core/, and the error handler (screen/error_message).
+// screen/ keeps the PC text screen as a pure model (screen/console.h) and draws on it with
+// the operations of screen/screen_ops.h, which report failures to the error handler
+// (screen/error_message.h). Each of the three pages has a title bar (row 1), a work area
+// (rows 2-24) split by the divider (screen/divider.h), and the prompt line (row 25). Only
+// openPrompt and closePrompt open and close the prompt line. Nothing here writes to the
+// terminal: at each wait the event core makes a frame of the shown page
+// (screen/shown_frame.h) and the platform draws it.
+//
+// Everything is drawn in colour roles; each role's colour comes from the palette, which
+// the settings fill. screen/ owns the console, the roles and the palette, the divider's
+// glyph and column, and the page save areas (screen/screen_state.h). It calls core/ for
+// key waits and to stop the data-arrived event while a prompt is open or the divider is
+// drawn.
 #pragma once
 
 #include "screen/screen_state.h"
@@ -21,7 +21,7 @@ struct System;
 
 namespace screen {
 
-// The colour in use for a role: the palette that applyColors fills from the settings.
+// The colour in use for a role, from the palette (filled by settings::applyColors).
 int colorOf(const System& system, ColorRole role);
 
 // setColors(Foreground, Background, Border).
@@ -42,11 +42,11 @@ void openPrompt(System& system, int& savedRow, int& savedColumn);
 // turns the receive event on.
 void closePrompt(System& system, int savedRow, int savedColumn);
 
-// Puts back, once printing is in the work area again, a cursor taken with cursorState
-// before a prompt or window: a wrap pending in the work area is pending again, so that the
-// next character still starts a new row. A wrap pending on the prompt line belonged to a
-// one-row region that is closed by now: the cursor goes to column 1 of row 25 then, where
-// cursorRow and cursorColumn placed it.
+// Restores a cursor saved with cursorState before a prompt or window, once printing is
+// back in the work area. A wrap that was pending in the work area is pending again, so the
+// next character still starts a new row. A wrap that was pending on the prompt line
+// belonged to a one-row region that is now closed, so the cursor goes to row 25, column 1
+// (where cursorRow and cursorColumn put it).
 void putCursorBack(System& system, const CursorState& cursor);
 
 }  // namespace screen

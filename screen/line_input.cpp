@@ -29,7 +29,7 @@ bool printable(std::uint8_t code) {
     return code >= 32;
 }
 
-// An echo that scrolled the region moved the earlier characters inside it up with it.
+// An echo that scrolled the region moved the earlier characters up with it.
 void followScroll(const Console& console, std::vector<Place>& places, std::uint64_t scrolls) {
     for (Place& place : places) {
         if (place.row < console.scrollTop() || place.row > console.scrollBottom()) continue;
@@ -40,8 +40,8 @@ void followScroll(const Console& console, std::vector<Place>& places, std::uint6
 
 void echo(System& system, TypedLine& line, char character) {
     const Console& console = system.console;
-    // Before the echo the cursor reports the cell the character goes to, a pending wrap
-    // included.
+    // Before the echo, the cursor reports the cell the character goes to, even during a
+    // pending wrap.
     const Place place{console.cursorRow(), console.cursorColumn()};
     const std::uint64_t scrollsBefore = console.scrollCount();
     writeText(system, std::string_view(&character, 1));

@@ -1,5 +1,5 @@
-// Numbers as the system writes them on the screen: a blank in place of the sign of a
-// number that is not negative (a minus sign otherwise), then the decimal digits.
+// Numbers as the screen shows them: a minus sign, or a blank if the number is not
+// negative, then the decimal digits.
 #pragma once
 
 #include <string>

@@ -1,12 +1,11 @@
 // The 2,000 cells of one page of the text screen, 25 rows of 80.
 //
-// Principle of operation. Each row lives in a slot of its own, and the grid keeps which
-// slot holds which row. Scrolling a region turns that order round by one and blanks the
-// slot that comes in at the bottom, so a line end at the bottom of the work area costs a
-// few bytes of bookkeeping and one blank row, not the move of every row above it. Every
-// read sees the rows in screen order; the slots are never visible.
+// Each row lives in its own slot, and the grid records which slot holds which row.
+// Scrolling a region rotates that order by one and blanks the slot that comes in at the
+// bottom. So a line end at the bottom of the work area costs one blank row, not a copy of
+// every row above it. Reads always see the rows in screen order.
 //
-// Rows and columns count from 1; callers check them, as the console does.
+// Rows and columns count from 1. The callers check them, as the console does.
 #pragma once
 
 #include <array>

@@ -1,6 +1,6 @@
-// The console operations as the activities call them: each works on the system's
-// console model and hands a failure (a row, column, colour or page out of range: code 5)
-// to the error handler, after which the caller goes on with its next step.
+// The console operations as the activities call them. Each works on the system's console
+// model and reports a failure (a row, column, colour or page out of range: code 5) to the
+// error handler; the caller then goes on with its next step.
 #pragma once
 
 #include <optional>

@@ -1,7 +1,7 @@
-// The text screen's records: the pages and regions by name, a saved cursor place, the
-// colour roles and the colours in use, the divider's glyph and column and the page save
-// areas. Plain data; the console model itself is in screen/console.h, the operations in
-// screen/layout.h, divider.h and help.h.
+// The screen's records: the page and region names, a saved cursor position, the colour
+// roles and palette, the divider's glyph and column, and the page save areas. Data only.
+// The console model is in screen/console.h; the operations are in screen/layout.h,
+// screen/divider.h and screen/help.h.
 #pragma once
 
 #include <array>
@@ -24,8 +24,8 @@ struct CursorPosition {
     int column = 0;
 };
 
-// What each colour of the screen is for: everything is drawn in the colour in use for a
-// role. The settings file's records and the colour editor's list follow this order.
+// What each screen colour is for; everything is drawn in a role's colour. The settings
+// file's records and the colour editor's list follow this order.
 enum ColorRole : int {
     CommandLineHilite,
     CommandLineText,
@@ -41,20 +41,20 @@ enum ColorRole : int {
     ColorRoleCount
 };
 
-// The colours every drawing uses, one for each role; the settings fill it
-// (settings::applyColors).
+// The colour in use for each role; the settings fill it (settings::applyColors).
 struct Palette {
     std::array<std::int16_t, ColorRoleCount> inUse{};
 };
 
 inline constexpr std::uint8_t ShadeGlyph = 177;
-// The column of a new Settings record, and the divider's until the settings are applied.
+// The column of a new Settings record, and the divider's column until the settings are
+// applied.
 inline constexpr std::int16_t DefaultDividerColumn = 51;
 
 struct DividerState {
     std::uint8_t glyph = ShadeGlyph;  // blank only for the time of one moveDivider
-    // The column in use: filled from the settings (settings::applyDividerColumn) and
-    // stored back into them by the colour editor, which moves it.
+    // The column in use. settings::applyDividerColumn fills it from the settings; the
+    // colour editor moves it and stores it back.
     std::int16_t column = DefaultDividerColumn;
 };
 

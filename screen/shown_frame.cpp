@@ -8,8 +8,8 @@ namespace screen {
 
 static_assert(Rows == platform::FrameRows && Columns == platform::FrameColumns);
 
-// A frame's cell holds what a screen cell holds, field for field, so that rows are copied
-// whole rather than a field at a time.
+// A frame's cell holds the same fields as a screen cell, so rows are copied whole rather
+// than field by field.
 static_assert(sizeof(ScreenCell) == sizeof(platform::TerminalCell));
 static_assert(std::is_trivially_copyable_v<ScreenCell> &&
               std::is_trivially_copyable_v<platform::TerminalCell>);

@@ -1,6 +1,6 @@
-// The shown page as a frame for the platform to draw: the console model's cells, cursor,
-// border and bells copied into the platform's plain frame record, which is all the
-// terminal code ever sees of the screen.
+// Makes the frame the platform draws: the shown page's cells, cursor, border and bells,
+// copied into the platform's frame record. The terminal code sees nothing else of the
+// screen.
 #pragma once
 
 #include "platform/display/terminal_frame.h"
@@ -8,8 +8,8 @@
 
 namespace screen {
 
-// The cursor stands where cursorRow and cursorColumn say (during a pending wrap: column 1
-// of the row the next character goes to).
+// The frame of the shown page. Its cursor is where cursorRow and cursorColumn say (during
+// a pending wrap: column 1 of the row the next character goes to).
 platform::TerminalFrame shownFrame(const Console& console);
 
 }  // namespace screen

@@ -24,16 +24,16 @@ void reserveQueue(Channel& channel) {
         channel.received.reserve(ReceiveQueueReserve);
 }
 
-// A receive fault outweighs an overflow: it restarts the system. True when `code` is
-// now the failure noted.
+// A receive fault outweighs an overflow, since it restarts the system. Returns true when
+// `code` is now the noted failure.
 bool noteFailure(Channel& channel, int code) {
     if (code == 0 || channel.failure == core::DeviceIoError) return false;
     channel.failure = code;
     return true;
 }
 
-// Keeps at most ReceiveQueueCapacity unread bytes: the bytes that do not fit are dropped.
-// True when some were.
+// Keeps at most ReceiveQueueCapacity unread bytes and drops the rest. Returns true when it
+// dropped some.
 bool dropBeyondCapacity(Channel& channel) {
     if (channel.received.size() <= ReceiveQueueCapacity) return false;
     channel.received.resize(ReceiveQueueCapacity);

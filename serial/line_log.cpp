@@ -31,8 +31,8 @@ std::string portName(int portNumber) {
 }
 
 // "COM2 -> /dev/pts/4", or the path alone when it is no link.
-// Paths are the system's and the users': written as replies are, so that no byte of
-// theirs makes a line of its own or reaches a terminal that shows the log.
+// Paths come from the system and its users, so they are written as replies are: none of
+// their bytes can start a line or reach a terminal that shows the log.
 std::string portText(const platform::SerialPortFacts& facts) {
     std::string text;
     appendShown(text, facts.path);
@@ -130,8 +130,8 @@ void takeReplyBytes(OpenReplyLine& line, std::string_view bytes, const LogLineSi
         bytes.remove_prefix(end + 1);
     }
     line.bytes.append(bytes);
-    // Whole pieces of the limit go now, as long as two bytes stay behind them: the line
-    // goes on beyond them whatever comes, even a CR LF.
+    // Whole pieces of the limit go now, as long as two bytes stay after them: the line
+    // goes on past them whatever comes, even a CR LF.
     if (line.bytes.size() > ReplyLineLimit + 1) {
         const std::size_t whole = (line.bytes.size() - 2) / ReplyLineLimit * ReplyLineLimit;
         handShown(std::string_view(line.bytes).substr(0, whole), sink);

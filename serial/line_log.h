@@ -1,17 +1,16 @@
-// The serial link in the record of the session (`korvex --log FILE`): what is sent, what
-// comes back, the port opened and closed, and what a port's failure was beyond its
-// message. Nothing is done, and nothing is looked up, while no log is kept.
+// The serial link's lines in the session log (`korvex --log FILE`): what is sent, what
+// comes back, the port opening and closing, and the details of a port failure. While no
+// log is kept, nothing here does any work or looks anything up.
 //
-// Principle of operation. Every text is written as the screen shows replies (printable
-// characters as they are, other bytes as "[1B]", serial/shown_bytes). What is sent is
-// logged as it is handed to the device, one line ("> ") per instruction: each CR ends one
-// and is not shown, so the wake-up is two empty instructions. What comes back is logged
-// when the event core takes it from the device, before anything else happens to it (the
-// screen may drop what it cannot hold; the log keeps it): one line ("< ") per reply line,
-// written when its LF comes (a CR just before the LF belongs to the line end), or when the
-// line has been quiet for ReplyQuietMs (the platform's quiet timer; what follows then goes
-// on a line of its own), or when the port closes. A line longer than ReplyLineLimit bytes
-// goes on in the next. The port's lines ("* ") name the device and the baud rate.
+// Text is written as the screen shows replies (see serial/shown_bytes.h). Sent bytes are
+// logged as they go to the device, one line ("> ") per instruction. Each CR ends an
+// instruction and is not shown, so the wake-up is two empty lines. Received bytes are
+// logged as soon as the event core takes them from the device, so the log keeps what the
+// screen may drop. There is one line ("< ") per reply line. It is written when its LF
+// comes (a CR just before the LF is part of the line end), when the line has been quiet
+// for ReplyQuietMs (the platform's quiet timer; later bytes start a new line), or when the
+// port closes. A line longer than ReplyLineLimit bytes goes on in the next. Port lines
+// ("* ") name the device and the baud rate.
 #pragma once
 
 #include <cstddef>
@@ -32,30 +31,30 @@ inline constexpr char PortMark = '*';
 
 // A reply line is written once nothing more came for this long.
 inline constexpr int ReplyQuietMs = 100;
-// The most bytes of a reply in one line, so that a controller that never sends an LF
-// keeps no more than this (and a byte) waiting.
+// The most bytes of a reply in one line. A controller that never sends an LF keeps no
+// more than this (and a byte) waiting.
 inline constexpr std::size_t ReplyLineLimit = 4096;
 
 using LogLineSink = std::function<void(std::string_view text)>;
 
-// The lines of the bytes of one send, to `sink`.
+// Hands the log lines of one send's bytes to `sink`.
 void sentLines(std::string_view bytes, const LogLineSink& sink);
 
-// Adds received bytes to the open reply line, handing every line they end to `sink`.
+// Adds received bytes to the open reply line and hands each line they end to `sink`.
 void takeReplyBytes(OpenReplyLine& line, std::string_view bytes, const LogLineSink& sink);
 
 // Hands what the open reply line holds to `sink` (nothing when it is empty) and empties it.
 void finishReplyLine(OpenReplyLine& line, const LogLineSink& sink);
 
-// The bytes of a send, as it is handed to the device.
+// Logs a send's bytes as they go to the device.
 void logSent(System& system, std::string_view bytes);
 
-// The bytes just taken from the device (none at a handling point where nothing came: the
-// open reply line is then written if it has gone quiet).
+// Logs the bytes just taken from the device. With no bytes (nothing came at this handling
+// point), writes the open reply line if it has gone quiet.
 void logReceived(System& system, std::string_view bytes);
 
 void logPortOpened(System& system, const platform::SerialSettings& settings);
-// The open reply line first: nothing comes after the close.
+// Writes the open reply line first, since nothing comes after the close.
 void logPortClosed(System& system, int portNumber);
 
 // What an instruction cut on the wire was, the program being asked to end while the line
@@ -69,19 +68,17 @@ void logCut(System& system, std::string_view text);
 // The step of a port's use that failed.
 enum class PortStep { Opening, Sending, Receiving };
 
-// What a failure of port 1 or 2 was, for the message's line in the log ("opening COM2:
-// COM2 -> /dev/ttyUSB0: No such file or directory"). Empty when no log is kept.
+// The log detail of a failure of port 1 or 2 ("opening COM2: COM2 -> /dev/ttyUSB0: No
+// such file or directory"). Empty when no log is kept.
 std::string portFailureDetail(System& system, PortStep step, int portNumber,
                               const platform::SerialSettings& settings,
                               const platform::SerialStatus& status);
 
-// Why a send went nowhere, with every byte it held, its CR too ("not sent, no port is
-// open: D=03/07/94[D]").
-// Empty when no log is kept.
+// Why a send went nowhere, with all its bytes, CR included ("not sent, no port is open:
+// D=03/07/94[D]"). Empty when no log is kept.
 std::string unsentDetail(System& system, std::string_view bytes);
 
-// What an overflow of the receive queue was, for the message's line. Empty when no log is
-// kept.
+// The log detail of a receive queue overflow. Empty when no log is kept.
 std::string overflowDetail(System& system);
 
 }  // namespace serial

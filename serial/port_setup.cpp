@@ -28,14 +28,14 @@ inline constexpr std::string_view ConfirmText = " <Enter> TO CONFIRM or ANYTHING
 inline constexpr std::string_view PowerUpText = " POWER-UP PX2950(S), PRESS RETURN";
 inline constexpr std::string_view BaudRateSetText = " BAUD RATE SET";
 
-// The port question and the confirmation question are asked again while the port has
-// been opened before: the bar is redrawn before each so that scrolled lines keep it.
+// Once the port has been opened, the port and confirmation questions are asked again. The
+// bar is redrawn before each, so scrolled lines keep it.
 void redrawDividerIfOpened(System& system) {
     if (system.port.portOpened) screen::drawDivider(system);
 }
 
-// The numeric value of the last two characters of a port name, read as a number is
-// read: leading digits, the rest ignored ("1:" of "COM1:" gives 1).
+// The number in the last two characters of a port name: leading digits, the rest ignored
+// ("1:" of "COM1:" gives 1).
 int comNumberOf(std::string_view portName) {
     std::string_view tail = portName.size() > 2 ? portName.substr(portName.size() - 2) : portName;
     int value = 0;
@@ -98,10 +98,10 @@ void attachReceiveDisplay(System& system, int port) {
     if (port == 1 || port == 2) system.events.receive[port - 1].handler = displayReceived;
 }
 
-// Leaving with KeyQuit reopens the port in force. Before any confirmed set-up that port
-// would have no port number and no handler, so nothing it sends would be shown: it gets
-// both here, while portOpened stays clear (the next dialog still rebuilds the open string
-// from the values in memory and the file keeps its settings).
+// Leaving with KeyQuit reopens the current port. Before any confirmed set-up, that port
+// would have no port number and no handler, so nothing it sends would be shown. It gets
+// both here. portOpened stays clear: the next dialog still builds the open string from the
+// values in memory, and the file keeps its settings.
 void leaveDialog(System& system) {
     PortState& port = system.port;
     openPort(system, port.openString);

@@ -1,4 +1,5 @@
-// The port and baud-rate dialog, the wake-up, and the clock commands.
+// The port and baud-rate dialog, the wake-up, and the clock commands. The dialog reopens
+// the channel and stores the port with settings::savePortSettings.
 #pragma once
 
 #include <string>
@@ -12,7 +13,10 @@ namespace serial {
 
 inline constexpr std::string_view optionText = ",N,8,1,CS30000,DS30000";
 
+// Asks for the port and baud rate, reopens the channel, sends the wake-up and saves the
+// port. On KeyQuit it reopens the current port instead.
 void setUpPort(System& system);
+// Send the clock's date or time to the controller and say so on the screen.
 void sendDateCommand(System& system);
 void sendTimeCommand(System& system);
 

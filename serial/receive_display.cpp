@@ -23,8 +23,8 @@ bool isWorkPage(int page) {
 }
 
 // The first column of the reply pane, two right of the divider. A divider in column 79 or
-// 80 (a hand-edited settings file) leaves no pane: replies then take column 80 alone, one
-// character a row, rather than go unseen.
+// 80 (from a hand-edited settings file) leaves no pane. Replies then use column 80 only,
+// one character per row, rather than go unseen.
 int paneStart(const System& system) {
     return std::clamp(system.divider.column + 2, 1, screen::Columns);
 }
@@ -46,8 +46,8 @@ private:
     std::string& text_;
 };
 
-// The page whose place in the pane the batch continues: the active page, or before the
-// menu's first pass (the set-up) the page shown, so that replies to the wake-up and the
+// The page whose pane position the batch continues from: the active page. Before the
+// menu's first pass (during set-up), the shown page, so replies to the wake-up and the
 // clock commands stand one below the other instead of overwriting each other. 0: none.
 int replyPage(const System& system) {
     if (isWorkPage(system.currentPage)) return system.currentPage;
@@ -56,8 +56,8 @@ int replyPage(const System& system) {
     return 0;
 }
 
-// Where the batch starts: the page's stored place, never left of the pane, never above
-// the operator's row, always in the work area.
+// Where the batch starts: the page's stored position, but never left of the pane, never
+// above the operator's row, and always in the work area.
 screen::CursorPosition startingPlace(const System& system, int foregroundRow) {
     screen::CursorPosition place;
     if (const int page = replyPage(system); page != 0)
@@ -68,9 +68,9 @@ screen::CursorPosition startingPlace(const System& system, int foregroundRow) {
     return place;
 }
 
-// Takes every byte that was waiting when the batch began, before anything is shown; a
-// failure noted with them is reported first (57 restarts, and nothing is shown). What
-// arrives meanwhile waits for the next batch.
+// Takes every waiting byte before anything is shown. A failure noted with them is
+// reported first (57 restarts, and nothing is shown). Bytes that arrive meanwhile wait for
+// the next batch.
 void drainPort(System& system) {
     if (const int failure = takeArrived(system, system.receive.receivedText); failure != 0)
         reportArrivedFailure(system, failure);
@@ -103,8 +103,8 @@ void showReceived(System& system) {
     const std::string_view text = system.receive.receivedText;
     const int startColumn = paneStart(system);
     for (std::size_t index = 0; index < text.size();) {
-        // A run of printable characters goes in one call, the pane's wrap included: the
-        // same as each character on its own and the wrap after it.
+        // A run of printable characters goes in one call, with the pane's wrap. The result is
+        // the same as each character on its own, then the wrap.
         const std::size_t printable =
             screen::leadingRunWithin<FirstShownAsItself, LastShownAsItself>(text.substr(index));
         if (printable > 0) {

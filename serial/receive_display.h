@@ -5,7 +5,7 @@ struct System;
 
 namespace serial {
 
-// The data-arrived handler.
+// The data-arrived handler. The port dialog binds it to the port's event.
 void displayReceived(System& system);
 
 }  // namespace serial

@@ -1,6 +1,7 @@
-// The serial link's records: the open channel with its receive queue, the port in force,
-// the receive display's places and the reply line the session log holds open. Plain data;
-// the operations are in serial/channel.h, port_setup.h, receive_display.h and line_log.h.
+// The serial link's records: the channel and its receive queue, the current port, the
+// receive display's positions and the session log's open reply line. Data only. The
+// operations are in serial/channel.h, serial/port_setup.h, serial/receive_display.h and
+// serial/line_log.h.
 #pragma once
 
 #include <array>
@@ -15,22 +16,22 @@ namespace serial {
 
 // Room for more than a minute of replies at 9600 baud.
 inline constexpr std::size_t ReceiveQueueCapacity = 65536;
-// The queue's buffer, reserved once: a full queue and one receive of the device on top
-// (the device takes at most 16 KiB at a time).
+// The queue's buffer, reserved once: a full queue plus one receive from the device (at
+// most 16 KiB).
 inline constexpr std::size_t ReceiveQueueReserve = ReceiveQueueCapacity + 16384;
 
 struct Channel {
     std::unique_ptr<platform::SerialDevice> device;
     platform::SerialSettings settings;
     int portNumber = 0;         // the open port, 0 when closed
-    std::string received;       // bytes taken from the device, not yet taken by the display
+    std::string received;       // bytes from the device that the display has not taken yet
     int failure = 0;            // 57 a receive fault, else 69 an overflow; 0 when none
-    std::string failureDetail;  // what the session log says of it beyond its message
+    std::string failureDetail;  // the failure's detail for the session log
     std::string loggedPort;     // the session log's name of the open port ("COM2 -> /dev/pts/4")
 };
 
 struct PortState {
-    std::string openString;     // the open string in force
+    std::string openString;     // the current open string
     std::string newOpenString;  // built from the dialog's answers
     int comNumber = 0;          // 1 or 2 once a set-up was confirmed
     bool portOpened = false;
@@ -44,8 +45,8 @@ struct ReceiveState {
     std::string receivedText;
 };
 
-// The reply line that the session log has not written yet: the bytes received since the
-// last line end, while a log is kept.
+// The reply line the session log has not written yet: the bytes received since the last
+// line end, while a log is kept.
 struct OpenReplyLine {
     std::string bytes;
 };

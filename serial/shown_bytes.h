@@ -1,7 +1,7 @@
-// A byte as the controller's replies are shown: the characters 32 to 126 as themselves,
-// every other byte as its code in hexadecimal within brackets (Tab "[9]", Esc "[1B]").
-// The receive display draws them so (CR and LF aside, which move its cursor), and the
-// session log writes what went over the line the same way.
+// How reply bytes are shown: characters 32 to 126 as themselves, every other byte as its
+// hexadecimal code in brackets (Tab "[9]", Esc "[1B]"). The receive display draws them so
+// (except CR and LF, which move its cursor), and the session log writes the line's bytes
+// the same way.
 #pragma once
 
 #include <cstdint>

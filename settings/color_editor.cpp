@@ -85,8 +85,8 @@ void selectRole(System& system, int (*next)(int)) {
     movePointer(system, old, system.editor.selectedRole);
 }
 
-// The settings hold the column the editor gives the divider from the moment it does, as
-// they hold its colours, and leaving the editor saves them.
+// The settings take the divider's new column as soon as the editor moves it, as they take
+// its colours; leaving the editor saves them.
 void keepDividerColumn(System& system) {
     system.settings.dividerColumn = system.divider.column;
 }
@@ -106,8 +106,8 @@ void shiftDivider(System& system, int step) {
     screen::drawEditorBar(system);
 }
 
-// A column loaded from a hand-edited file is brought within the bounds before anything
-// is drawn, so that the column the editor shows, and stores, is one the system can draw.
+// A column from a hand-edited file is brought within bounds before anything is drawn, so
+// the column the editor shows and stores is one the system can draw.
 void bringDividerWithinBounds(System& system) {
     std::int16_t& column = system.divider.column;
     column = static_cast<std::int16_t>(
@@ -115,7 +115,7 @@ void bringDividerWithinBounds(System& system) {
     keepDividerColumn(system);
 }
 
-// The bar moves from where it stood when the editor was entered on every page; a start
+// On every page, the bar moves from where it stood when the editor was entered. A start
 // column off the screen had no bar to erase, and erasing it would only be refused.
 void leaveEditor(System& system) {
     const int start = system.editor.editorStartColumn;
@@ -188,7 +188,7 @@ void drawEditorScreen(System& system) {
 }
 
 // Like every drawing routine, it leaves the cursor where it found it: after the prompt's
-// mark, where a reply that comes meanwhile is written below the work area's last row.
+// mark. A reply that comes meanwhile is written below the work area's last row.
 void drawColorList(System& system) {
     const int row = screen::cursorRow(system);
     const int column = screen::cursorColumn(system);

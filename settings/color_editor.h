@@ -5,14 +5,15 @@ struct System;
 
 namespace settings {
 
+// Runs the editor until KeyQuit, then saves the colours and the divider column.
 void colorEditor(System& system);
 
-// The wrap rules of "U" and "D". "U": a colour of 14 or less goes up by one (a negative
-// one read from the file too), any other becomes 0. "D": a colour of 1 or more goes down
-// by one (one above 15 too), any other becomes 15.
+// The wrap rules of "U" and "D". "U": a colour of 14 or less goes up by one (even a
+// negative one from the file); any other becomes 0. "D": a colour of 1 or more goes down by
+// one (even one above 15); any other becomes 15.
 int colorAfterUp(int color);
 int colorAfterDown(int color);
-// KeyDown and KeyUp: the selection runs through the eleven roles and wraps both ways.
+// KeyDown and KeyUp: the selection moves through the eleven roles and wraps both ways.
 int roleAfterDown(int role);
 int roleAfterUp(int role);
 

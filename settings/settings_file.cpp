@@ -39,11 +39,10 @@ std::array<char, 2> encode(std::uint16_t value) {
 // Where the last value ends: no record is read beyond it.
 inline constexpr auto ValuesEnd = static_cast<std::size_t>(offsetOf(DividerRecord) + LengthBytes);
 
-// The first bytes of the file as they stood when a load began, read in one go and kept
-// up to date with what the load writes, so that the load reads every record from memory
-// and writes the defaults in one piece. A load without it (its read or a write of the
-// defaults failed) reads and writes record by record, and each failure is reported as
-// it happens.
+// The file's first bytes when a load began, read in one go and kept up to date with what
+// the load writes. With it, the load reads every record from memory and writes the
+// defaults in one piece. Without it (its read or a write of the defaults failed), the load
+// reads and writes record by record and reports each failure as it happens.
 struct FileImage {
     std::array<char, ValuesEnd> bytes{};
     std::size_t size = 0;  // how many of them the file holds
@@ -72,8 +71,8 @@ bool succeeded(System& system, const platform::FileStatus& status) {
     return false;
 }
 
-// The end-of-file test on its own, for a read that failed: whether the file ends
-// before `end`. A test that fails counts as the end.
+// For a read that failed: whether the file ends before `end`. If this test fails too,
+// it counts as the end.
 bool endsBefore(System& system, std::int64_t end) {
     std::int64_t size = 0;
     if (!succeeded(system, platform::fileSize(system.settingsFile.file, size))) return true;
@@ -118,8 +117,8 @@ bool readText(System& system, const FileImage* image, int record, std::string& t
     return isShort;
 }
 
-// A write into a file opened for reading only fails for the reason writing was refused
-// at the open: a read-only file system is not a read-only file.
+// A write into a file opened read-only fails with the reason writing was refused at the
+// open: a read-only file system is not a read-only file.
 bool writeSucceeded(System& system, const platform::FileStatus& status) {
     const SettingsFile& settingsFile = system.settingsFile;
     if (status.fault == platform::FileFault::ReadOnly && settingsFile.readOnly &&
@@ -164,9 +163,8 @@ bool writeColors(System& system) {
     return wrote;
 }
 
-// What the records written have put in the file reaches the disk, so that what the
-// operator saw stored survives a power cut: at the end of a save, not after each record,
-// and only when a record was written (a file that took nothing has nothing to keep).
+// Syncs the file, so what the operator saw stored survives a power cut. Runs once at the
+// end of a save, not after each record, and only when a record was written.
 void syncWhenWritten(System& system, bool wrote) {
     if (wrote) succeeded(system, system.platform.syncFile(system.settingsFile.file));
 }
@@ -186,10 +184,10 @@ bool writeDefaultRecords(System& system) {
     return writeAllRecords(system);
 }
 
-// The defaults' value bytes laid over the image and written as one piece from the start
-// of the file: the bytes between the values go back as they were, so the file ends up as
-// the writes record by record leave it. False, with nothing known of the file, when the
-// write failed.
+// Lays the defaults' value bytes over the image and writes it in one piece from the start
+// of the file. The bytes between the values go back unchanged, so the file ends up as the
+// record-by-record writes would leave it. False when the write failed; the file's state
+// is then unknown.
 bool writeDefaultsAtOnce(System& system, FileImage& image) {
     const Settings& fields = system.settings;
     if (!fitsInRecord(fields.portName) || !fitsInRecord(fields.baudText)) return false;
@@ -204,8 +202,8 @@ bool writeDefaultsAtOnce(System& system, FileImage& image) {
     return true;
 }
 
-// The defaults written while the file is loaded; whether anything reached the file. When
-// the write in one piece fails, the defaults go again record by record, each failure
+// Writes the defaults during a load; returns whether anything reached the file. If the
+// write in one piece fails, the defaults go again record by record, each failure
 // reported, and the load reads the file itself from then on.
 bool writeDefaultsWhileLoading(System& system, FileImage*& image) {
     system.settings = Settings{};  // the defaults
@@ -226,20 +224,19 @@ enum class SaveTarget {
     None,      // neither: the failure has been reported
 };
 
-// A save goes into the file that the next start reads. The file kept open since the load
-// may have gone meanwhile (removed alone, or with the working directory) or been replaced:
-// writes into it would reach nobody. KORVEX.DAT is then opened again as the load opens it,
-// made anew where it is missing, and takes all the settings, since nothing of the old file
-// is in it; where it cannot be had (its directory is gone), the save is reported once and
-// writes nothing. A file that was never opened is left as it is: each write then fails as
-// "file not open".
+// A save must go into the file the next start reads. The file open since the load may
+// have been removed (alone, or with the working directory) or replaced, and writes into it
+// would reach nobody. Then KORVEX.DAT is opened again as the load opens it, created if
+// missing, and given all the settings, since it holds nothing of the old file. If it cannot
+// be opened (its directory is gone), the save is reported once and writes nothing. A file
+// that was never opened is left alone: each write then fails as "file not open".
 SaveTarget saveTarget(System& system) {
     SettingsFile& settingsFile = system.settingsFile;
     if (!settingsFile.file.isOpen() ||
         platform::stillNamedBy(settingsFile.file, SettingsFileName)) {
         return SaveTarget::KeptFile;
     }
-    // The old file stays open until a new one is had, so that the next save looks again.
+    // The old file stays open until a new one is found, so the next save looks again.
     platform::FileHandle found;
     bool readOnly = false;
     platform::FileStatus refusal;
@@ -262,8 +259,8 @@ void saveEverything(System& system) {
 void loadSettings(System& system) {
     SettingsFile& settingsFile = system.settingsFile;
     Settings& fields = system.settings;
-    // Without a file there is nothing to read or write: the failure is reported once
-    // and the settings in memory stay in force.
+    // Without a file there is nothing to read or write. The failure is reported once and
+    // the settings in memory stay in use.
     if (!succeeded(system,
                    platform::openRecordFile(SettingsFileName, settingsFile.file,
                                             settingsFile.readOnly, &settingsFile.writeRefusal))) {

@@ -1,20 +1,19 @@
-// The settings: eleven screen colours, the serial port, the baud rate and the divider
-// column, kept in the settings file "KORVEX.DAT", 14 records of 12 bytes in the current
-// directory.
+// The settings file. settings/ keeps the operator's settings: eleven screen colours, the
+// serial port, the baud rate and the divider column. They live in "KORVEX.DAT" in the
+// current directory, 14 records of 12 bytes. The folder also holds the colour editor
+// (settings/color_editor.h). It owns Settings, the open settings file and the editor's
+// state (settings/settings_state.h). It calls the platform's file layer, the screen
+// operations, the error handler and core/'s key waits.
 //
-// Principle of operation. The record is read from "KORVEX.DAT" at every start, which is
-// created and given the defaults (those of a new Settings) where it is missing or short,
-// and stays open for the run; the colour editor (settings/color_editor) and the port
-// dialog write their parts back at once. A save that finds the file removed or replaced
-// since the load (with the working directory, say) makes KORVEX.DAT again and writes all
-// the settings into it, or reports that it cannot. Drawing takes its colours from the
-// palette (screen::colorOf), which applyColors copies from the record, and the divider its
-// column, which applyDividerColumn copies; the colour editor keeps the column it gives the
-// divider in the record.
-// Owns: Settings, the open settings file and the editor's place
-// (settings/settings_state.h). Calls: the file layer of platform/ (its faults turned into
-// the system's codes by core/fault_codes), the screen's operations and the error handler
-// (screen/error_message), the key waits of core/.
+// The file is read at every start and stays open for the run. If it is missing or short,
+// it is created and given the defaults (those of a new Settings). The colour editor and the
+// port dialog write their parts back at once. If a save finds the file removed or replaced
+// since the load (for example with the working directory), it makes KORVEX.DAT again and
+// writes all the settings, or reports that it cannot.
+//
+// The screen draws with the palette and the divider's own column. applyColors and
+// applyDividerColumn copy them from the settings; the colour editor stores the column it
+// moves the divider to back into the settings.
 #pragma once
 
 struct System;
@@ -25,20 +24,20 @@ inline constexpr const char* SettingsFileName = "KORVEX.DAT";
 inline constexpr int RecordLength = 12;
 inline constexpr int RecordCount = 14;
 
-// Each write goes to the file at once, a record at a time, and a failed one is reported
-// on its own; what a load repaired and what a save wrote is then synced to the disk, once,
-// when all its records are written.
+// A save writes to the file at once, a record at a time, and reports each failed write.
+// A load writes the defaults in one piece, and record by record if that fails. Whatever a
+// load or a save wrote is synced to the disk once, after its last record.
 
-// Opens (or creates) the file, reads the 14 records and writes the defaults when one is
-// missing. The file stays open.
+// Opens (or creates) the file and reads the 14 records. When one is missing, every setting
+// gets its default and all are written. The file stays open. Failures are reported.
 void loadSettings(System& system);
-// The record's colours into the palette, and its column into the divider's record: what
-// the screen draws with from then on.
+// Copy the settings' colours into the palette and the column into the divider's record;
+// the screen draws with these from then on.
 void applyColors(System& system);
 void applyDividerColumn(System& system);
-// Records 1-11, then 14.
+// Writes records 1-11 (the colours), then 14 (the divider column).
 void saveColorSettings(System& system);
-// Records 12, then 13.
+// Writes records 12 (the port), then 13 (the baud rate).
 void savePortSettings(System& system);
 void closeSettingsFile(System& system);
 

@@ -1,6 +1,6 @@
-// The settings' records: the Settings record, a colour for each of the screen's colour
-// roles, the open settings file and the colour editor's place. Plain data; the operations
-// are in settings/settings_file.h and color_editor.h.
+// The settings' records: Settings (with a colour for each screen colour role), the open
+// settings file and the colour editor's state. Data only. The operations are in
+// settings/settings_file.h and settings/color_editor.h.
 #pragma once
 
 #include <array>
@@ -13,8 +13,8 @@
 
 namespace settings {
 
-// A new record holds the defaults: what a missing or short settings file is given, and
-// what System starts with.
+// A new record holds the defaults. A missing or short settings file gets them, and System
+// starts with them.
 struct Settings {
     std::array<std::int16_t, screen::ColorRoleCount> colors{
         4,   // CommandLineHilite: red

@@ -1,4 +1,4 @@
-// The backspace step of every typed entry.
+// The backspace step of every typed entry (terminal mode and file mode).
 #pragma once
 
 #include <string>
@@ -9,8 +9,9 @@ struct System;
 
 namespace terminal {
 
-// Steps the cursor one column left (never left of minColumn), blanks that cell, drops
-// the last character of the text (all of it at minColumn) and empties the key.
+// Moves the cursor one column left (never left of minColumn) and blanks that cell. Drops
+// the text's last character, or all of it when the cursor lands on minColumn. Empties the
+// key.
 void backspaceEntry(System& system, std::string& text, core::Key& key, int minColumn);
 
 }  // namespace terminal

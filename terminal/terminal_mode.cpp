@@ -16,7 +16,8 @@ namespace {
 
 using core::Key;
 
-// The page with its bar and divider, the cursor back where the last visit left it.
+// Shows the page with its bar and divider, and puts the cursor back where the last visit
+// left it.
 void enterTerminalPage(System& system) {
     system.currentPage = screen::TerminalPage;
     screen::selectPage(system, screen::TerminalPage);
@@ -28,9 +29,9 @@ void enterTerminalPage(System& system) {
     screen::restoreCursor(system, cursor);
 }
 
-// Sends the instruction, again for every Alt-R that follows, and returns the first key
-// that is not Alt-R. After Enter the editor has echoed every key already; a repeat is
-// echoed here, so the echo is always complete before the first byte goes out.
+// Sends the instruction, and again for each Alt-R that follows. Returns the first key that
+// is not Alt-R. After Enter the editor has already echoed every key; a repeat is echoed
+// here. So the echo is always complete before the first byte goes out.
 Key sendInstruction(System& system, Key pendingKey) {
     const std::string& instruction = system.terminal.instructionText;
     for (;;) {

@@ -1,4 +1,4 @@
-// Terminal mode's record. Plain data; the operations are in terminal/terminal_mode.h.
+// Terminal mode's record. Data only; the operations are in terminal/terminal_mode.h.
 #pragma once
 
 #include <string>
@@ -8,7 +8,7 @@
 namespace terminal {
 
 struct TerminalState {
-    // Kept from one visit to the next, a pending wrap included: the next key typed goes
+    // Kept from one visit to the next, with any pending wrap, so the next key typed goes
     // where it would have gone.
     screen::CursorState terminalCursor;
     std::string instructionText;
