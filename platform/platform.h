@@ -23,7 +23,7 @@
 #include "platform/files/file_handle.h"
 #include "platform/files/file_reading.h"
 #include "platform/files/files.h"
-#include "platform/serial/port_lock.h"
+#include "platform/ports/port_users.h"
 
 namespace platform {
 

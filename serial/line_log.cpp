@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/system.h"
-#include "platform/serial/port_lock.h"
+#include "platform/ports/port_users.h"
 #include "serial/shown_bytes.h"
 
 namespace serial {

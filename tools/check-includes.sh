@@ -72,9 +72,6 @@ models=(core/keys.h core/errors.h core/error_codes.h core/fault_codes.h core/fla
 # for it. None remains: where a floor must run something above it, it is bound from above
 # (the hot keys' handlers, the receive display, the serial intake).
 climbs=(
-  # Until port_lock is split: the port's facts name who holds it (PortHolder), which the
-  # serial room's port_lock still declares beside the holding of the port.
-  "platform/ports/port_facts.h -> platform/serial/port_lock.h"
 )
 
 problems=0

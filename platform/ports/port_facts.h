@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/ports/port_names.h"
-#include "platform/serial/port_lock.h"
+#include "platform/ports/port_users.h"
 
 namespace platform {
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/serial/port_lock.h"
+#include "platform/ports/port_users.h"
 #include "tests/e2e/start_up.h"
 #include "tests/e2e/terminal_given_back.h"
 #include "tests/e2e/terminal_session.h"
