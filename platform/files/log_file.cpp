@@ -19,7 +19,7 @@ namespace platform {
 namespace {
 
 constexpr mode_t LogMode = 0644;
-// Lines gathered beyond this go out at once, so that long work holds no more.
+// Once this much is gathered it goes out at once, so long work holds no more than this.
 constexpr std::size_t MostGathered = std::size_t{64} * 1024;
 constexpr char NoticeMark = '!';
 constexpr std::size_t StampLength = 23;  // "2026-12-25 11:08:32.123"
@@ -31,7 +31,8 @@ std::string secondText(const std::tm& local) {
     return text;
 }
 
-// ".123", appended: made for every line, so without a format to parse.
+// Appends ".123", the milliseconds. It is made for every line, so it avoids a format
+// string.
 void appendMillisecond(std::string& into, int millisecond) {
     const char text[4] = {'.', static_cast<char>('0' + millisecond / 100 % 10),
                           static_cast<char>('0' + millisecond / 10 % 10),
@@ -46,7 +47,7 @@ std::string programOf(pid_t process) {
     return name;
 }
 
-// The whole file, for writing: another console that holds it is named.
+// Locks the whole file for writing. When another console holds it, names that console.
 LogOpening lockWhole(int descriptor) {
     struct flock lock {};
     lock.l_type = F_WRLCK;
@@ -62,8 +63,9 @@ LogOpening lockWhole(int descriptor) {
     return held;
 }
 
-// A file or FIFO that a user other than this one and the directory's owner owns, in a
-// directory that others may write: the kernel's rule for sticky directories, for all.
+// True for a file or FIFO owned by someone other than this user and the directory's
+// owner, in a directory others may write. The kernel's rule for sticky directories,
+// applied to every directory.
 bool othersIn(const struct stat& file, const struct stat& directory) {
     return (S_ISREG(file.st_mode) || S_ISFIFO(file.st_mode)) && !trustedIn(file.st_uid, directory);
 }
