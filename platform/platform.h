@@ -160,8 +160,8 @@ public:
 
     // Opens port settings.portNumber into `device`. Fails with PortMissing when the
     // machine lacks the port, PortHeld when another program holds it, OwnTerminal when
-    // it is the program's own terminal, and TimedOut when DSR does not come within
-    // openTimeoutMs.
+    // it is the program's own terminal, TooManyFiles when no descriptor is left, and
+    // TimedOut when DSR does not come within openTimeoutMs.
     virtual SerialStatus openSerial(const SerialSettings& settings,
                                     std::unique_ptr<SerialDevice>& device) = 0;
 
