@@ -147,7 +147,8 @@ PortKind kindOf(mode_t mode) {
     return PortKind::Terminal;  // a character device, until its driver says otherwise
 }
 
-// A path that cannot be followed: nothing there, a loop, or a way this user may not take.
+// Notes a path that cannot be followed: nothing there, a loop, or a way this user may
+// not take.
 void noteUnreachable(PortFacts& facts, int error) {
     facts.lookError = error;
     if (error == ELOOP) {
@@ -189,7 +190,8 @@ void lookAtTerminal(PortFacts& facts, const PortFactsSources& sources) {
     facts.uart = uartOf(facts.device, sources.ttyClassDirectory);
     facts.kernelConsole =
         kernelConsoleOf(fs::path(facts.device).filename().string(), facts.deviceNumber, sources);
-    // Every other use of this program's own terminal (its shell, ...) is beside the point.
+    // Others using this program's own terminal (its shell, ...) do not matter: the port
+    // is refused as the program's terminal anyway.
     if (!facts.ownTerminal) facts.users = findPortUsers(facts.path, sources.lockDirectories);
 }
 
