@@ -5,9 +5,9 @@
 // (platform/real_platform). Tests use a scripted keyboard, a simulated controller, a fixed
 // clock and an in-memory log instead (tests/support).
 //
-// The platform makes no decisions. Each call returns what it found, and the system decides.
-// It includes nothing from the system's folders. Faults come back in the platform's own
-// terms (an enum and the errno); the system turns them into its error codes.
+// The platform handles none of the system's events or errors. Each call returns what it
+// found, and the system decides. It includes nothing from the system's folders. Faults come back in
+// the platform's own terms (an enum and the errno); the system turns them into its error codes.
 #pragma once
 
 #include <cstdint>
@@ -113,6 +113,7 @@ public:
 
     // Starts the quiet timer to run out `ms` from now; restarting it counts from now.
     virtual void startQuietTimer(int ms) = 0;
+    // Stops the quiet timer until it is started again.
     virtual void stopQuietTimer() = 0;
     // True when the timer is running and has run out.
     virtual bool quietTimerRanOut() const = 0;
@@ -142,7 +143,7 @@ public:
     virtual bool typingPaused() const = 0;
     static constexpr int TypingPauseMs = 100;
 
-    // Draws the frame now (only what changed) and rings the bells rung since the last one.
+    // Draws the frame now (only what changed) and sounds any bells rung since the last one.
     virtual void present(const TerminalFrame& frame) = 0;
 
     // True when the last frame is at least 20 ms old, so the next one is due. Used during
@@ -165,6 +166,7 @@ public:
     virtual SerialStatus openSerial(const SerialSettings& settings,
                                     std::unique_ptr<SerialDevice>& device) = 0;
 
+    // The PC's date and time of day now.
     virtual LocalTime localTime() = 0;
 
     // Makes what was written to the open file reach the disk (see syncToDisk), so that
