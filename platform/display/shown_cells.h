@@ -11,6 +11,7 @@
 
 namespace platform {
 
+// The index of a cell in a frame's cells, row and column from 0.
 inline std::size_t cellIndex(int row, int column) {  // from 0
     return static_cast<std::size_t>(row) * FrameColumns + static_cast<std::size_t>(column);
 }
@@ -19,8 +20,11 @@ class ShownCells {
 public:
     ShownCells() { forgetAll(); }
 
+    // Marks every cell unknown.
     void forgetAll();
+    // Records that the cell shows `cell`.
     void remember(std::size_t index, const TerminalCell& cell);
+    // Marks the cell unknown.
     void forget(std::size_t index);
     // Marks a row blanked: every cell `blank`, or unknown when `blank` is none.
     void blankRow(int row, const std::optional<TerminalCell>& blank);
@@ -29,6 +33,7 @@ public:
     bool shows(std::size_t index, const TerminalCell& cell) const {
         return known_[index] && cells_[index] == cell;
     }
+    // Whether the cell is known, and what it shows when it is.
     bool known(std::size_t index) const { return known_[index]; }
     const TerminalCell& at(std::size_t index) const { return cells_[index]; }
 

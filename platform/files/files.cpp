@@ -78,7 +78,8 @@ FileStatus notAFile(mode_t mode) {
     return {FileFault::NotAFile, S_ISDIR(mode) ? EISDIR : 0, kindOf(mode)};
 }
 
-// The fault of a failed open: ENOENT is a missing directory when the lookup found one.
+// The fault of a failed open. ENOENT is PathNotFound when the lookup found a directory
+// of the path missing.
 FileStatus openFailure(int osError, const ResolvedName& resolved) {
     if (osError == ENOENT && resolved.directoryMissing) return {FileFault::PathNotFound, osError};
     return failure(osError, FileStep::Open);

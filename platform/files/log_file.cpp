@@ -208,7 +208,7 @@ void LogFile::flush() {
     std::size_t kept = wholeLinesIn(std::string_view(batch).substr(0, done));
     if (done > kept) {
         if (seekable_) {
-            // Taken back: with O_APPEND the offset stands where this write ended.
+            // Cut the torn line off. With O_APPEND the offset is where this write ended.
             const off_t end = ::lseek(file_.get(), 0, SEEK_CUR);
             if (end < 0 || ::ftruncate(file_.get(), end - static_cast<off_t>(done - kept)) != 0)
                 kept = done;  // left as it is; counted as written
@@ -245,8 +245,8 @@ LogOpening LogFile::reopen() {
     bool seekable = true;
     struct stat before {};
     const bool known = ::fstat(file_.get(), &before) == 0;
-    // The lock is the process's on the file: when the name still leads to this file, a
-    // second descriptor's close would drop it.
+    // The lock belongs to the process, per file. If the name still leads to this file,
+    // closing a second descriptor for it would drop the lock.
     struct stat now {};
     if (known && ::stat(path_.c_str(), &now) == 0 && now.st_dev == before.st_dev &&
         now.st_ino == before.st_ino) {
