@@ -12,7 +12,7 @@
 namespace platform {
 
 // The index of a cell in a frame's cells, row and column from 0.
-inline std::size_t cellIndex(int row, int column) {  // from 0
+inline std::size_t cellIndex(int row, int column) {
     return static_cast<std::size_t>(row) * FrameColumns + static_cast<std::size_t>(column);
 }
 
