@@ -122,6 +122,7 @@ std::string logStamp(const std::tm& local, int millisecond);
 
 // "CET, UTC+01:00": the local time zone now and its offset from UTC.
 std::string localZoneText();
+// The same for the local time `local`.
 std::string zoneText(const std::tm& local);
 
 }  // namespace platform
