@@ -1,14 +1,13 @@
-// The platform as the system sees it: the keyboard, the screen output, waiting, the
-// serial port, the clock, the syncing of a file to the disk and the record of the session.
-// The real realisation drives the terminal the program runs in, a termios device and a log
-// file (platform/real_platform); tests put a scripted keyboard, a simulated controller, a
-// fixed clock and a log in memory in its place (tests/support).
+// The machine as the system sees it: keys, screen output, waiting, the serial port, the
+// clock, syncing a file to disk and the session log.
 //
-// Nothing here handles the system's events or errors: every call returns what it
-// found and the system decides. The platform is at the bottom: it includes nothing of the
-// system's folders, draws the frames it is given, hands over the keys it has decoded and
-// reports its faults in its own terms (an enum and the errno), which the system turns
-// into its error codes.
+// The real platform uses the program's terminal, a termios device and a log file
+// (platform/real_platform). Tests use a scripted keyboard, a simulated controller, a fixed
+// clock and an in-memory log instead (tests/support).
+//
+// The platform handles none of the system's events or errors. Each call returns what it
+// found, and the system decides. It includes nothing from the system's folders. Faults come back in
+// the platform's own terms (an enum and the errno); the system turns them into its error codes.
 #pragma once
 
 #include <cstddef>
@@ -70,68 +69,71 @@ struct SerialStatus {
     bool ok() const { return fault == SerialFault::None; }
 };
 
-// One open serial device. Closing it (the destructor) drops DTR and RTS and puts the
-// device's own settings back.
+// One open serial device. The destructor closes it: DTR and RTS drop, and the device
+// gets its own settings back.
 class SerialDevice {
 public:
     virtual ~SerialDevice() = default;
 
-    // Sends the bytes unchanged, each once CTS and DSR are on. Fails with TimedOut when a
-    // modem line stayed off for its time-out, Abandoned when the program was asked to end
-    // (before the first byte went, or once the line had stopped taking the rest: an
-    // instruction begun on the wire is finished while the line takes it), DeviceGone when
-    // the device has gone away.
+    // Sends the bytes unchanged, each only while CTS and DSR are on. Fails with TimedOut
+    // when a modem line stays off past its time-out, DeviceGone when the device has gone,
+    // and Abandoned when the program is asked to end before the first byte went. A send
+    // that has begun is finished while the line takes its bytes; only a line that has
+    // stopped taking them ends it as Abandoned, with the bytes that went out counted.
     virtual SerialStatus send(std::string_view bytes, int ctsTimeoutMs, int dsrTimeoutMs) = 0;
 
-    // Waits until everything sent has left, giving up silently after the time-outs, or
-    // once the program is asked to end, as soon as the line stops taking what is queued;
-    // what is left when it gives up is dropped.
+    // Waits until everything sent has left. Gives up silently after the time-outs. Once
+    // the program is asked to end, it gives up as soon as the line stops taking what is
+    // queued; whatever is still queued is then dropped.
     virtual void drain(int ctsTimeoutMs, int dsrTimeoutMs) = 0;
 
-    // Appends whatever has arrived to `received` without waiting. Fails with
-    // LineCondition or Overrun for a line fault, DeviceGone for a device that has gone
-    // away; the bytes that came before the fault are still appended.
+    // Appends whatever has arrived to `received`, without waiting. Fails with
+    // LineCondition or Overrun for a line fault, and DeviceGone when the device has gone.
+    // Bytes that came before the fault are still appended.
     virtual SerialStatus receive(std::string& received) = 0;
 
-    // The descriptor to wait on for arrivals, or -1 when there is none to wait on
-    // (a device that has gone away is never waited on again).
+    // The descriptor to poll for arrivals, or -1 when there is none. A device that has
+    // gone returns -1 from then on.
     virtual int waitDescriptor() const = 0;
 };
 
-// What a serial port's name stands for on this machine, for the record of the session.
+// What a serial port's name stands for on this machine, for the session log.
 struct SerialPortFacts {
     std::string path;     // the file the port opens: "COM2" in the current directory, "/dev/ttyS1"
-    std::string leadsTo;  // the device it leads to in the end, or the link's own text when it
-                          // leads nowhere; empty when it is no link
-    std::optional<PortHolder> holder;  // another program that holds it, as far as can be seen
+    std::string leadsTo;  // the final device a link leads to, or the link's text when it
+                          // leads nowhere; empty when path is not a link
+    std::optional<PortHolder> holder;  // another program that holds it, if one can be seen
 };
 
-// The record of the session, when one was asked for: lines of text, each stamped with the
-// local date and time as it is written, so that a line is on the disk once it happened. A
-// line that fails to be written is counted, never reported: the console goes on. The quiet
-// timer is one the platform's wait wakes for, as for the Esc timer.
+// The session log, when one was asked for: lines of text, each stamped with the local date
+// and time. A line that cannot be written is counted, not reported, and the console goes
+// on. The platform's wait also wakes when the quiet timer runs out, as it does for the
+// Esc timer.
 class SessionLog {
 public:
     virtual ~SessionLog() = default;
 
-    // Writes one line now: the stamp, `mark`, a blank and `text` (which holds no line end).
+    // Writes one line: the stamp, `mark`, a blank and `text` (which has no line end).
+    // The real log gathers lines and writes them before the next frame or wait
+    // (platform/files/log_file.h).
     virtual void writeLine(char mark, std::string_view text) = 0;
 
-    // Runs out `ms` from now; started again, it counts from now.
+    // Starts the quiet timer to run out `ms` from now; restarting it counts from now.
     virtual void startQuietTimer(int ms) = 0;
+    // Stops the quiet timer until it is started again.
     virtual void stopQuietTimer() = 0;
-    // Whether the timer runs and has run out.
+    // True when the timer is running and has run out.
     virtual bool quietTimerRanOut() const = 0;
 };
 
-// Asked to end the program by a signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT, ...); thrown
-// from wait() and takeKeys(), caught by the program's entry, which shuts down cleanly.
+// A signal asked the program to end (SIGTERM, SIGHUP, SIGINT, SIGQUIT, ...). Thrown from
+// wait() and takeKeys(); the program's entry catches it and shuts down cleanly.
 struct TerminationRequest {
     int signal = 0;
 };
 
-// Where keys go, in order: each as the PC keyboard delivers it, one character, or code 0
-// and a scan code for an extended key (F1 and F6 included).
+// Receives keys in order, each as the PC keyboard gives it: one character, or code 0 and
+// a scan code for an extended key (F1 and F6 included).
 using KeySink = std::function<void(std::string key)>;
 
 class Platform {
@@ -139,54 +141,53 @@ public:
     virtual ~Platform() = default;
 
     // Hands every key typed since the last call to `deliver`, in order, without waiting.
-    // The platform keeps no keys of its own: a key is the system's once it is delivered.
-    // An empty key is one the PC keyboard cannot type (a character without a code page
-    // 437 code), for the system to refuse.
+    // The platform keeps no keys once delivered. An empty key is a character with no code
+    // page 437 code, which the PC keyboard cannot type; the system refuses it.
     virtual void takeKeys(const KeySink& deliver) = 0;
 
-    // Whether the keyboard has been quiet for a moment (TypingPauseMs): what is typed after
-    // is not the rest of a paste that was still coming in.
+    // True when no key has come for TypingPauseMs. What is typed next is then not the
+    // rest of a paste.
     virtual bool typingPaused() const = 0;
     static constexpr int TypingPauseMs = 100;
 
-    // Draws the frame on the screen now (only what changed) and sounds the bells rung
-    // since the last frame.
+    // Draws the frame now (only what changed) and sounds any bells rung since the last one.
     virtual void present(const TerminalFrame& frame) = 0;
 
-    // Whether the last frame is 20 ms old or more, so that the next one is due: during
+    // True when the last frame is at least 20 ms old, so the next one is due. Used during
     // long work, and for a frame held back while only replies came.
     virtual bool frameDue() const = 0;
 
-    // Sleeps until a key may be waiting, the serial device has something, a signal came
-    // or a timer of the platform's own (the Esc timer, the session log's quiet timer) ran
-    // out; the caller presents its frame first. A caller that holds back a frame of
-    // replies alone (`frameHeld`) sleeps until that frame is due instead, a key, a signal
-    // or bytes already waiting in the serial device ending it sooner: what the device
-    // brings meanwhile waits for then.
+    // Sleeps until a key may be waiting, the serial device has data, a signal comes, or
+    // one of the platform's timers runs out (the Esc timer, the session log's quiet timer).
+    // The caller presents its frame first.
+    // With `frameHeld`, the caller is holding back a frame that only shows replies. The
+    // wait then lasts until that frame is due. A key, a signal, or bytes already waiting
+    // in the serial device end it sooner; bytes that arrive during the wait do not.
     // `serial` may be null. Never spins.
     virtual void wait(const SerialDevice* serial, bool frameHeld) = 0;
 
-    // Opens serial port settings.portNumber and gives the device. Fails with PortMissing
-    // for a port the machine lacks, PortHeld for a port another program holds,
-    // OwnTerminal for the program's own terminal, TimedOut when DSR does not come within
-    // openTimeoutMs.
+    // Opens port settings.portNumber into `device`. Fails with PortMissing when the
+    // machine lacks the port, PortHeld when another program holds it, OwnTerminal when
+    // it is the program's own terminal, TooManyFiles when no descriptor is left, and
+    // TimedOut when DSR does not come within openTimeoutMs.
     virtual SerialStatus openSerial(const SerialSettings& settings,
                                     std::unique_ptr<SerialDevice>& device) = 0;
 
+    // The PC's date and time of day now.
     virtual LocalTime localTime() = 0;
 
     // Makes what was written to the open file reach the disk (see syncToDisk), so that
     // what the operator saw stored survives a power cut.
     virtual FileStatus syncFile(const FileHandle& file) = 0;
 
-    // The record of the session; null when none was asked for.
+    // The session log; null when none was asked for.
     virtual SessionLog* sessionLog() = 0;
 
     // How the instruction file is read.
     virtual FileReading& fileReading() = 0;
 
-    // What port 1 or 2 stands for now. Only looks, and only for the record of the session:
-    // finding a holder reads the lock files and /proc.
+    // What port 1 or 2 stands for now, for the session log. It only looks; finding a
+    // holder reads the lock files and /proc.
     virtual SerialPortFacts serialPortFacts(int portNumber) = 0;
 };
 

@@ -19,11 +19,12 @@ namespace platform {
 namespace {
 
 constexpr auto FrameInterval = std::chrono::milliseconds(20);
-// Between waits the terminal is looked at again no more often: during long work a key
-// is seen within this, and a run of short handling points costs no system call each.
+// How often, at most, the terminal is polled again between waits. During long work a key
+// is seen within this time, and a run of short handling points does not make a system
+// call each.
 constexpr auto LookInterval = std::chrono::milliseconds(1);
-// The most one look at the keys reads: the rest of a paste waits in the terminal for the
-// next look, so that replies and frames are not held up while megabytes are read.
+// The most one look at the keys reads. The rest of a paste waits in the terminal for the
+// next look, so replies and frames are not held up while megabytes are read.
 constexpr std::size_t BytesPerLook = 16384;
 // How long the way out waits for a terminal that has stopped taking output.
 constexpr int RestoreWaitMs = 300;
@@ -105,9 +106,9 @@ void RealPlatform::wait(const SerialDevice* serial, bool frameHeld) {
     if (!typedAhead_.empty()) return;  // keys are waiting already
     pollfd entries[3] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wakeDescriptor(), POLLIN, 0}};
     nfds_t count = 2;
-    // While a frame of replies is held back, replies that come trickling in wait in the
-    // device until it is due: they would not be seen before it, and the program wakes
-    // once a frame, not once a byte. Replies already waiting (a flood) are taken at once.
+    // While a frame that only shows replies is held back, new replies wait in the device
+    // until the frame is due. They would not be seen sooner anyway, and the program wakes
+    // once per frame, not once per byte. Replies already waiting (a flood) are taken now.
     const int port = serial != nullptr ? serial->waitDescriptor() : -1;
     if (port >= 0 && (!frameHeld || readableNow(port))) entries[count++] = {port, POLLIN, 0};
     if (poll(entries, count, timersDueInMs(frameHeld)) < 0) {
@@ -156,10 +157,10 @@ FileStatus RealPlatform::syncFile(const FileHandle& file) {
     return syncToDisk(file);
 }
 
-// Looks at the terminal and the self-pipe again when the last look found nothing and is
+// Polls the terminal and the self-pipe again when the last look found nothing and is
 // older than LookInterval.
 void RealPlatform::lookAgainIfStale() {
-    // Right after a wait its own look stands, without a look at the clock.
+    // Right after a wait, the wait's own poll() result stands; no need to read the clock.
     if (std::exchange(justWoke_, false)) return;
     if (terminalReported_ || wakeReported_ || Clock::now() - lastLook_ < LookInterval) return;
     pollfd entries[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wakeDescriptor(), POLLIN, 0}};
@@ -173,9 +174,9 @@ void RealPlatform::noteLook(const pollfd* entries) {
     wakeReported_ = reported(entries[WakeEntry]);
 }
 
-// Feeds what the terminal has sent to the decoder, without waiting: read after read
-// while each fills the buffer (a paste), each only once poll() finds more, up to
-// BytesPerLook; the next look reads on without asking poll() again.
+// Feeds what the terminal has sent to the decoder, without waiting. It reads again while
+// each read fills the buffer (a paste), and only once poll() finds more, up to
+// BytesPerLook. The next look then reads on without asking poll() first.
 void RealPlatform::readTerminal(const KeySink& deliver) {
     terminalReported_ = false;
     std::size_t taken = 0;
@@ -211,8 +212,9 @@ void RealPlatform::feedTerminalBytes(const unsigned char* bytes, std::size_t cou
     lastByte_ = Clock::now();
 }
 
-// Keys typed while the size notice hides the screen are not acted on later, unseen. Only
-// Ctrl-C counts: the notice offers it as the way out, and it ends the program as SIGINT.
+// Keys typed while the size notice hides the screen are dropped, so they are not acted on
+// unseen later. Only Ctrl-C counts: the notice offers it as the way out, and it ends the
+// program as SIGINT does.
 void RealPlatform::dropTypedBlind(const unsigned char* bytes, std::size_t count) {
     constexpr unsigned char CtrlC = 0x03;
     for (std::size_t i = 0; i < count; ++i) {
@@ -246,8 +248,8 @@ int RealPlatform::timersDueInMs(bool frameHeld) const {
     return timeoutMs;
 }
 
-// The self-pipe is emptied only when poll() found it readable; the news itself needs no
-// system call.
+// The self-pipe is emptied only when poll() found it readable. Reading which signals came
+// needs no system call.
 void RealPlatform::takeSignals() {
     if (wakeReported_) {
         signals_.emptyWake();
@@ -270,9 +272,9 @@ void RealPlatform::takeSignals() {
     }
 }
 
-// The terminal given back, the program stopped; once continued, the terminal taken again
-// and the screen drawn whole, unless a request to end came meanwhile (a shell's kill of a
-// stopped job sends SIGTERM, then SIGCONT): the terminal then stays the shell's.
+// Gives the terminal back and stops the program. Once continued, it takes the terminal
+// again and redraws the whole screen, unless a request to end came meanwhile (a shell's
+// kill of a stopped job sends SIGTERM, then SIGCONT); the terminal then stays the shell's.
 void RealPlatform::stopUntilContinued() {
     keepTypedAhead();
     SignalHandlers::setCrashRestore({}, nullptr);
@@ -283,9 +285,9 @@ void RealPlatform::stopUntilContinued() {
     SignalHandlers::setCrashRestore(renderer_.restoreSequence(), &renderer_.originalModes());
 }
 
-// Keys typed but not yet read would be the shell's once it has the terminal: they are
-// read now, while the keys are still raw, and handed on at the next look. What a look
-// found readable is read here, so that no later read waits for more.
+// Keys typed but not yet read would go to the shell once it has the terminal. They are
+// read now, while the terminal is still raw, and handed on at the next look. Only what a
+// look found readable is read, so no read here waits for more.
 void RealPlatform::keepTypedAhead() {
     terminalReported_ = false;
     while (readableNow(STDIN_FILENO)) {

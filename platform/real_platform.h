@@ -1,26 +1,27 @@
-// The platform of a real run: keys from the terminal the program was started from, the
-// PC screen drawn into it, serial ports on termios devices, the system clock.
+// The platform of a real run: keys from the program's terminal, the PC screen drawn into
+// it, serial ports on termios devices, and the system clock.
 //
-// Waiting blocks in poll() on the terminal, the serial device, the signal self-pipe, the
-// key decoder's Esc timer, the time a held frame is due and the session log's quiet
-// timer: an idle program uses no CPU. The session log's gathered lines are written before
-// each frame and each wait, and SIGUSR1 reopens the log by its name.
-// What poll() reported is acted on; a descriptor it did not report is not read. Between
-// waits, during long work, the terminal and the self-pipe are looked at again at most
-// every millisecond. One look reads at most 16 KiB of keys; the rest of a paste waits in
-// the terminal for the next. A termination request
-// (SIGTERM, SIGHUP, SIGINT, SIGQUIT, ...; a terminal that has gone away, as SIGHUP) makes
-// wait() and takeKeys() throw TerminationRequest, and keep doing so; it also ends a frame
-// held by a terminal that has stopped taking output (see SignalHandlers). The terminal is
-// given back by shutdown() or the destructor, and by the crash signals' handlers. While the
-// terminal is too small for the screen, what is typed is dropped, and Ctrl-C ends the
-// program as SIGINT does.
+// Waiting. wait() blocks in one poll() on the terminal, the serial device and the signal
+// self-pipe. Its time-out is the nearest of the Esc timer, the time a held frame is due
+// and the session log's quiet timer. An idle program uses no CPU. Only descriptors that
+// poll() reported are read. During long work, between waits, the terminal and the
+// self-pipe are polled again at most once a millisecond. One look reads at most 16 KiB of
+// keys; the rest of a paste stays in the terminal for the next look.
 //
-// Job control is answered wherever the program is (a key wait, a run, a send waiting for
-// the line): on SIGTSTP the terminal is given back as at the end, keys typed and not yet
-// read are kept for the program, and it stops; once continued it takes the terminal
-// again and draws the screen whole, and what it was doing goes on. A SIGCONT alone (after
-// a SIGSTOP) draws the screen whole again.
+// The session log. Its gathered lines are written before each frame and each wait.
+// SIGUSR1 reopens it by name.
+//
+// Ending. A termination signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT, ...), or a terminal that
+// has gone away (taken as SIGHUP), makes wait() and takeKeys() throw TerminationRequest
+// from then on. It also ends a frame write stuck on a terminal that has stopped taking
+// output (see platform/process/signals.h). shutdown(), the destructor and the crash
+// handlers give the terminal back. While the terminal is too small for the screen, typed
+// keys are dropped, except Ctrl-C, which ends the program as SIGINT does.
+//
+// Job control works wherever the program is: a key wait, a run, a send waiting for the
+// line. On SIGTSTP the terminal is given back as at the end, unread keys are kept, and the
+// program stops. On SIGCONT it takes the terminal again, draws the whole screen, and goes
+// on. A SIGCONT alone (after a SIGSTOP) just redraws the whole screen.
 #pragma once
 
 #include <poll.h>
@@ -40,19 +41,19 @@ namespace platform {
 
 class RealPlatform : public Platform {
 public:
-    // Takes over the terminal; the serial ports open the paths given, where given. Throws
-    // std::runtime_error when it cannot.
+    // Takes over the terminal. A port given in `ports` opens that path. Throws
+    // std::runtime_error when the terminal cannot be taken.
     explicit RealPlatform(PortPaths ports = {});
     ~RealPlatform() override;
     RealPlatform(const RealPlatform&) = delete;
     RealPlatform& operator=(const RealPlatform&) = delete;
 
-    // Gives the terminal back; afterwards the caller may write its last words to
-    // stderr. Frames presented later are not drawn. Safe to call more than once.
+    // Gives the terminal back, so the caller may then write its last words to stderr.
+    // Later frames are not drawn. Safe to call more than once.
     void shutdown();
 
-    // The record of the session from now on, which the caller keeps open for as long as
-    // the platform lives; null: none.
+    // Sets the session log; null for none. The caller keeps it open while the platform
+    // lives.
     void useSessionLog(LogFile* log) { log_ = log; }
 
     void takeKeys(const KeySink& deliver) override;
@@ -92,11 +93,11 @@ private:
     KeyDecoder decoder_;
     Clock::time_point lastByte_{};
     Clock::time_point lastFrame_{};
-    Clock::time_point lastLook_{};   // when poll() last looked at the terminal and the self-pipe
-    bool terminalReported_ = false;  // it found the terminal readable, not read since
-    bool wakeReported_ = false;      // it found the self-pipe readable, not emptied since
-    bool justWoke_ = false;          // no look at the keys since the last wait
-    int termination_ = 0;            // the signal that asked the program to end; 0 while none has
+    Clock::time_point lastLook_{};   // when poll() last looked at the terminal and self-pipe
+    bool terminalReported_ = false;  // poll() found the terminal readable; not read since
+    bool wakeReported_ = false;      // poll() found the self-pipe readable; not emptied since
+    bool justWoke_ = false;          // the keys not looked at since the last wait
+    int termination_ = 0;            // the signal that asked the program to end; 0 for none
     bool stopped_ = false;
     std::string typedAhead_;  // read from the terminal before a stop, not yet decoded
     LogFile* log_ = nullptr;

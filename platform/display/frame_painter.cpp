@@ -7,7 +7,7 @@ namespace platform {
 
 namespace {
 
-// Cells rewritten rather than moved over, at most.
+// The most cells rewritten instead of moving the cursor over them.
 constexpr int RewriteLimit = 8;
 
 void keepShorter(std::string& best, std::string candidate) {
@@ -54,8 +54,8 @@ void FramePainter::paint(const TerminalFrame& frame, std::string& out) {
     showCursor(frame, out);
 }
 
-// The whole terminal cleared in the colours of the work area, so that its blanks need
-// no drawing; the scroll region the whole screen.
+// Clears the whole terminal in the work area's colours, so its blanks need no drawing,
+// and makes the scroll region the whole screen.
 void FramePainter::startWhole(const TerminalFrame& frame, std::string& out) {
     whole_ = false;
     if (usesAlternate_) out += caps_.enableGraphics;
@@ -76,8 +76,8 @@ void FramePainter::scrollMovedRows(const TerminalFrame& frame, std::string& out)
         applyScroll(step, frame, out);
 }
 
-// What a row that a scroll brings in shows: blanked with the pen of the blanking look of
-// the frame's incoming cell, as applyScroll sets it.
+// What a row brought in by a scroll shows: blanks made with the blanking look of the
+// frame's incoming cell, the pen applyScroll sets.
 std::optional<TerminalCell> FramePainter::scrolledInBlank(const TerminalCell& incoming) const {
     return erasedCell(caps_.depth, caps_.eraseInColor, blankingLook(caps_.depth, incoming),
                       incoming);
@@ -94,8 +94,8 @@ void FramePainter::applyScroll(const ScrollStep& step, const TerminalFrame& fram
         setPen(blankingLook(caps_.depth, incoming), incoming, out);
         out += scrollUp(caps_, step.count);
         cursorKnown_ = false;
-        // A character in the last column of the region's bottom row would scroll it: the
-        // region is the whole screen again at once.
+        // A character in the last column of the region's bottom row would scroll it, so
+        // the region goes back to the whole screen at once.
         if (caps_.lastCellScrolls()) setRegion(0, rows_ - 1, out);
     } else {
         // Deleting at the top and inserting above the bottom leaves the rows below as
@@ -118,7 +118,7 @@ void FramePainter::applyScroll(const ScrollStep& step, const TerminalFrame& fram
     }
 }
 
-// The scroll region set; the terminal puts the cursor home.
+// Sets the scroll region; the terminal then puts the cursor home.
 void FramePainter::setRegion(int top, int bottom, std::string& out) {
     beforeMove(out);
     out += setScrollRegion(caps_, top, bottom);
@@ -146,9 +146,9 @@ void FramePainter::paintCells(const TerminalFrame& frame, std::string& out) {
     }
 }
 
-// The terminal's bottom-right cell, on a terminal that would scroll when it is written:
-// it is written one to the left and pushed into place by inserting its neighbour. A
-// terminal that cannot insert keeps it as it is.
+// The bottom-right cell, on a terminal that scrolls when it is written: the cell is
+// written one to the left, then pushed into place by inserting its neighbour. On a
+// terminal that cannot insert, the cell stays as it is.
 void FramePainter::paintLastTwoCells(int row, const TerminalFrame& frame, std::string& out) {
     const int last = FrameColumns - 1;
     const TerminalCell& lastCell = frame.cells[cellIndex(row, last)];
@@ -190,8 +190,8 @@ void FramePainter::paintBorder(int border, std::string& out) {
         if (byErasing) {
             out += caps_.eraseToLineEnd;
         } else if (row == rows_ - 1 && caps_.lastCellScrolls()) {
-            // As for the screen's own last cell: the blank goes in one to the left and
-            // is pushed into place.
+            // As for the screen's last cell: the blank is written one to the left and
+            // pushed into place.
             const auto blanks = static_cast<std::size_t>(columns_ - 1 - start);
             out.append(blanks, ' ');
             cursorColumn_ = columns_ - 1;
@@ -225,22 +225,22 @@ void FramePainter::writeCell(int row, int column, const TerminalCell& cell, std:
     cursorPassed(column);
 }
 
-// The alternate character set on or off as the glyph needs it.
+// Switches the alternate character set on or off as the glyph needs.
 void FramePainter::selectCharacters(const Glyph& glyph, std::string& out) {
     if (drawnAsIs(glyph)) return;
     out += glyph.alternate ? caps_.enterGraphics : caps_.exitGraphics;
     alternateOn_ = glyph.alternate;
 }
 
-// Whether the glyph's bytes draw it in the character set the terminal is in: a blank is
-// a blank in either.
+// True when the glyph's bytes draw it in the terminal's current character set. A blank
+// is a blank in either set.
 bool FramePainter::drawnAsIs(const Glyph& glyph) const {
     if (!usesAlternate_ || (glyph.length == 1 && glyph.bytes[0] == ' ')) return true;
     return alternateOn_ == glyph.alternate;
 }
 
-// After a character in `column`: the cursor stands right of it, or nowhere known after
-// the terminal's last column (wrapped, or waiting to wrap).
+// After a character in `column` the cursor is right of it. After the terminal's last
+// column its place is unknown (wrapped, or waiting to wrap).
 void FramePainter::cursorPassed(int column) {
     if (column + 1 >= columns_) {
         cursorKnown_ = false;
@@ -268,16 +268,17 @@ void FramePainter::moveCursor(int row, int column, std::string& out) {
     cursorColumn_ = column;
 }
 
-// Before a control that moves the cursor: on a terminal that may not move in attributes,
-// they go off (with the pen all at once). Colours may stay: a clear moves the cursor home
-// in the colours it blanks with.
+// Before a control that moves the cursor. On a terminal that may not move with
+// attributes on, the whole pen is reset. With attributes off, colours may stay: a clear
+// moves the cursor home in the colours it blanks with.
 void FramePainter::beforeMove(std::string& out) {
     if (caps_.moveInAttributes || (pen_ && pen_->attributes == 0)) return;
     resetPen(out);
 }
 
-// The cells from `from` to before `to` as they are shown, when the pen draws them as they
-// are: writing them again moves the cursor as well as a control would.
+// True, with their bytes appended to `fill`, when the current pen draws the shown cells
+// from `from` up to `to` as they are. Writing them again moves the cursor as well as a
+// control would.
 bool FramePainter::rewriteBetween(int row, int from, int to, std::string& fill) const {
     if (!pen_ || to - from > RewriteLimit || row >= FrameRows || to > FrameColumns) return false;
     for (int column = from; column < to; ++column) {
@@ -290,8 +291,8 @@ bool FramePainter::rewriteBetween(int row, int from, int to, std::string& fill) 
     return true;
 }
 
-// Attributes go off (all at once, the colours with them) only when the new look lacks one
-// that is on; colours change only when they differ.
+// Attributes go off only when the new look lacks one that is on, and then all at once,
+// colours included. Colours change only when they differ.
 void FramePainter::setPen(const Look& look, const std::optional<TerminalCell>& source,
                           std::string& out) {
     penSource_ = source;
@@ -324,8 +325,8 @@ void FramePainter::resetPen(std::string& out) {
     }
 }
 
-// A terminal row just erased: blanks as the looks say erased cells look with the pen, its
-// border part likewise.
+// Records a terminal row just erased: its cells, and its border part, look as
+// erasedLook says for the current pen.
 void FramePainter::erased(int row) {
     if (row < FrameRows) {
         shown_.blankRow(row, erasedCell(caps_.depth, caps_.eraseInColor, pen_, penSource_));
@@ -333,8 +334,8 @@ void FramePainter::erased(int row) {
     borderShown_[static_cast<std::size_t>(row)] = erasedLook(caps_.eraseInColor, pen_);
 }
 
-// Where a terminal row's border part begins: right of the screen on its rows, the whole
-// row below it.
+// The column where a terminal row's border part begins: right of the screen on the
+// screen's rows, and the whole row below it.
 int FramePainter::borderStart(int row) const {
     return row < FrameRows ? FrameColumns : 0;
 }

@@ -1,22 +1,19 @@
-// The bytes that bring a terminal from what it shows to the next frame. The painter keeps
-// what it believes the terminal shows (each cell, or unknown: platform/display/shown_cells), the
-// terminal's pen, cursor and scroll region, and sends only the difference:
-// - rows that moved up together (the work area scrolling) are moved by the terminal
-//   itself as the scroll plan says (platform/display/scroll_plan), with its scroll region where
-//   it has one, else by deleting and inserting lines; only the rows that came in are then
-//   drawn;
-// - changed cells are drawn with the fewest moves and pen changes; attributes are
-//   switched off only when a cell needs one off, never at the end of a frame;
-// - the 80 x 25 screen sits at the terminal's top-left, everything beyond it in the
-//   border colour.
-// Each cell's pen is its look (platform/display/looks). Code page 437 goes out in the character
-// set of the terminal's caps (platform/display/glyph_set): the painter switches the alternate
-// character set on and off as the glyphs need it. What an erase leaves is believed as the
-// looks say: blanks in the pen's colours with back-colour erase, else in the terminal's
-// own colours, no attributes; a control that blanks cells goes with a pen of colours
-// alone, since terminals differ in whether blanks take the pen's attributes. On a terminal
-// that may not move the cursor in attributes (no msgr) they go off before each move.
-// No I/O: the renderer writes what paint() gives, in one write.
+// The bytes that take a terminal from what it shows to the next frame.
+//
+// The painter remembers what it believes the terminal shows (platform/display/shown_cells),
+// and the terminal's pen, cursor and scroll region. It sends only the difference:
+// - Rows that moved up together (the work area scrolling) are moved by the terminal, as
+//   the scroll plan says (platform/display/scroll_plan). Only the rows that came in are
+//   then drawn.
+// - Changed cells are drawn with the fewest cursor moves and pen changes. Attributes go
+//   off only when a cell needs them off, never at the end of a frame.
+// - The 80 x 25 screen sits at the terminal's top-left; the rest is in the border colour.
+// Pens and erased cells follow platform/display/looks.h; glyphs follow
+// platform/display/glyph_set.h, and the painter switches the alternate character set on and
+// off as they need. Where the terminal may not move the cursor with attributes on (no
+// msgr), they go off before each move.
+//
+// No I/O: the renderer writes what paint() returns, in one write.
 #pragma once
 
 #include <cstddef>
@@ -38,15 +35,14 @@ class FramePainter {
 public:
     explicit FramePainter(TerminalCaps caps);
 
-    // The terminal's size, at least 80 x 25. What it shows is then unknown: the next
-    // frame is drawn whole.
+    // Sets the terminal's size, at least 80 x 25. The next frame is drawn whole.
     void resize(int rows, int columns);
 
-    // Something else has drawn on the terminal: the next frame is drawn whole.
+    // Call when something else has drawn on the terminal: the next frame is drawn whole.
     void forget();
 
-    // Appends the bytes that make the terminal show `frame`: cells, border, cursor place
-    // and visibility.
+    // Appends to `out` the bytes that make the terminal show `frame`: cells, border,
+    // cursor position and visibility.
     void paint(const TerminalFrame& frame, std::string& out);
 
     const TerminalCaps& caps() const { return caps_; }

@@ -1,7 +1,7 @@
-// How the PC's colours look on a terminal: the pen of each cell and of the border for the
-// terminal's colour depth, the pen of a control that blanks cells, and how the cells an
-// erase leaves look. Pure functions: the frame painter (platform/display/frame_painter) sends the
-// pens and keeps what the terminal shows by them.
+// How the PC's colours look on a terminal of a given colour depth: the pen for each cell
+// and for the border, the pen for a control that blanks cells, and what an erase leaves.
+// Pure functions. The frame painter (platform/display/frame_painter) sends the pens and
+// tracks what the terminal shows with them.
 #pragma once
 
 #include <cstdint>
@@ -26,29 +26,30 @@ struct Look {
     bool operator==(const Look&) const = default;
 };
 
-// PC colours on the terminal, in PC order: black, blue, green, cyan, red, magenta, brown,
-// light grey, then the bright ones. With eight colours a bright foreground is the dark
-// one in bold, a bright border the dark one. Without colours a cell is reverse when its
-// background is lighter than its text (dark text on a light ground: the title bar, the
-// windows and the prompt line in the default colours), plain otherwise (the work area),
-// and its text bold when it is a colour rather than a grey, or white (the title bar's key
-// letters); a border lighter than mid grey is reverse.
+// The look of a cell, or of the border. PC colours map to the terminal's in PC order:
+// black, blue, green, cyan, red, magenta, brown, light grey, then the bright ones.
+// - Eight colours: a bright foreground is the dark one in bold; a bright border is the
+//   dark one.
+// - No colours: a cell is reverse when its background is lighter than its text (in the
+//   default colours: the title bar, the windows and the prompt line), else plain (the
+//   work area). Its text is bold when it is a colour rather than a grey, or white (the
+//   title bar's key letters). A border lighter than mid grey is reverse.
 Look cellLook(ColorDepth depth, const TerminalCell& cell);
 Look borderLook(ColorDepth depth, int border);
 
 // The pen for a control that blanks cells (a clear, a scroll, lines deleted or inserted):
-// the cell's colours and no attributes. Terminals differ in whether such blanks take the
-// pen's reverse, bold or blinking; without them every terminal blanks alike.
+// the cell's colours, no attributes. Terminals differ in whether blanks take the pen's
+// reverse, bold or blink; with none set, all terminals blank alike.
 Look blankingLook(ColorDepth depth, const TerminalCell& cell);
 
-// How the cells an erase leaves look, by the pen it was made with: with back-colour erase
-// the pen's colours, else the terminal's own; no attributes either way. Unknown while the
-// pen is.
+// How cells left by an erase look, given the pen at the time: the pen's colours with
+// back-colour erase, else the terminal's own; never attributes. None while the pen is
+// unknown.
 std::optional<Look> erasedLook(bool eraseInColor, const std::optional<Look>& pen);
 
-// The cells an erase leaves as a frame's cell that looks the same, when there is one: a
-// blank in light grey on black, or in the colours of the cell whose look the pen is, or in
-// their dark form.
+// A frame cell that looks the same as the erased cells, or none. Candidates are a blank
+// in light grey on black, or in the colours of `penSource` (the cell the pen was set
+// for), or in their dark form.
 std::optional<TerminalCell> erasedCell(ColorDepth depth, bool eraseInColor,
                                        const std::optional<Look>& pen,
                                        const std::optional<TerminalCell>& penSource);

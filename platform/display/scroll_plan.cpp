@@ -4,11 +4,11 @@ namespace platform {
 
 namespace {
 
-// A scroll is worth its few bytes once it spares this many cells.
+// A scroll is worth its few bytes once it saves this many cells.
 constexpr int MinimumScrollGain = 8;
-// Rows may move more than once in a frame (replies in two places); no more often.
+// The most scroll steps in a frame. Rows may move more than once (replies in two places).
 constexpr int ScrollsPerFrame = 3;
-// Bands looked at in a frame, at most: a frame of many like rows has many.
+// The most bands looked at in a frame. A frame with many rows alike has many.
 constexpr int MaximumSeeds = 48;
 
 struct Candidate {
@@ -16,8 +16,8 @@ struct Candidate {
     int gain = 0;  // cells that need no drawing after it
 };
 
-// The cells to draw of each row were it blanked in its first cell's colours, counted when
-// first needed.
+// For each row, the cells left to draw if it were blanked in its first cell's colours;
+// counted when first needed.
 class BlankCosts {
 public:
     explicit BlankCosts(const std::array<TerminalCell, FrameCells>& wanted) : wanted_(wanted) {
@@ -58,11 +58,11 @@ Candidate bestScroll(const ShownCells& shown, const std::array<TerminalCell, Fra
     int seeds = 0;
     for (int top = 0; top < FrameRows - 1; ++top) {
         if (toDraw[static_cast<std::size_t>(top)] == 0) continue;
-        // The rows a band found here moves exactly: a band starting among them is part of it.
+        // The rows a band found here moves exactly. A band starting among them is part of it.
         int exactUntil = top;
         for (int count = 1; top + count < FrameRows && seeds < MaximumSeeds; ++count) {
             if (!shown.rowShows(top + count, wanted, top)) continue;
-            // A row a blank would show costs nothing to draw: no reason to move it.
+            // A row that a blank would show costs nothing to draw, so it need not move.
             if (blankCost(top) == 0) break;
             ++seeds;
             for (int row = top; row + count < FrameRows; ++row) {

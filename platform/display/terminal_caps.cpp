@@ -81,7 +81,8 @@ std::string formatted(const std::string& control, int first, int second) {
     return text == nullptr ? std::string() : std::string(text);
 }
 
-// A count done by the single control repeated, or by the counted one when there is one.
+// A control done `count` times: the counted form when there is one (and the single one is
+// missing or count > 1), else the single control repeated.
 std::string repeated(const std::string& counted, const std::string& single, int count) {
     if (!counted.empty() && (count > 1 || single.empty())) return formatted(counted, count);
     std::string text;
@@ -89,14 +90,14 @@ std::string repeated(const std::string& counted, const std::string& single, int 
     return text;
 }
 
-// The terminal's colour as setf/setb number it: blue and red, cyan and brown swapped.
+// The terminal's colour as setf and setb number it: blue and red, cyan and brown swapped.
 int inPcOrder(int terminalColor) {
     return (terminalColor & 8) | ((terminalColor & 1) << 2) | (terminalColor & 2) |
            ((terminalColor & 4) >> 2);
 }
 
-// Whether a file could be opened now; EMFILE or ENFILE when no descriptor is left. The
-// terminfo library says only that it found no entry, not that it could not open one.
+// EMFILE or ENFILE when no descriptor is left to open a file now; else 0. The terminfo
+// library says only that it found no entry, not that it could not open one.
 int descriptorShortage() {
     const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (probe >= 0) {

@@ -1,9 +1,11 @@
-// What a terminal can do, read once from its terminfo entry, and the bytes of each of its
-// controls. Plain data and pure functions of it: nothing here writes to the terminal, so
-// that the frame painter (platform/display/frame_painter) can be run on any type in a test. Each
-// fact the renderer and the painter act on is decided here once: whether writing the last
-// cell scrolls, whether autowrap goes off, how the pen goes back to the terminal's own,
-// whether the cursor may move in attributes, whether a character can be inserted.
+// What a terminal can do, read once from its terminfo entry, and the bytes of its controls.
+// Plain data and pure functions: nothing here writes to the terminal, so a test can run the
+// frame painter (platform/display/frame_painter) for any terminal type.
+//
+// Each fact the renderer and the painter act on is decided here, once: whether writing the
+// last cell scrolls, whether autowrap is switched off, how the pen returns to the
+// terminal's own, whether the cursor may move with attributes on, and whether a character
+// can be inserted.
 #pragma once
 
 #include <array>
@@ -19,15 +21,15 @@ enum class ColorDepth {
     Sixteen,  // all sixteen
 };
 
-// How the terminal is given code page 437's glyphs (see platform/display/glyph_set.h).
+// How code page 437's glyphs are sent to the terminal (see platform/display/glyph_set.h).
 enum class CharacterSet {
     Utf8,                 // as Unicode, in a UTF-8 locale
     AlternateCharacters,  // ASCII, the line drawing through the alternate character set
     Ascii,                // ASCII alone
 };
 
-// A terminal's controls as terminfo gives them; an empty text is one the terminal lacks.
-// Parameterised ones are formatted by the functions below.
+// A terminal's controls as terminfo gives them; empty when the terminal lacks one. The
+// functions below format the ones that take parameters.
 struct TerminalCaps {
     std::string cursorAddress;     // cup: row, column (from 0)
     std::string columnAddress;     // hpa: column
@@ -81,29 +83,30 @@ struct TerminalCaps {
         return (!insertLine.empty() || !insertLines.empty()) &&
                (!deleteLine.empty() || !deleteLines.empty());
     }
-    // Autowrap is switched off while the screen is the program's (rmam at the start, smam
-    // at the end) where a character in the last column would move the cursor on at once
-    // and the terminal can switch that off.
+    // True when autowrap is switched off while the program owns the screen (rmam at the
+    // start, smam at the end): the terminal wraps at once after the last column, and it
+    // can switch that off.
     bool autowrapSwitchedOff() const { return autoMargins && !wrapGlitch && !autowrapOff.empty(); }
-    // Writing the last column of the scroll region's bottom row scrolls the region: the
-    // cursor moves on at once and autowrap stays on. The screen's bottom-right cell is
-    // then written by inserting, and a scroll region goes back to the whole screen as soon
-    // as it has scrolled.
+    // True when writing the last column of the scroll region's bottom row scrolls the
+    // region: the terminal wraps at once and autowrap stays on. The painter then writes
+    // the screen's bottom-right cell by inserting, and resets a scroll region to the whole
+    // screen as soon as it has scrolled.
     bool lastCellScrolls() const { return autoMargins && !wrapGlitch && !autowrapSwitchedOff(); }
-    // A character can be put in front of the one under the cursor (ich1, ich or insert mode).
+    // True when a character can be inserted before the one under the cursor (ich1, ich or
+    // insert mode).
     bool canInsertCharacter() const;
-    // sgr0 also switches the alternate character set off.
+    // True when sgr0 also switches the alternate character set off.
     bool resetEndsGraphics() const {
         return !exitGraphics.empty() && attributesOff.find(exitGraphics) != std::string::npos;
     }
 };
 
-// Reads the entry of the terminal type `type` (TERM). False when terminfo has none, or
-// when it could not be read: `readError` is then EMFILE or ENFILE where no file could be
-// opened to read it (too many files open), 0 where there is no entry.
+// Reads the entry for terminal type `type` (TERM) into `caps`. Returns false when there is
+// no entry or it cannot be read. `readError` is then EMFILE or ENFILE when too many files
+// were open to read it, and 0 when there is no entry.
 bool loadTerminalCaps(const char* type, TerminalCaps& caps, int* readError = nullptr);
 
-// The formatted controls (empty when the terminal lacks them).
+// The formatted controls; empty when the terminal lacks them.
 std::string moveTo(const TerminalCaps& caps, int row, int column);
 std::string moveToColumn(const TerminalCaps& caps, int column);
 std::string moveRight(const TerminalCaps& caps, int count);
@@ -112,17 +115,17 @@ std::string scrollUp(const TerminalCaps& caps, int count);  // at the region's b
 std::string insertLines(const TerminalCaps& caps, int count);
 std::string deleteLines(const TerminalCaps& caps, int count);
 std::string insertOneCharacter(const TerminalCaps& caps);  // empty: the terminal cannot
-// The terminal's own pen again: attributes off, its own colours. sgr0 does both where the
-// colours are ECMA-48's (setaf, setab), since SGR 0 ends them with the attributes; colours
-// set by other controls (setf, setb) may outlast it, so op follows there.
+// The bytes that return to the terminal's own pen: attributes off, its own colours. With
+// ECMA-48 colours (setaf, setab), sgr0 does both, since SGR 0 also ends the colours.
+// Colours set by setf and setb may outlast sgr0, so op follows it there.
 std::string plainPen(const TerminalCaps& caps);
 const std::string& setForeground(const TerminalCaps& caps, int terminalColor);  // 0-15
 const std::string& setBackground(const TerminalCaps& caps, int terminalColor);
 
 // A control's text without its padding marks ($<5>). The marks are delays that a real
-// terminal at the end of a slow serial line needs after some controls (a VT100's entry
-// has them); the console draws on a terminal emulator or the machine's console through a
-// pseudo-terminal or tty, which take bytes at any speed, so none is sent.
+// terminal on a slow serial line needs after some controls (a VT100's entry has them).
+// The console draws on a terminal emulator or the machine's console, through a
+// pseudo-terminal or tty that takes bytes at any speed, so no padding is sent.
 std::string withoutPadding(std::string_view control);
 
 }  // namespace platform

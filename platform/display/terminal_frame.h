@@ -1,6 +1,6 @@
 // One frame for the terminal: the cells of the shown PC page, the cursor, the border and
-// the bells rung so far. Plain data, so that the terminal code never meets the screen
-// model's headers (the terminfo header's names would clash with them).
+// the bells rung so far. Plain data, so the terminal code never includes the screen
+// model's headers (their names would clash with the terminfo header's).
 #pragma once
 
 #include <array>

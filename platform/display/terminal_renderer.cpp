@@ -20,8 +20,8 @@ namespace platform {
 
 namespace {
 
-// Bells rung since the last frame sound each, but no more of them than this: a pasted line
-// of refused keys rings a moment, not for seconds.
+// Each bell rung since the last frame sounds, up to this many. A pasted line of refused
+// keys rings for a moment, not for seconds.
 constexpr std::uint64_t BellsPerFrame = 5;
 
 constexpr std::string_view Advice =
@@ -78,16 +78,16 @@ void setTerminalModes(const termios& original) {
     }
 }
 
-// Everything, in as many writes as the terminal needs; given up on an error (a terminal
-// that has gone). A signal that interrupts it is no error: a termination request points
-// the output at /dev/null, where the rest goes at once.
+// Writes everything, in as many writes as the terminal needs; gives up on an error (a
+// terminal that has gone). An interrupting signal is not an error: a termination request
+// points the output at /dev/null, where the rest goes at once.
 void writeToTerminal(std::string_view bytes) {
     writeAll(STDOUT_FILENO, bytes);
 }
 
-// The notice shown in place of the screen while the terminal is too small: broken into
-// lines at blanks, so that no word is split (only a word longer than a line is), nor a
-// size or the command that sets one.
+// The notice shown instead of the screen while the terminal is too small. It is broken
+// into lines at blanks, so no word, size or command is split (only a word longer than a
+// line is).
 std::vector<std::string> noticeLines(int width, int height) {
     constexpr char Bound = '\x01';  // a blank no line breaks at
     const auto size = [](int across, int down) {
@@ -156,13 +156,12 @@ void takeSize(int& rows, int& columns) {
     }
 }
 
-// The terminal as a shell expects it: attributes and the character set plain, the whole
-// screen as the scroll region, autowrap as it was, the cursor shown, the keypad in its
-// normal mode (below), the screen cleared in
-// the terminal's own colours with the cursor at its top-left, then the main screen back
-// where there is one. A terminal without an alternate screen (or one that ignores the
-// switch) is thus left blank, not showing the console's last frame under the shell; on the
-// others the cleared alternate screen is left unseen.
+// The terminal as a shell expects it: plain attributes and character set, the whole screen
+// as the scroll region, autowrap as it was, the cursor shown, the keypad in its normal
+// mode (below), the screen cleared in the terminal's own colours with the cursor at its
+// top-left, then the main screen back where there is one. A terminal without an alternate
+// screen (or one that ignores the switch) is left blank, not showing the console's last
+// frame under the shell; elsewhere the cleared alternate screen is simply hidden.
 std::string restoreFor(const TerminalCaps& caps, int rows) {
     std::string text = plainPen(caps);
     if (caps.characters == CharacterSet::AlternateCharacters) text += caps.exitGraphics;
@@ -175,10 +174,10 @@ std::string restoreFor(const TerminalCaps& caps, int rows) {
     return text;
 }
 
-// The keypad as the console takes the terminal: in its normal mode, the digits typing
-// digits, whatever mode a program before it left it in. A terminal cannot be asked which
-// mode its keypad is in, so it is given back in that normal mode too: the mode a terminal
-// starts in, and the one every program that switches it is to leave it in when it ends.
+// The console puts the keypad in its normal mode, where the digits type digits, whatever
+// mode an earlier program left. A terminal cannot be asked which mode its keypad is in, so
+// it is given back in normal mode too: the mode a terminal starts in, and the one every
+// program that switches it should leave at its end.
 std::string takeOverFor(const TerminalCaps& caps) {
     std::string text = caps.enterFullScreen + caps.keypadLocal;
     if (caps.autowrapSwitchedOff()) text += caps.autowrapOff;

@@ -24,7 +24,7 @@ public:
     int get() const { return fd_; }
     bool isOpen() const { return fd_ >= 0; }
     void close();
-    // The descriptor, no longer closed here.
+    // Gives up the descriptor: the caller closes it from now on.
     int release() { return std::exchange(fd_, -1); }
 
 private:

@@ -78,7 +78,8 @@ FileStatus notAFile(mode_t mode) {
     return {FileFault::NotAFile, S_ISDIR(mode) ? EISDIR : 0, kindOf(mode)};
 }
 
-// The fault of a failed open: ENOENT is a missing directory when the lookup found one.
+// The fault of a failed open. ENOENT is PathNotFound when the lookup found a directory
+// of the path missing.
 FileStatus openFailure(int osError, const ResolvedName& resolved) {
     if (osError == ENOENT && resolved.directoryMissing) return {FileFault::PathNotFound, osError};
     return failure(osError, FileStep::Open);
@@ -195,8 +196,8 @@ FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnl
     if (refusal != nullptr) *refusal = {};
     ResolvedName resolved = resolveName(name);
     if (!resolved.status.ok()) return resolved.status;
-    // What the name leads to is looked at before it is opened: the open itself may act
-    // on a device (a tape rewinds, a line's modem lines rise), and a FIFO would take the
+    // Look at what the name leads to before opening it. The open itself may act on a
+    // device (a tape rewinds, a line's modem lines rise), and a FIFO would take the
     // records away. A name that leads nowhere yet is created below.
     struct stat status {};
     {
@@ -207,8 +208,8 @@ FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnl
     FileHandle opened(openGuardedDescriptor(resolved.path, O_RDWR | O_CREAT));
     if (!opened.isOpen()) {
         int refused = errno;
-        // A file that is created meets ENOENT only where its directory is missing (one
-        // removed while the program stood in it, too).
+        // Creating a file gives ENOENT only when its directory is missing (even the one
+        // the program stood in, removed).
         if (refused == ENOENT) return {FileFault::PathNotFound, refused};
         if (!writingRefused(refused)) return openFailure(refused, resolved);
         opened = FileHandle(openGuardedDescriptor(resolved.path, O_RDONLY));
@@ -216,7 +217,7 @@ FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnl
         readOnly = true;
         if (refusal != nullptr) *refusal = failure(refused, FileStep::Write);
     }
-    // Something else put in its place meanwhile is refused all the same.
+    // Something else put in its place meanwhile is refused too.
     if (::fstat(opened.get(), &status) != 0) return failure(errno, FileStep::Open);
     if (!S_ISREG(status.st_mode)) {
         readOnly = false;
@@ -235,7 +236,7 @@ bool stillNamedBy(const FileHandle& file, std::string_view name) {
     ResolvedName resolved = resolveName(name);
     if (!resolved.status.ok()) return false;
     FileHandle named(openGuardedDescriptor(resolved.path, O_PATH));
-    // Where no descriptor is left to look with, the file, still linked, is taken as it is.
+    // With no descriptor left to look with, a file that is still linked counts as named.
     if (!named.isOpen()) return errno == EMFILE || errno == ENFILE;
     struct stat now {};
     if (::fstat(named.get(), &now) != 0) return false;

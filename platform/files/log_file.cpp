@@ -20,7 +20,7 @@ namespace platform {
 namespace {
 
 constexpr mode_t LogMode = 0644;
-// Lines gathered beyond this go out at once, so that long work holds no more.
+// Once this much is gathered it goes out at once, so long work holds no more than this.
 constexpr std::size_t MostGathered = std::size_t{64} * 1024;
 constexpr char NoticeMark = '!';
 constexpr std::size_t StampLength = 23;  // "2026-12-25 11:08:32.123"
@@ -32,7 +32,8 @@ std::string secondText(const std::tm& local) {
     return text;
 }
 
-// ".123", appended: made for every line, so without a format to parse.
+// Appends ".123", the milliseconds. It is made for every line, so it avoids a format
+// string.
 void appendMillisecond(std::string& into, int millisecond) {
     const char text[4] = {'.', static_cast<char>('0' + millisecond / 100 % 10),
                           static_cast<char>('0' + millisecond / 10 % 10),
@@ -47,7 +48,7 @@ std::string programOf(pid_t process) {
     return name;
 }
 
-// The whole file, for writing: another console that holds it is named.
+// Locks the whole file for writing. When another console holds it, names that console.
 LogOpening lockWhole(int descriptor) {
     struct flock lock {};
     lock.l_type = F_WRLCK;
@@ -63,8 +64,9 @@ LogOpening lockWhole(int descriptor) {
     return held;
 }
 
-// A file or FIFO that a user other than this one and the directory's owner owns, in a
-// directory that others may write: the kernel's rule for sticky directories, for all.
+// True for a file or FIFO owned by someone other than this user and the directory's
+// owner, in a directory others may write. The kernel's rule for sticky directories,
+// applied to every directory.
 bool othersIn(const struct stat& file, const struct stat& directory) {
     return (S_ISREG(file.st_mode) || S_ISFIFO(file.st_mode)) && !trustedIn(file.st_uid, directory);
 }
@@ -197,7 +199,7 @@ void LogFile::flush() {
     std::size_t kept = wholeLinesIn(std::string_view(batch).substr(0, done));
     if (done > kept) {
         if (seekable_) {
-            // Taken back: with O_APPEND the offset stands where this write ended.
+            // Cut the torn line off. With O_APPEND the offset is where this write ended.
             const off_t end = ::lseek(file_.get(), 0, SEEK_CUR);
             if (end < 0 || ::ftruncate(file_.get(), end - static_cast<off_t>(done - kept)) != 0)
                 kept = done;  // left as it is; counted as written
@@ -234,8 +236,8 @@ LogOpening LogFile::reopen() {
     bool seekable = true;
     struct stat before {};
     const bool known = ::fstat(file_.get(), &before) == 0;
-    // The lock is the process's on the file: when the name still leads to this file, a
-    // second descriptor's close would drop it.
+    // The lock belongs to the process, per file. If the name still leads to this file,
+    // closing a second descriptor for it would drop the lock.
     struct stat now {};
     if (known && ::stat(path_.c_str(), &now) == 0 && now.st_dev == before.st_dev &&
         now.st_ino == before.st_ino) {

@@ -1,30 +1,29 @@
 // The record of the session in a file (`korvex --log FILE`): one line of plain text per
 // event, "2026-12-25 11:08:32.123 > MOVE 10".
 //
-// Principle of operation. The file is opened once at the start for appending (created with
-// mode 0644, less the umask: the operator writes it, whoever reviews the session may read
-// it; it holds what went over the line and nothing secret). The open follows only trusted
-// links, and in a directory that others may write it takes no file of another user: a
-// planted link, file or FIFO would have the record written wherever its owner chose. The
-// open file holds a write lock for as long as it is the log, so that one file is the record
-// of one console at a time.
+// Opening. The file is opened once at the start, for appending. It is created with mode
+// 0644 less the umask: the operator writes it, and whoever reviews the session may read
+// it (it holds what went over the line, nothing secret). The open follows only trusted
+// links (platform/files/trusted_links.h). In a directory others may write, it refuses a
+// file or FIFO of another user, since a planted one would send the log wherever its owner
+// chose. A regular file holds a write lock while it is the log, so one file logs one
+// console at a time (/dev/null or a pipe may serve several).
 //
-// Lines are gathered and go out together before the platform's next frame or its next
-// wait (or once 64 KiB are gathered), in one write(2) of whole lines: what is shown is in
-// the file before the screen shows it, and a flood of replies costs a write per frame, not
-// one per line.
-// The descriptor is non-blocking, so that a log on a pipe that stops taking output never
-// holds the console: such a write fails instead. A write that takes part of a batch keeps
-// its whole lines only: on a file the torn line is cut off again (ftruncate), on a pipe the
-// rest of it goes first next time. Lines that could not be written are counted; the next
-// batch that goes in starts with a line that says how many were lost and since when, and
-// the console says once at the end how many there were in all (unwrittenLines).
+// Writing. Lines are gathered and go out before the platform's next frame or next wait
+// (or once 64 KiB are gathered), in one write(2) of whole lines. So what is shown is in
+// the file before it is on the screen, and a flood of replies costs one write per frame,
+// not one per line. The descriptor is non-blocking, so a pipe that stops taking output
+// makes the write fail instead of holding the console. When a write takes only part of a
+// batch, only whole lines stay: on a file the torn line is cut off again (ftruncate); on a
+// pipe the rest of it goes first next time. Lines that could not be written are counted.
+// The next batch that gets in starts with a line saying how many were lost and since when,
+// and at the end the console says how many were lost in all (unwrittenLines).
 //
-// reopen() starts the file anew by its name, for a rotation of the log (SIGUSR1): the old
-// file gets a line that it ends, the new one a line that it goes on.
+// reopen() opens the file again by name, to rotate the log (SIGUSR1). The old file gets a
+// line saying it ends, the new one a line saying the log goes on.
 //
-// The stamp is the local date and time to the millisecond; the date and the time to the
-// second are made again only when the second changes.
+// The stamp is the local date and time to the millisecond. Its date and time to the
+// second are formatted again only when the second changes.
 #pragma once
 
 #include <sys/types.h>
@@ -58,27 +57,29 @@ struct LogOpening {
     bool ok() const { return refusal == LogRefusal::None; }
 };
 
-// Why, in words: "a link that another user owns, in a directory that others may write".
+// Why the log was refused, in words: "a link that another user owns, in a directory that
+// others may write".
 std::string logRefusalText(const LogOpening& opening);
 
 class LogFile final : public SessionLog {
 public:
+    // Opens the log at `path` into `log`, as described at the top. Fails with the refusal.
     static LogOpening open(const std::string& path, std::unique_ptr<LogFile>& log);
     ~LogFile() override;
 
-    // Gathered; the line goes out at the next flush().
+    // Gathers the line; it goes out at the next flush().
     void writeLine(char mark, std::string_view text) override;
     void startQuietTimer(int ms) override;
     void stopQuietTimer() override;
     bool quietTimerRanOut() const override;
 
-    // Writes the lines gathered, in one write.
+    // Writes the gathered lines, in one write.
     void flush();
 
-    // The lines that a reopen writes: `closing` ends the old file, `opening` begins the new.
+    // The lines a reopen writes: `closing` ends the old file, `opening` begins the new one.
     void setReopenLines(std::string closing, std::string opening);
-    // Opens the file by its name again. When it cannot, the log goes on in the file it had,
-    // with a line that says why; the refusal is returned.
+    // Opens the file by its name again. When it cannot, the log goes on in the old file,
+    // with a line that says why, and the refusal is returned.
     LogOpening reopen();
 
     // Milliseconds until the quiet timer runs out, rounded up: -1 while it does not run,
@@ -121,6 +122,7 @@ std::string logStamp(const std::tm& local, int millisecond);
 
 // "CET, UTC+01:00": the local time zone now and its offset from UTC.
 std::string localZoneText();
+// The same for the local time `local`.
 std::string zoneText(const std::tm& local);
 
 }  // namespace platform

@@ -1,10 +1,11 @@
 // File names between code page 437, in which the operator types them, and the locale's
-// character set, in which the file system holds them. In a UTF-8 locale the typed ö (code
-// 0x94) is the two bytes C3 B6 on the disk; in the "C" locale only ASCII can be spelt.
-// Whether the locale is UTF-8 is decided once for the run (platform/text/locale_charset.h).
+// character set, in which this file system holds them. In a UTF-8 locale the ö the
+// operator types (code 0x94) is the two bytes C3 B6 on disk; in the "C" locale only
+// ASCII can be spelt. Which locale, and whether it is UTF-8, is decided in
+// platform/text/locale_charset.h.
 //
-// Codes below 128 are ASCII in every locale and go as they are. A code above it goes as
-// the character its glyph is (platform/text/cp437.h).
+// Codes below 128 are ASCII in every locale and pass unchanged. A code above 127 stands
+// for the character of its glyph (platform/text/cp437.h).
 #pragma once
 
 #include <locale.h>
@@ -17,8 +18,8 @@
 
 namespace platform {
 
-// The environment's locale for characters, asked once when made: a resolution of a name
-// makes one and spells every component and reads every directory entry through it.
+// The environment's character locale, opened once on construction. One name's resolution
+// makes one, and spells every component and reads every directory entry through it.
 class NameCharacters {
 public:
     NameCharacters();
@@ -26,14 +27,13 @@ public:
     NameCharacters(const NameCharacters&) = delete;
     NameCharacters& operator=(const NameCharacters&) = delete;
 
-    // The typed name (or one component of it) spelt in the locale's character set; none
-    // when one of its letters has no spelling there.
+    // The typed name (or one component) spelt in the locale's character set; none when one
+    // of its letters has no spelling there.
     std::optional<std::string> inLocale(std::string_view typed) const;
 
-    // A name as the file system holds it, as code page 437 shows it: none when it is not
-    // valid in the locale's character set or holds a character without a glyph of its own
-    // in the code page. No nearest glyph stands in for a character here: a name is never
-    // taken for another one.
+    // A stored name as code page 437 shows it. None when it is not valid in the locale's
+    // character set, or holds a character with no glyph of its own in the code page. No
+    // nearest glyph stands in, so one name is never taken for another.
     std::optional<std::string> inCodePage437(std::string_view stored) const;
 
 private:
@@ -44,9 +44,9 @@ private:
     locale_t locale_;  // none where the locale is not installed: then only ASCII is known
 };
 
-// The code page 437 code with the case of its letters folded: a-z as A-Z, and the accented
-// letters that have both forms in the code page (ä Ä, ö Ö, ü Ü, é É, å Å, æ Æ, ç Ç, ñ Ñ)
-// as their capitals.
+// The code page 437 code in upper case: a-z as A-Z, and the accented letters that have
+// both forms in the code page (ä Ä, ö Ö, ü Ü, é É, å Å, æ Æ, ç Ç, ñ Ñ) as their capitals.
+// Other codes return themselves.
 std::uint8_t upperCaseCode(std::uint8_t code);
 
 }  // namespace platform

@@ -41,7 +41,8 @@ int openAt(int directory, const char* name, int flags, mode_t mode = 0666) {
     return descriptor;
 }
 
-// Where the link leads, when it is trusted; false with errno set otherwise.
+// True, with `target` set to where the link leads, when the link is trusted; else false
+// with errno set.
 bool trustedTarget(int directory, int link, std::string& target, TrustedOpen& seen) {
     struct stat linkStatus {};
     struct stat directoryStatus {};

@@ -1,16 +1,17 @@
 // Opening a file the program writes without being led astray by a planted link.
 //
-// In a directory that others may write (a shared project directory, or one of mode 1777
-// such as /tmp), anyone can put a symbolic link where the program expects its file, and a
-// program that follows it writes wherever the link leads, with its own rights. The open
-// here walks the path one name at a time, each directory held open, and follows a link
-// only when it is trusted:
+// In a directory others may write (a shared project directory, or one of mode 1777 such
+// as /tmp), anyone can put a symbolic link where the program expects its file. A program
+// that follows it writes wherever the link leads, with its own rights.
+//
+// So the open here walks the path one name at a time, holding each directory open, and
+// follows a link only when it is trusted:
 // - it belongs to the user the program runs as, or
 // - it belongs to the owner of the directory that holds it, or
-// - that directory is writable by nobody else (neither its group nor others may write it).
-// A link that is not trusted ends the open with EACCES, as the kernel's protected-links
-// rule does where it is switched on; every link on the way is judged, those a link leads
-// to included. Names that are not links are opened as open(2) opens them.
+// - that directory is writable by nobody else (neither its group nor others).
+// An untrusted link ends the open with EACCES, as the kernel's protected-links rule does
+// where it is on. Every link on the way is judged, including those a link leads to. Names
+// that are not links are opened as open(2) opens them.
 #pragma once
 
 #include <sys/stat.h>
@@ -31,9 +32,9 @@ struct TrustedOpen {
 int openFollowingTrustedLinks(const std::string& path, int flags, mode_t mode = 0666,
                               TrustedOpen* seen = nullptr);
 
-// Whether a file that `owner` owns may be taken as it is in `directory`: it is the user's
-// own or the directory owner's, or no one else may write the directory. The rule of links,
-// and of the files that a program writes in a shared directory.
+// True when a file owned by `owner` may be trusted in `directory`: it is this user's or
+// the directory owner's, or no one else may write the directory. The rule for links, and
+// for files a program writes in a shared directory.
 bool trustedIn(uid_t owner, const struct stat& directory);
 
 }  // namespace platform

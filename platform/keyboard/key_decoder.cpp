@@ -20,7 +20,7 @@ std::string extendedKey(std::uint8_t scanCode) {
 }
 
 // The PC scan codes of one key: plain and with Shift, Ctrl or Alt held. 0 where the PC
-// keyboard has no such form; the plain key is given then.
+// keyboard has no such form; the plain key is given instead.
 struct ScanCodes {
     std::uint8_t plain, shift, ctrl, alt;
 };
@@ -110,8 +110,8 @@ constexpr LetteredKey LinuxConsoleKeys[] = {
     {'A', F1}, {'B', F2}, {'C', F3}, {'D', F4}, {'E', F5},
 };
 
-// Alt and a control key: ESC and the key's byte. The PC's codes of the keys its keyboard
-// has; Alt with any other control byte is dropped.
+// Alt with a control key comes as ESC and the key's byte. This table holds the PC codes
+// for the keys the PC has; Alt with any other control byte is dropped.
 struct AltControlKey {
     std::uint8_t byte;
     std::uint8_t scanCode;
@@ -253,8 +253,8 @@ std::size_t utf8Length(std::uint8_t lead) {
     return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
 
-// The second byte's narrower range that rules out overlong forms, surrogates and code
-// points beyond U+10FFFF.
+// True when the second byte is in the narrower range that some lead bytes allow. The
+// range rules out overlong forms, surrogates and code points beyond U+10FFFF.
 bool secondByteFits(std::uint8_t lead, std::uint8_t second) {
     switch (lead) {
         case 0xE0: return second >= 0xA0;
@@ -265,8 +265,8 @@ bool secondByteFits(std::uint8_t lead, std::uint8_t second) {
     }
 }
 
-// The code page 437 code of a whole UTF-8 character, if it has one above 127 (twins
-// below 128 are control keys' glyphs or ASCII, which come as single bytes).
+// The code page 437 code of a whole UTF-8 character, if it has one above 127. (A code
+// below 128 is a control key's glyph or ASCII, which comes as a single byte.)
 std::optional<std::uint8_t> cp437CodeOfUtf8(std::string_view character) {
     const auto lead = static_cast<std::uint8_t>(character[0]);
     const std::size_t length = character.size();
@@ -279,7 +279,7 @@ std::optional<std::uint8_t> cp437CodeOfUtf8(std::string_view character) {
     return code;
 }
 
-// The key a byte is on its own.
+// The key a single byte gives on its own.
 std::string plainKey(std::uint8_t byte) {
     if (byte == 0) return extendedKey(3);        // Ctrl-@ as the PC gives it
     if (byte == 0x7F) return std::string("\b");  // the Backspace key of most terminals
@@ -371,11 +371,11 @@ void KeyDecoder::afterEscape(std::uint8_t byte, const KeySink& deliver) {
     } else if (isControl(byte)) {
         deliverScanCode(altControlScanCode(byte), deliver);
     }
-    // Any other byte above 127 after ESC: Alt and no key of the PC's, dropped.
+    // Any other byte above 127 after ESC is Alt with a key the PC lacks: dropped.
 }
 
-// ESC ESC and one byte: Alt and a key's sequence, or Esc and what the second ESC begins
-// with the byte.
+// ESC ESC and one more byte: Alt and a key's sequence, or Esc and then whatever the
+// second ESC and the byte begin.
 void KeyDecoder::afterAltEscape(std::uint8_t byte, const KeySink& deliver) {
     if (byte == '[' || byte == 'O') {
         alt_ = true;

@@ -72,9 +72,10 @@ dev_t deviceOf(const std::string& numbers) {
                    static_cast<unsigned>(std::strtoul(numbers.c_str() + colon + 1, nullptr, 10)));
 }
 
-// udev's "\x20" escapes undone; anything but printable ASCII (a descriptor may hold
-// control characters) shown as its value in brackets, so that nothing of a device reaches
-// the terminal as a control.
+// A udev value made plain: "\x20" escapes undone (`encoded`) or underscores made blanks
+// (not `encoded`), trailing blanks dropped. Anything but printable ASCII (a descriptor
+// may hold control characters) is shown as its value in brackets, so nothing from a
+// device reaches the terminal as a control.
 std::string plainText(const std::string& value, bool encoded) {
     std::string text;
     for (std::size_t at = 0; at < value.size(); ++at) {
@@ -91,8 +92,8 @@ std::string plainText(const std::string& value, bool encoded) {
     return text;
 }
 
-// The first of udev's properties `KEY_ENC` (the device's own words), `KEY_FROM_DATABASE`,
-// `KEY` (blanks as underscores) that it gives.
+// The first that udev gives of the properties `KEY_ENC` (the device's own words),
+// `KEY_FROM_DATABASE` and `KEY` (blanks as underscores).
 std::string udevProperty(const std::map<std::string, std::string>& properties,
                          const std::string& key) {
     if (auto found = properties.find(key + "_ENC"); found != properties.end())

@@ -1,8 +1,8 @@
-// Every serial device present on the machine, for the port report: each ttyS name with a
-// UART behind it, each ttyUSB and ttyACM adapter, and whatever else /dev/serial/by-id
-// names; with the adapter's by-id names (which stay with it when it is plugged in
-// elsewhere), its maker and model where udev's database gives them, and whether it is the
-// kernel's console. Surveying only reads the kernel's and udev's lists: nothing is opened.
+// Every serial device on the machine, for the port report: each ttyS name with a UART
+// behind it, each ttyUSB and ttyACM adapter, and anything else /dev/serial/by-id names.
+// Each comes with its by-id names (which stay with an adapter moved to another socket),
+// its maker and model where udev's database gives them, and whether it is the kernel's
+// console. The survey only reads the kernel's and udev's lists; it opens nothing.
 #pragma once
 
 #include <string>
@@ -21,7 +21,7 @@ struct SerialDeviceEntry {
     std::string kernelConsole;           // as kernelConsoleOf: empty when it is not
 };
 
-// The devices in order: ttyS, ttyUSB, ttyACM, then the others, each by its number.
+// The devices in order: ttyS, ttyUSB, ttyACM, then the others, each family by number.
 std::vector<SerialDeviceEntry> surveySerialDevices(const PortFactsSources& sources = {});
 
 }  // namespace platform

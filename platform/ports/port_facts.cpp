@@ -63,10 +63,10 @@ bool inRange(unsigned number, const std::string& range) {
     return number >= first && number <= last;
 }
 
-// What a terminal driver's type in the kernel's list makes of its devices. Only a serial
-// driver's device and a pseudo-terminal's slave are lines to a controller; the others are
-// terminals of this machine's own: consoles, and the multiplexer that hands out
-// pseudo-terminals.
+// What a terminal driver's type in the kernel's list makes its devices. Only a serial
+// driver's device and a pseudo-terminal's slave can be lines to a controller. The others
+// are this machine's own terminals: consoles, and the multiplexer that hands out
+// pseudo-terminals. For those, `role` says which.
 enum class DriverKind { None, Line, Other };
 
 DriverKind lineKindOf(const std::string& type, std::string& role) {
@@ -87,10 +87,10 @@ DriverKind lineKindOf(const std::string& type, std::string& role) {
     return DriverKind::Other;
 }
 
-// Which terminal driver serves the character device: the first line of the kernel's
-// driver list ("serial  /dev/ttyS  4  64-111  serial") whose numbers cover it, by the type
-// in its last column. Without the list every character device may be a serial line, and
-// the open tells.
+// Which kind of terminal driver serves the character device. It is the first line of the
+// kernel's driver list ("serial  /dev/ttyS  4  64-111  serial") whose numbers cover the
+// device, judged by the type in its last column. Without the list, any character device
+// may be a serial line, and the open will tell.
 DriverKind driverOf(dev_t device, const std::string& driversFile, std::string& role) {
     std::ifstream drivers(driversFile);
     if (!drivers) return DriverKind::Line;
@@ -147,7 +147,8 @@ PortKind kindOf(mode_t mode) {
     return PortKind::Terminal;  // a character device, until its driver says otherwise
 }
 
-// A path that cannot be followed: nothing there, a loop, or a way this user may not take.
+// Notes a path that cannot be followed: nothing there, a loop, or a way this user may
+// not take.
 void noteUnreachable(PortFacts& facts, int error) {
     facts.lookError = error;
     if (error == ELOOP) {
@@ -189,7 +190,8 @@ void lookAtTerminal(PortFacts& facts, const PortFactsSources& sources) {
     facts.uart = uartOf(facts.device, sources.ttyClassDirectory);
     facts.kernelConsole =
         kernelConsoleOf(fs::path(facts.device).filename().string(), facts.deviceNumber, sources);
-    // Every other use of this program's own terminal (its shell, ...) is beside the point.
+    // Others using this program's own terminal (its shell, ...) do not matter: the port
+    // is refused as the program's terminal anyway.
     if (!facts.ownTerminal) facts.users = findPortUsers(facts.path, sources.lockDirectories);
 }
 

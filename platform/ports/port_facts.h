@@ -1,11 +1,11 @@
 // What the machine says about the file behind "COM1:" or "COM2:": the path the console
-// opens (lookUpPort), where a link there leads, what kind of file it comes to (a terminal
-// device, or a device that is no terminal, a plain file, a loop of links, ...), whether it
-// is the terminal this program runs in or the kernel's console, whether this user may open
-// it and who else uses it. Looking only looks: nothing is opened, so no modem line of a
-// device moves, and a device that is no terminal is never opened at all. The open and
-// `korvex --ports` judge a port from the same facts (port_verdict); the report adds the
-// names an admin needs (the by-id name, the device's owner and group).
+// opens (platform/ports/port_names.h), where a link there leads, what kind of file it ends
+// in, whether it is this program's terminal or the kernel's console, whether this user may
+// open it, and who else uses it.
+//
+// Looking opens nothing, so no modem line moves and a device that is not a terminal is
+// never opened. The verdict is made from these facts (platform/ports/port_verdict.h). The
+// report adds the names an admin needs (the by-id name, the device's owner and group).
 #pragma once
 
 #include <sys/types.h>
@@ -25,7 +25,7 @@ enum class UartPresence {
     Missing,  // the node exists but no UART was found at its address
 };
 
-// What the path comes to in the end.
+// What the path finally leads to.
 enum class PortKind {
     Missing,      // nothing there, a link that leads nowhere, /dev/tty without a controlling
                   // terminal (lookError says which: ENOENT, ENOTDIR, ENXIO)
@@ -36,7 +36,7 @@ enum class PortKind {
     Fifo,
     Socket,
     BlockDevice,
-    NotATerminal,  // a character device that no terminal driver serves (/dev/null, /dev/zero)
+    NotATerminal,  // a character device no terminal driver serves (/dev/null, /dev/zero)
     NotALine,      // a terminal that is no serial line: a virtual console, /dev/console, /dev/ptmx
     Terminal,      // a serial line: a serial driver's device or a pseudo-terminal's slave
 };
@@ -46,7 +46,7 @@ struct PortFacts {
     std::string path;  // what the console opens: the option's path, "COM1" here, "/dev/ttyS0"
     PortOrigin origin = PortOrigin::BuiltIn;
     std::string linkTarget;  // the link at path as written; empty when path is no link
-    std::string device;      // where path leads in the end; empty when it leads nowhere
+    std::string device;      // where path finally leads; empty when it leads nowhere
     PortKind kind = PortKind::Missing;
     int lookError = 0;         // the errno of looking, for Missing, LinkLoop and Unreachable
     dev_t deviceNumber = 0;    // a device's major and minor number
@@ -67,7 +67,8 @@ struct PortFacts {
     bool listedInGroup = false;  // the group database gives the user that group
 };
 
-// Where the machine keeps what looking reads besides the port's own path.
+// Where the machine keeps what looking reads, besides the port's own path. Tests point
+// these elsewhere.
 struct PortFactsSources {
     std::string byIdDirectory = "/dev/serial/by-id";
     std::string ttyClassDirectory = "/sys/class/tty";  // <name>/type: the UART type, 0 for none
@@ -79,17 +80,17 @@ struct PortFactsSources {
     std::string udevDataDirectory = "/run/udev/data";  // c<major>:<minor>: E:ID_VENDOR=...
 };
 
-// What the judgement of port 1 or 2 needs, as it stands now, looked up from the current
-// directory with the paths given on the command line.
+// The facts about port 1 or 2 that the verdict needs, as they stand now. The port is
+// looked up from the current directory and the paths given on the command line.
 PortFacts lookAtPort(int portNumber, const PortPaths& given = {},
                      const PortFactsSources& sources = {});
 
-// That, and the names the report gives.
+// As lookAtPort, plus the names the report gives.
 PortFacts gatherPortFacts(int portNumber, const PortPaths& given = {},
                           const PortFactsSources& sources = {});
 
-// How the kernel names the device `name` (ttyS0) of number `device` as its console:
-// "console=ttyS0" from its command line, "/proc/consoles", or empty when it is not.
+// How the kernel names device `name` (ttyS0), number `device`, as its console:
+// "console=ttyS0" from its command line, or "/proc/consoles"; empty when it is not one.
 std::string kernelConsoleOf(const std::string& name, dev_t device, const PortFactsSources& sources);
 
 }  // namespace platform

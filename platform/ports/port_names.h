@@ -1,15 +1,16 @@
-// What "COM1:" and "COM2:" open. The device an admin names on the command line comes
-// first (--com1 PATH, --com2 PATH), so that an adapter is reached by any name, a
-// /dev/serial/by-id name included, with no link in the working directory; else the
-// working directory's COM1 or COM2 entry (a link to a serial device or a pseudo-terminal;
-// a dangling link is a port the machine lacks); else /dev/ttyS0 or /dev/ttyS1.
+// What "COM1:" and "COM2:" open, in this order:
+// 1. the device an admin names on the command line (--com1 PATH, --com2 PATH). Any name
+//    works, a /dev/serial/by-id name included, with no link in the working directory;
+// 2. else the working directory's COM1 or COM2 entry: a link to a serial device or a
+//    pseudo-terminal (a dangling link is a port the machine lacks);
+// 3. else /dev/ttyS0 or /dev/ttyS1.
 #pragma once
 
 #include <string>
 
 namespace platform {
 
-// The devices given for the two ports; empty for a port to be looked up.
+// The devices given on the command line for the two ports; empty when not given.
 struct PortPaths {
     std::string com1Path;
     std::string com2Path;
@@ -27,7 +28,8 @@ struct PortPath {
     PortOrigin origin = PortOrigin::BuiltIn;
 };
 
-// The path port 1 or 2 opens now, looked up from the current directory.
+// The path port 1 or 2 opens now, looked up from the current directory. The path is
+// empty for any other port number.
 PortPath lookUpPort(int portNumber, const PortPaths& given = {});
 
 // The option that names port 1 or 2: "--com1" or "--com2".

@@ -156,9 +156,9 @@ bool opensOneOf(const PortFacts& facts, const std::vector<SerialDeviceEntry>& de
     return false;
 }
 
-// The port number whose option would take the device: the port that opens it now; else a
-// port that opens none of the devices listed, one that cannot be used first; else the
-// first port that cannot be used; port 1 when both can.
+// The port whose option should take the device, in this order: the port that opens it
+// now; else a port that opens none of the listed devices, preferring one that cannot be
+// used; else the first port that cannot be used; else port 1.
 int optionPortFor(const SerialDeviceEntry& device, const std::vector<SerialDeviceEntry>& devices,
                   const std::vector<PortFacts>& ports, std::string& note) {
     for (const PortFacts& facts : ports) {

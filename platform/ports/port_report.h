@@ -1,9 +1,9 @@
-// The port report of `korvex --ports`: for each port a heading with the path the console
-// opens, then one labelled line per fact (where a link leads, the by-id name, the device,
-// the kernel's console, this user's access, the programs that hold it, the far end of a
-// pseudo-terminal) and the verdict, which is the open's own (judgePort). A fact that needs
-// explaining carries its explanation on indented lines below it. Below the ports, every
-// serial device present, each with the option that gives it to the console.
+// The report of `korvex --ports`. For each port: a heading with the path the console
+// opens, one labelled line per fact (where a link leads, the by-id name, the device, the
+// kernel's console, this user's access, the programs that hold it, the far end of a
+// pseudo-terminal), and the verdict (platform/ports/port_verdict.h). A fact that needs
+// explaining gets indented lines below it. After the ports comes every serial device
+// present, each with the option that gives it to the console.
 #pragma once
 
 #include <string>
@@ -27,6 +27,7 @@ struct PortsReport {
     int exitStatus = 0;  // 0 when some port can be used, 1 when none
 };
 
+// The whole report, and the exit status.
 PortsReport reportPorts(const std::vector<PortFacts>& ports,
                         const std::vector<SerialDeviceEntry>& devices);
 

@@ -36,7 +36,7 @@ int refusalOf(const PortHolder& holder) {
     return EBUSY;
 }
 
-// A path that comes to something other than a terminal device.
+// The verdict on a path that leads to something other than a terminal device.
 PortVerdict judgeFile(const PortFacts& facts) {
     switch (facts.kind) {
         case PortKind::Missing:

@@ -1,8 +1,10 @@
-// Whether the console can open a port, and if not why: one judgement from the facts of
-// the port (port_facts), which the open asks before it opens anything and the port report
-// prints, so that the two agree case for case. The problems come in the order in which an
-// open meets them: what the path comes to, this program's own terminal, a serial port
-// without a UART, this user's access, then another program that holds the port.
+// Whether the console can open a port, and if not, why. The verdict is made from the
+// port's facts (platform/ports/port_facts.h). The open asks for it before it opens
+// anything, and `korvex --ports` prints it, so the two always agree.
+//
+// Problems are checked in the order an open meets them: what the path leads to, this
+// program's own terminal, a serial port without a UART, this user's access, then another
+// program holding the port.
 #pragma once
 
 #include <string>
@@ -29,17 +31,20 @@ enum class PortProblem {
 
 struct PortVerdict {
     PortProblem problem = PortProblem::None;
-    // What opening the port gives for the problem: PortMissing with the errno of the open
-    // (ENOENT, ELOOP, EISDIR, ENOTTY, ENODEV, EIO, EACCES, ...), OwnTerminal with EBUSY, PortHeld
-    // with the errno of the lock that refuses it (EEXIST for a lock file, EWOULDBLOCK for a
-    // lock on the device, EBUSY for a holder without a lock), TooManyFiles with EMFILE or
-    // ENFILE; no fault when it is usable.
+    // What the open returns for the problem; no fault when the port is usable.
+    // - PortMissing, with the errno an open would give (ENOENT, ELOOP, EISDIR, ENOTTY,
+    //   ENODEV, EIO, EACCES, ...).
+    // - OwnTerminal, with EBUSY.
+    // - PortHeld, with the errno of the lock that refuses it: EEXIST for a lock file,
+    //   EWOULDBLOCK for a lock on the device, EBUSY for a holder without a lock.
+    // - TooManyFiles, with EMFILE or ENFILE.
     SerialStatus status;
     std::string reason;  // the problem in words: "it is this terminal"; empty when usable
 
     bool usable() const { return problem == PortProblem::None; }
 };
 
+// The verdict on a port from its facts.
 PortVerdict judgePort(const PortFacts& facts);
 
 // "usable", or "not usable: " and the reason.

@@ -1,9 +1,9 @@
-// Line conditions in the received byte stream. The serial device is read with PARMRK and
-// INPCK set and IGNPAR, IGNBRK and ISTRIP clear, so the terminal driver marks a framing or
-// parity error as 0xFF 0x00 and the byte received, a break as 0xFF 0x00 0x00, and doubles
-// a real 0xFF. The decoder takes the marks out again, gives the data bytes unchanged and
-// says whether a line condition was marked. A mark may be split between two reads: the
-// decoder keeps its place from one call to the next.
+// Line conditions marked in the received byte stream. The serial device is read with
+// PARMRK and INPCK set and IGNPAR, IGNBRK and ISTRIP clear. The driver then marks a
+// framing or parity error as 0xFF 0x00 and the byte received, marks a break as
+// 0xFF 0x00 0x00, and doubles a real 0xFF. The decoder takes the marks out, passes the data
+// bytes unchanged, and says whether a line condition was marked. A mark may be split
+// across two reads, so the decoder keeps its place between calls.
 #pragma once
 
 #include <string>
