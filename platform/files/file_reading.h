@@ -1,13 +1,13 @@
-// Reading an open instruction file as it stands on the disk now, for a reader that streams
-// through it: the next bytes (the holes of a sparse file skipped), a look at what the file
-// is now (its size and its change times), and bytes read again where they were.
+// Reading an open instruction file as it stands on the disk now. A streaming reader asks for
+// the next bytes (holes skipped), for a look at the file (its size and change times), and
+// for bytes read again at an offset.
 //
 // Holes. A hole of a sparse file reads as NULs, which take no room on the disk and which
-// the instruction format drops. A read that brought only NULs is followed by a jump to the
-// next data (lseek SEEK_DATA), so that a hole of any size costs one read, not one per
-// buffer; a file system that cannot tell where the data is reads the NULs one by one.
+// the reader drops. When a read brings only NULs, the file position jumps to the next data
+// (lseek SEEK_DATA), so a hole of any size costs one read, not one per buffer. On a file
+// system that cannot tell where the data is, the NULs are read a buffer at a time.
 //
-// The interface is the platform's (the real one reads the disk); tests put one in its place
+// The interface belongs to the platform, and the real one reads the disk. Tests use one
 // that fails where they ask (tests/support/scripted_reading.h).
 #pragma once
 
@@ -33,21 +33,22 @@ class FileReading {
 public:
     virtual ~FileReading() = default;
 
-    // Reads the next bytes at the file position into `buffer`; `got` is 0 only at the end
-    // of the file, and `at` is the offset where the bytes begin (beyond a hole skipped).
+    // Reads the next bytes at the file position into `buffer`. `got` is 0 only at the end of
+    // the file. `at` is the offset where the bytes begin, past any hole skipped before. Fails
+    // with NotOpen, or with the read's error.
     virtual FileStatus readNext(const FileHandle& file, std::span<char> buffer, std::size_t& got,
                                 std::int64_t& at) = 0;
 
-    // What the open file is now.
+    // What the open file is now. Fails with NotOpen, or with fstat's error.
     virtual FileStatus look(const FileHandle& file, FileLook& look) = 0;
 
-    // Reads up to bytes.size() bytes at the offset, the file position unchanged; fewer only
-    // at the end of the file.
+    // Reads up to bytes.size() bytes at the offset and leaves the file position as it was.
+    // Reads fewer only at the end of the file.
     virtual FileStatus readAt(const FileHandle& file, std::int64_t offset, std::span<char> bytes,
                               std::size_t& got) = 0;
 };
 
-// The disk's.
+// The real reading, from the disk.
 FileReading& diskReading();
 
 }  // namespace platform

@@ -20,8 +20,8 @@ namespace platform {
 
 namespace {
 
-// A look at /proc or a lock file that failed for want of descriptors: what it would have
-// found is not known, which is never taken for "nothing there".
+// A look at /proc or a lock file that ran out of descriptors. What it would have found is
+// unknown, and never taken for "nothing there".
 bool outOfDescriptors(int error) {
     return error == EMFILE || error == ENFILE;
 }
@@ -40,7 +40,7 @@ std::string lockName(const std::string& path) {
     return path.substr(path.find_last_of('/') + 1);
 }
 
-// The whole of a small file in /proc, read with one descriptor; 0 or the errno.
+// Reads the whole of a small file in /proc with one descriptor. Returns 0 or the errno.
 int readSmallFile(const std::string& path, std::string& text) {
     text.clear();
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -54,9 +54,9 @@ int readSmallFile(const std::string& path, std::string& text) {
     return error;
 }
 
-// A zombie has ended: only its parent's wait is missing. Its state stands after the
-// program's name in parentheses, which may itself hold blanks and parentheses. A process
-// whose state cannot be read is taken as running.
+// A zombie has ended; only its parent's wait is missing. Its state follows the program's
+// name in parentheses, and the name itself may hold blanks and parentheses, hence the last
+// ')'. A process whose state cannot be read is taken as running.
 bool isZombie(int pid) {
     std::string text;
     if (readSmallFile("/proc/" + std::to_string(pid) + "/stat", text) != 0) return false;
@@ -75,8 +75,8 @@ bool heldByAnother(int pid) {
     return pid == UnreadableLockFile || (pid > 0 && pid != getpid() && running(pid));
 }
 
-// The name a process gave itself, which its owner may set to any bytes: made printable here,
-// where it comes in.
+// The name a process gave itself. Its owner may set it to any bytes, so it is made
+// printable here, where it comes in.
 std::string programOf(int pid) {
     std::string name;
     if (pid <= 0 || readSmallFile("/proc/" + std::to_string(pid) + "/comm", name) != 0) return {};
@@ -90,8 +90,8 @@ struct LockRecord {
     unsigned long inode = 0;
 };
 
-// One line of /proc/locks: "1: FLOCK  ADVISORY  WRITE 4711 00:1b:3 0 EOF"; a process
-// waiting for the lock has "->" after the number and holds nothing.
+// Parses one line of /proc/locks: "1: FLOCK  ADVISORY  WRITE 4711 00:1b:3 0 EOF". A process
+// waiting for the lock has "->" after the number and holds nothing: false.
 bool parseLockLine(const std::string& line, LockRecord& record) {
     std::istringstream fields(line);
     std::string number, type, mode, access, place;
@@ -110,7 +110,7 @@ bool listed(const std::vector<PortHolder>& holders, int pid) {
     return false;
 }
 
-// The first process of another id holding a flock() or record lock on the device node.
+// Adds the first other process that holds a flock() or record lock on the device node.
 void addDeviceLockHolder(const struct stat& entry, PortUsers& users) {
     std::vector<PortHolder>& holders = users.holders;
     std::string text;
@@ -161,9 +161,9 @@ struct OpenDevices {
     int lookError = 0;    // EMFILE or ENFILE: they could not be looked at
 };
 
-// What a process has open of the port. Only descriptors of files under /dev are looked
-// at, by the target of their link: nothing else is touched, so that a file on a stalled
-// network file system cannot hold the look up.
+// What a process has open of the port. Only descriptors whose link points under /dev are
+// looked at. Nothing else is touched, so that a file on a stalled network file system
+// cannot hold the look up.
 OpenDevices openDevicesOf(const std::string& process, dev_t port, long ptyIndex) {
     OpenDevices open;
     const std::string fdPath = "/proc/" + process + "/fd";
@@ -190,8 +190,8 @@ OpenDevices openDevicesOf(const std::string& process, dev_t port, long ptyIndex)
     return open;
 }
 
-// Every other process with the device open and not yet listed: a holder without a lock,
-// or the far end of a pseudo-terminal.
+// Adds every other process that has the device open and is not yet listed: as a holder
+// without a lock, or as the far end of a pseudo-terminal.
 void addOpeners(dev_t port, PortUsers& users) {
     DIR* proc = opendir("/proc");
     if (proc == nullptr) {
@@ -219,7 +219,7 @@ void addOpeners(dev_t port, PortUsers& users) {
     closedir(proc);
 }
 
-// Whether a process that holds a lock file under the link's name has this device open: a
+// Whether a process that holds a lock file under the link's name has this device open. A
 // lock file of that name may be another device's, reached by a link of the same name
 // elsewhere. A process whose files this user may not see is taken to have it open.
 bool usesDevice(int pid, const std::string& path, int& error) {
@@ -230,8 +230,8 @@ bool usesDevice(int pid, const std::string& path, int& error) {
     return open.device || open.hidden;
 }
 
-// The process of the first live lock file under any of the port's names; a lock file this
-// user may not read counts as live.
+// Adds the process of the first live lock file under any of the port's names. A lock file
+// this user may not read counts as live.
 void addLockFileHolder(const std::string& path, const std::vector<std::string>& directories,
                        PortUsers& users) {
     const std::vector<LockName> names = lockNames(path);
@@ -288,7 +288,7 @@ int lockFileProcess(const std::string& file, int& error) {
     int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return NoLockFile;
-        // One that is there and unreadable is another user's; a lock directory this user
+        // A file that is there but unreadable is another user's. A lock directory this user
         // may not search shows nothing.
         struct stat entry {};
         if (errno == EACCES || errno == EPERM)

@@ -3,7 +3,7 @@
 // A program shows that it uses a port in one of three ways. It writes a UUCP lock file
 // "LCK..<name>" naming its process. It takes a lock on the device (flock() or a record
 // lock), seen in /proc/locks. Or it merely has the device open, seen in /proc/<pid>/fd.
-// Each process is listed once, by the strongest of these signs.
+// Each process is listed once, by its strongest sign, in that order.
 //
 // Lock files stand under every name other programs give the port. Below /dev the name is
 // the path with its slashes as underscores (LCK..pts_5). Others use the device's base name
@@ -15,10 +15,10 @@
 // yet collected (a zombie) holds nothing: its files are closed. A lock file this user may
 // not read is another user's, and holds the port.
 //
-// The process at the far end of a pseudo-terminal holds its master: it is the line's other
+// The process at the far end of a pseudo-terminal holds its master. It is the line's other
 // end, not a second reader. The processes of other users are seen only by their locks. A
-// look that fails for want of descriptors (EMFILE, ENFILE) says so: what it would have
-// found is unknown, never taken for nobody.
+// look that runs out of descriptors (EMFILE, ENFILE) says so: what it would have found is
+// unknown, and never taken for nobody.
 #pragma once
 
 #include <string>
@@ -26,7 +26,8 @@
 
 namespace platform {
 
-// Where lock files are looked for, and the first usable one written: /var/lock, /run/lock.
+// Where lock files are looked for: /var/lock, /run/lock. The port's own is written in the
+// first usable one.
 const std::vector<std::string>& defaultLockDirectories();
 
 // A name under which a lock file may stand for the port.
@@ -47,8 +48,9 @@ constexpr int NoLockFile = -1;           // there is none
 constexpr int UnreadableLockFile = -2;   // there, but this user may not read it: a holder
 constexpr int LockFileNotLookedAt = -3;  // it could not be looked at for want of descriptors
 
-// The process id a lock file names: 0 when it names none, else one of the values above
-// (with the errno in `error` for LockFileNotLookedAt). Nothing is followed or waited on.
+// The process id a lock file names. Returns one of the values above (with the errno in
+// `error` for LockFileNotLookedAt), or 0 when it names none or cannot be read for another
+// reason. Follows no link and waits on nothing.
 int lockFileProcess(const std::string& file, int& error);
 
 enum class LockFileState {
@@ -59,9 +61,9 @@ enum class LockFileState {
     LookFailed,  // it could not be looked at for want of descriptors
 };
 
-// What the lock file `file`, under `name` for the port at `path`, says of the port. `pid`
-// is the process it names (UnreadableLockFile for one this user may not read); `error`
-// the errno when the look failed.
+// What the lock file `file`, under `name` for the port at `path`, says of the port. Sets
+// `pid` to the process it names (UnreadableLockFile for one this user may not read), and
+// `error` to the errno when the look failed.
 LockFileState lookAtLockFile(const std::string& file, const LockName& name, const std::string& path,
                              int& pid, int& error);
 
@@ -80,15 +82,14 @@ struct PortHolder {
 
 // The processes other than this one that use a port.
 struct PortUsers {
-    // Each process once, by the strongest sign: a live lock file, then a lock on the device
-    // (from /proc/locks), then the device open (from /proc/<pid>/fd).
+    // The holders, each process once, by its strongest sign.
     std::vector<PortHolder> holders;
     // For a pseudo-terminal, the processes that hold its master and no lock: the far end.
     std::vector<PortHolder> farEnds;
-    // Processes whose open files this user may not see (other users'): a holder without a
-    // lock among them is not found.
+    // Some processes' open files could not be seen (other users'). A holder without a lock
+    // among them is not found.
     bool othersHidden = false;
-    // EMFILE or ENFILE when a look failed for want of descriptors: the lists are incomplete.
+    // EMFILE or ENFILE when a look ran out of descriptors: the lists are incomplete.
     int lookError = 0;
 };
 

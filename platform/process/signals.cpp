@@ -20,7 +20,7 @@ namespace platform {
 
 namespace {
 
-// What the handlers share with the program: no more than signal handling needs.
+// The state the handlers share with the program. Kept to what signal handling needs.
 std::atomic<int> pendingTermination{0};
 std::atomic<bool> terminationCame{false};
 std::atomic<int> pendingResize{0};
@@ -29,7 +29,7 @@ std::atomic<bool> pendingContinue{false};
 std::atomic<bool> pendingReopen{false};
 int wakeWrite = -1;
 
-// Written by the program only, around its own stops.
+// Written only by the program itself, around its own stops.
 std::atomic<std::chrono::steady_clock::rep> timeStopped{0};
 std::function<void()> jobControlAnswer;
 
@@ -39,7 +39,8 @@ std::atomic<std::size_t> crashRestoreLength{0};
 termios crashRestoreModes{};
 std::atomic<bool> crashRestoreHasModes{false};
 
-// Standard output as installed, and /dev/null to put in its place on a termination.
+// A copy of standard output as it was at install, and /dev/null to put in its place when a
+// termination request comes.
 int terminalCopy = -1;
 int nullOutput = -1;
 std::atomic<bool> detachArmed{false};
@@ -48,25 +49,26 @@ std::atomic<bool> detached{false};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
               std::atomic<std::size_t>::is_always_lock_free);
 
-// The signals whose default action ends the program without a core dump; the real-time
-// signals, whose numbers are known only at run time, are added to them.
-// SIGUSR1 and SIGUSR2 are no requests to end: the one reopens the log, the other is let be.
+// The signals whose default action ends the program without a core dump. The real-time
+// signals are added at run time, when their numbers are known. SIGUSR1 and SIGUSR2 are not
+// requests to end: SIGUSR1 reopens the log, SIGUSR2 is ignored.
 constexpr int TerminationSignals[] = {SIGTERM,   SIGHUP,  SIGINT, SIGQUIT, SIGALRM,
                                       SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSTKFLT};
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT,
                                 SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
 // Answered even when they came ignored. The console holds a serial port (DTR up, a lock
-// file) and the operator's terminal: the system's request to end (SIGTERM, at shutdown or
-// from a supervisor) and the terminal's hang-up must end it with both given back, rather
-// than leave it running, unreachable, until SIGKILL. Every other signal that came ignored
-// stays ignored, as whoever started the program meant: SIGINT and SIGQUIT for a job that a
-// shell without job control put in the background, SIGXFSZ for a writer that wants EFBIG.
+// file) and the operator's terminal. SIGTERM (at shutdown, or from a supervisor) and the
+// terminal's hang-up must end it with both given back. Ignoring them would leave it
+// running, unreachable, until SIGKILL. Other signals that came ignored stay ignored, as
+// whoever started the program meant (SIGWINCH and SIGCONT aside, which are only watched
+// for): SIGINT and SIGQUIT for a background job of a shell without job control, SIGXFSZ for
+// a writer that wants EFBIG.
 constexpr int AlwaysAnswered[] = {SIGTERM, SIGHUP};
 
 sigset_t terminationSet;
 sigset_t jobControlSet;  // SIGTSTP, when it is answered, and SIGCONT
 
-// Whoever handled a signal before us (the default action, or a sanitizer's report).
+// What handled each signal before us (the default action, or a sanitizer's report).
 struct sigaction previousActions[NSIG];
 bool replaced[NSIG];
 
@@ -105,8 +107,8 @@ void onReopen(int) {
     errno = saved;
 }
 
-// A stop that was asked for and not yet made is called off, as the kernel calls off the
-// stop signals still pending when SIGCONT comes.
+// A continue calls off a stop that was noted and not yet made, as the kernel drops pending
+// stop signals when SIGCONT comes.
 void onContinue(int) {
     int saved = errno;
     pendingStop.store(false);
@@ -126,9 +128,9 @@ void restorePrevious(int signal) {
     }
 }
 
-// What a crash signal does once the terminal is back: what it did before ours when that was
-// a handler of its own (a sanitizer's report), else the default action. Never an ignore:
-// the program ends either way.
+// Sets what a crash signal does once the terminal is back: the handler that was there
+// before ours (a sanitizer's report), else the default action. Never an ignore, so the
+// program ends either way.
 void restoreEnding(int signal) {
     const struct sigaction& previous = previousActions[signal];
     const bool ownHandler = previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN;
@@ -169,9 +171,9 @@ void onCrash(int signal, siginfo_t* info, void*) {
         done += static_cast<std::size_t>(written);
     }
     if (crashRestoreHasModes.load()) tcsetattr(STDIN_FILENO, TCSANOW, &crashRestoreModes);
-    // The signal then ends the program as it would have without us: a fault comes back
-    // when the instruction runs again; any other is raised again, to arrive once this
-    // handler has returned.
+    // Then the signal ends the program as it would have without us. A fault comes back by
+    // itself when the instruction runs again; any other signal is raised again and arrives
+    // once this handler has returned.
     restoreEnding(signal);
     if (!recurs(signal, info)) raise(signal);
 }
@@ -184,7 +186,7 @@ void installHandler(int signal, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a wait in poll() returns at once.
+    // No SA_RESTART, so that a wait in poll() returns at once.
     action.sa_flags = 0;
     install(signal, action);
 }
@@ -231,10 +233,9 @@ SignalHandlers::SignalHandlers() {
         installHandler(signal, onTermination);
     });
     installHandler(SIGWINCH, onResize);
-    // A stop from the keyboard cannot come (the keys are raw); SIGTSTP comes from a shell's
-    // job control or a supervisor. SIGCONT, which continues the program whatever is done
-    // about it, is only watched for, also when it came ignored: the screen may have been
-    // written on meanwhile.
+    // SIGCONT continues the program whatever its handler does. It is watched for even when
+    // it came ignored, since the screen may have been written on while the program was
+    // stopped.
     pendingStop.store(false);
     pendingContinue.store(false);
     sigemptyset(&jobControlSet);
@@ -255,7 +256,7 @@ SignalHandlers::SignalHandlers() {
 
 SignalHandlers::~SignalHandlers() {
     for (int signal = 1; signal < NSIG; ++signal) restorePrevious(signal);
-    // A request these handlers took dies with them: no later wait ends on it.
+    // A request these handlers noted is forgotten with them: no later wait ends on it.
     pendingTermination.store(0);
     terminationCame.store(false);
     jobControlAnswer = nullptr;
@@ -280,7 +281,8 @@ void SignalHandlers::emptyWake() {
 }
 
 SignalNews SignalHandlers::take() {
-    // Looked at before they are taken: a plain load is all that most looks cost.
+    // Each flag is loaded before it is exchanged, so that a look with nothing new costs only
+    // plain loads.
     SignalNews news;
     if (pendingTermination.load(std::memory_order_relaxed) != 0)
         news.termination = pendingTermination.exchange(0);
@@ -306,13 +308,13 @@ void SignalHandlers::stopHere() {
     sigaddset(&stop, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &stop, &previous);
     const auto before = std::chrono::steady_clock::now();
-    // Stops here, until SIGCONT. In an orphaned process group, where nobody could continue
+    // Stops here until SIGCONT. In an orphaned process group, where nobody could continue
     // the program, the kernel drops the signal and the program goes straight on.
     raise(SIGTSTP);
     timeStopped.fetch_add((std::chrono::steady_clock::now() - before).count());
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     sigaction(SIGTSTP, &ours, nullptr);
-    pendingContinue.store(false);  // this stop's own, answered by whoever called
+    pendingContinue.store(false);  // this stop's own continue: the caller answers it
 }
 
 void SignalHandlers::answerJobControlWith(std::function<void()> answer) {
@@ -326,7 +328,7 @@ RunningClock::time_point RunningClock::now() noexcept {
 }
 
 void SignalHandlers::setCrashRestore(std::string_view bytes, const termios* modes) {
-    // Disarm first, so that a crash meanwhile never writes half-changed bytes.
+    // Disarm first, so that a crash meanwhile never writes half-copied bytes.
     crashRestoreLength.store(0);
     crashRestoreHasModes.store(false);
     std::size_t length = std::min(bytes.size(), CrashRestoreCapacity);
@@ -341,7 +343,7 @@ void SignalHandlers::setCrashRestore(std::string_view bytes, const termios* mode
 void SignalHandlers::detachOutputOnTermination() {
     if (nullOutput < 0 || terminalCopy < 0) return;
     detachArmed.store(true);
-    // A request that came before this is answered now, as it would have been then.
+    // A request that came before this call is answered now.
     if (terminationCame.load() && !detached.exchange(true)) dup2(nullOutput, STDOUT_FILENO);
 }
 
@@ -354,12 +356,12 @@ int SignalHandlers::terminalOutput() {
 }
 
 int pollUnlessTerminated(pollfd* entries, nfds_t count, int timeoutMs) {
-    // The time stopped does not count: after a stop the wait goes on where it was.
+    // RunningClock leaves out the time stopped: after a stop the wait goes on where it was.
     using Clock = RunningClock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
-        // The termination signals, and those of job control when they are answered here,
-        // are held until ppoll() lets them in atomically, so that one coming between the
+        // The termination signals, and the job control ones when they are answered here, are
+        // blocked until ppoll() unblocks them atomically. So a signal that comes between the
         // look at the flags and the sleep still ends the sleep.
         sigset_t held = terminationSet;
         const bool answering = static_cast<bool>(jobControlAnswer);
@@ -385,8 +387,8 @@ int pollUnlessTerminated(pollfd* entries, nfds_t count, int timeoutMs) {
         const int saved = errno;
         sigprocmask(SIG_SETMASK, &previous, nullptr);
         errno = saved;
-        // A stop or a continue is answered at once, and the wait goes on; another signal
-        // (a resize) does not end it either.
+        // A stop or a continue is answered at once and the wait goes on. Another signal (a
+        // resize) does not end the wait either.
         if (answer) {
             jobControlAnswer();
             continue;

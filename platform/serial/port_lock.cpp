@@ -51,7 +51,7 @@ Placing linkLockFile(const std::string& directory, const std::string& file) {
 
 int PortLock::acquire(int fd, const std::string& path, std::unique_ptr<PortLock>& lock,
                       const std::vector<std::string>& directories) {
-    // Whatever is taken here is given back by the destructor if the port is refused.
+    // If the port is refused, the destructor gives back whatever was taken here.
     std::unique_ptr<PortLock> taken(new PortLock(fd));
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return EWOULDBLOCK;
 
@@ -72,7 +72,7 @@ int PortLock::acquire(int fd, const std::string& path, std::unique_ptr<PortLock>
     for (const std::string& directory : directories) {
         if (!usableDirectory(directory)) continue;
         const std::string file = lockFilePath(directory, names.front().name);
-        // Another program may place its own between the look above and the link.
+        // Another program may place its own lock file between the look above and the link.
         for (int attempt = 0; attempt < 2; ++attempt) {
             Placing placing = linkLockFile(directory, file);
             if (placing == Placing::Placed) taken->lockFile_ = file;
@@ -86,7 +86,7 @@ int PortLock::acquire(int fd, const std::string& path, std::unique_ptr<PortLock>
     }
 
     taken->exclusive_ = ioctl(fd, TIOCEXCL) == 0;
-    // Nobody gets in any more: whoever has the device open now had it before us.
+    // Nobody else can get in now, so whoever has the device open had it before us.
     const PortUsers users = findPortUsers(path, directories);
     if (users.lookError != 0) return users.lookError;
     if (!users.holders.empty()) return EBUSY;

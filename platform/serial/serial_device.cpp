@@ -23,18 +23,18 @@ namespace {
 // Time stopped by job control does not count towards a time-out.
 using Clock = RunningClock;
 
-// A line that takes no byte for this long is stalled, even with both handshake lines
-// unwatched.
+// A line that takes no byte for this long has stalled, even when neither handshake line is
+// watched.
 inline constexpr int MinimumStallMs = 1000;
 // After a termination request, a line that takes no byte of a begun instruction for this
-// long has stopped: the rest is cut, and the program still ends within a second.
+// long has stopped. The rest is cut, so the program still ends within a second.
 inline constexpr int FinishStallMs = 400;
-// Beyond the line time of the rest of the instruction, what finishing it may take.
+// How much longer than the rest's line time finishing an instruction may take.
 inline constexpr int FinishMarginMs = 300;
 // How often finishing looks at the queue and the lines again.
 inline constexpr int FinishPollMs = 5;
-// One receive takes at most this much (16 KiB), so that under a flood each batch of the
-// receive display stays short and the keys typed meanwhile are read soon.
+// One receive reads at most 16 KiB. Under a flood each batch of the receive display then
+// stays short, and keys typed meanwhile are read soon.
 inline constexpr int ReadsPerReceive = 4;
 inline constexpr std::size_t ReadSize = 4096;
 
@@ -89,9 +89,9 @@ void sleepThrough(pollfd* entry, int timeoutMs) {
     }
 }
 
-// Raw 8N1: cfmakeraw, then line faults marked in the stream, the receiver on, carrier and
-// hardware flow control not watched, reads that wait for one byte (with O_NONBLOCK an
-// empty read is EAGAIN, and only a hang-up reads 0).
+// Raw 8N1 from cfmakeraw. Line faults are marked in the stream, the receiver is on, and
+// neither the carrier nor hardware flow control is watched. A read waits for one byte, so
+// with O_NONBLOCK an empty read is EAGAIN and only a hang-up reads 0.
 termios rawSettings(const termios& saved, speed_t speed) {
     termios raw = saved;
     cfmakeraw(&raw);
@@ -128,8 +128,8 @@ SerialStatus TermiosSerialDevice::open(const SerialSettings& settings,
                                        std::unique_ptr<TermiosSerialDevice>& device,
                                        const PortPaths& paths, const PortFactsSources& sources) {
     const PortFacts facts = lookAtPort(settings.portNumber, paths, sources);
-    // What the judgement refuses is never opened. Access alone is left to the open itself,
-    // which knows every rule of the system (access lists, capabilities).
+    // A port the verdict refuses is never opened. Only a denied access is left to the open
+    // itself, which knows all of the system's rules (access lists, capabilities).
     const PortVerdict verdict = judgePort(facts);
     if (!verdict.usable() && verdict.problem != PortProblem::AccessDenied) return verdict.status;
     const std::string& path = facts.path;
@@ -146,7 +146,7 @@ SerialStatus TermiosSerialDevice::open(const SerialSettings& settings,
         ::close(fd);
         return {SerialFault::PortMissing, error};
     }
-    // Nothing of the device is changed before it is known to be ours.
+    // Nothing on the device is changed before it is known to be ours.
     if (isOwnTerminal(fd)) {
         ::close(fd);
         return {SerialFault::OwnTerminal, EBUSY};
@@ -181,7 +181,7 @@ TermiosSerialDevice::~TermiosSerialDevice() {
         driveDtrAndRts(fd_, false);
         tcsetattr(fd_, TCSANOW, &saved_);
     }
-    lock_.reset();  // also for a device that has gone: the lock file is removed
+    lock_.reset();  // also when the device has gone, so the lock file is removed
     ::close(fd_);
 }
 
@@ -191,7 +191,7 @@ int TermiosSerialDevice::configure(const SerialSettings& settings) {
     if (!speedFor(settings.baud, speed)) return EINVAL;
     const termios raw = rawSettings(saved_, speed);
     if (tcsetattr(fd_, TCSANOW, &raw) != 0) return errno;
-    // Whatever came while the port was closed is not for this open.
+    // Drop what came while the port was closed: it is not for this open.
     tcflush(fd_, TCIFLUSH);
     if (int error = driveDtrAndRts(fd_, true); error != 0) return error;
     hasCounters_ = readCounters(counters_);
@@ -268,14 +268,14 @@ SerialStatus TermiosSerialDevice::send(std::string_view bytes, int ctsTimeoutMs,
     const int stallMs = stallTimeoutMs(ctsTimeoutMs, dsrTimeoutMs);
     const std::size_t total = bytes.size();
     while (!bytes.empty()) {
-        // Nothing of it has gone: it is given up whole. Once begun, it is finished.
+        // A send not yet begun is given up whole; a begun one is finished.
         const bool begun = bytes.size() < total;
         if (SignalHandlers::terminationRequested()) {
             if (!begun) return fail(SerialFault::Abandoned, EINTR);
             return finishAfterTermination(bytes, total, ctsTimeoutMs, dsrTimeoutMs);
         }
-        // What was handed over before has all but left, so the lines are read for the
-        // bytes that go next.
+        // Wait until the bytes handed over before have nearly left, so that the lines are
+        // read for the bytes that go next.
         SerialStatus status = awaitOutputBelow(piece, stallMs);
         if (status.ok()) status = awaitLines(ctsTimeoutMs, dsrTimeoutMs);
         std::string_view next = bytes.substr(0, static_cast<std::size_t>(piece));
@@ -305,10 +305,10 @@ bool TermiosSerialDevice::linesTakeBytes(int ctsTimeoutMs, int dsrTimeoutMs) con
            (lines.asserted(ModemLine::Dsr) || dsrTimeoutMs <= 0);
 }
 
-// After a termination request: `rest` of a send of `total` bytes is handed over and
-// waited for until it has left, for as long as the line takes it (CTS and DSR on, a byte
-// taken at least every FinishStallMs) and at most its line time and a margin. A line
-// that stops taking it is cut: what is still queued is dropped, and the status says how
+// After a termination request: hands over `rest` of a send of `total` bytes and waits
+// until it has left. It waits while the line takes bytes (CTS and DSR on, a byte at least
+// every FinishStallMs), and at most the line time plus FinishMarginMs. When the line stops
+// taking bytes, the send is cut: what is still queued is dropped, and the status says how
 // many of the send's bytes went out.
 SerialStatus TermiosSerialDevice::finishAfterTermination(std::string_view rest, std::size_t total,
                                                          int ctsTimeoutMs, int dsrTimeoutMs) {
@@ -349,15 +349,15 @@ SerialStatus TermiosSerialDevice::finishAfterTermination(std::string_view rest, 
 
 void TermiosSerialDevice::drain(int ctsTimeoutMs, int dsrTimeoutMs) {
     if (gone_) return;
-    // Asked to end: what the driver still holds leaves while the line takes it.
+    // After a termination request, what the driver still holds leaves while the line takes it.
     if (SignalHandlers::terminationRequested()) {
         finishAfterTermination({}, 0, ctsTimeoutMs, dsrTimeoutMs);
         return;
     }
     const int queued = outputQueued();
     int timeoutMs = stallTimeoutMs(ctsTimeoutMs, dsrTimeoutMs) + 2 * lineTimeMs(queued, baud_);
-    // Given up (also when the program is asked to end meanwhile): what is left is thrown
-    // away, so that closing does not wait for it.
+    // On a time-out or a termination request, what is left is thrown away, so that closing
+    // does not wait for it.
     if (!awaitOutputBelow(0, timeoutMs).ok() && !gone_) tcflush(fd_, TCOFLUSH);
 }
 
