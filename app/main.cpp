@@ -1,8 +1,9 @@
-// The program's entry: the real platform, the system's state, then the program until a
-// confirmed quit. Every way out gives the terminal back before any last words go to
-// stderr. The ports open the devices the command line names; a request on the command
-// line (--help, --ports, ...) is answered instead and the terminal is not touched. With
-// --log FILE the log is opened first (or refused) and the console runs with it.
+// The program's entry. A request on the command line (--help, --ports, ...) is answered
+// without touching the terminal. Otherwise, with --log FILE, the session log is opened
+// first; if it cannot be, the program ends with status 2. Then the real platform and the
+// system's state are made, and the program runs until the operator confirms a quit. The
+// ports open the devices the command line names. Every way out gives the terminal back
+// before any last words go to stderr.
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,21 +28,21 @@ namespace {
 // How long the last words wait for a terminal that has stopped taking output.
 constexpr int LastWordsWaitMs = 300;
 
-// What the end for want of memory says. What the program held is given back by then: the
-// work's memory, the port (DTR dropped, the lock removed) and the terminal.
+// What the program says when it ends for want of memory. By then it has given back what it
+// held: the work's memory, the port (DTR dropped, the lock removed) and the terminal.
 constexpr const char* OutOfMemoryText = "out of memory; the console has ended, start it again";
 
 void sayOnStandardError(const std::string& message) {
     platform::writeWithin(STDERR_FILENO, "korvex: " + message + "\n", LastWordsWaitMs);
 }
 
-// The last words also end the session log.
+// Says the last words on stderr, and ends the session log with them.
 void sayLastWords(platform::SessionLog* log, const std::string& message) {
     if (log != nullptr) app::logSessionEnds(*log, message);
     sayOnStandardError(message);
 }
 
-// Closes what is open on the way out; a failure there must not keep the program alive.
+// Closes the files and the port on the way out. A failure there must not keep the program alive.
 void closeQuietly(System& system) {
     try {
         app::closeAllChannels(system);
@@ -49,6 +50,8 @@ void closeQuietly(System& system) {
     }
 }
 
+// Runs the program. Returns its exit status: the program's own after a quit, 128 plus the
+// signal after a termination request, 1 after a fatal error or for want of memory.
 int run(platform::RealPlatform& platform) {
     platform::SessionLog* log = platform.sessionLog();
     auto system = std::make_unique<System>(platform);
@@ -78,6 +81,8 @@ int run(platform::RealPlatform& platform) {
     }
 }
 
+// Makes the real platform and runs the program on it. Returns what run returns, or 1 when
+// the platform cannot be made or another failure ends the program.
 int runConsole(const platform::PortPaths& portPaths, platform::LogFile* log) {
     std::optional<platform::RealPlatform> platform;
     try {

@@ -30,10 +30,10 @@ inline constexpr std::string_view CountText = " enter # of instructions to send 
 inline constexpr int CountColumn = 37;  // right after CountText
 inline constexpr int LargestCount = 32767;
 
-// The end test of the instruction file. With no file open it reports "file not open"
-// and answers `whenNotOpen`, which each caller chooses for what should follow.
-// A read that failed, or found the file cut or rewritten, fails the test: its error is
-// reported here, before the line shown is sent, and the test comes out true.
+// The end test of the instruction file. With no file open it reports "file not open" and
+// returns `whenNotOpen`, which each caller chooses for what should follow. A read that
+// failed, or found the file cut or rewritten, ends the file: its error is reported here,
+// before the line shown is sent, and the test returns true.
 bool atEndOfFile(System& system, bool whenNotOpen) {
     InstructionReader& file = system.file.downloadFile;
     if (!file.isOpen()) {
@@ -48,8 +48,8 @@ bool atEndOfFile(System& system, bool whenNotOpen) {
     return atEnd;
 }
 
-// A line cut by the reader holds exactly the most it keeps; after a restart, which empties
-// the line, the mark left behind refuses nothing.
+// A line cut by the reader holds exactly the most it keeps. A restart empties the line, so
+// the cut mark left behind then refuses nothing.
 bool lineTooLong(const FileModeState& file) {
     return file.currentLineCut && file.currentLine.size() == MaxLineLength;
 }
@@ -59,7 +59,7 @@ bool fileErrorNoted(const System& system) {
 }
 
 // Once F6 has asked for the other mode (in a dialog it cancelled, or during a run), file
-// mode takes no further step: it reads, shows, sends and reports nothing more, and its
+// mode takes no further step. It reads, shows, sends and reports nothing more, and its
 // next key read leaves it for the switch.
 bool switchRequested(const System& system) {
     return system.keyboard.switchRequested;
@@ -69,21 +69,22 @@ bool isDigitKey(std::string_view key) {
     return key.size() == 1 && key[0] >= '0' && key[0] <= '9';
 }
 
-// A name shows in the bright form of the prompt text, or in dark grey on a light grey
-// prompt text. Prompt text 8-15 gives 16-23, which the console shows as 0-7 blinking.
+// A name shows in the bright form of the prompt text's colour, or in dark grey when the
+// prompt text is light grey. Prompt text 8-15 gives 16-23, which the console shows as 0-7
+// blinking.
 int nameColor(const System& system) {
     const int promptText = screen::colorOf(system, screen::PromptLineText);
     return promptText == 7 ? 8 : promptText + 8;
 }
 
-// How much of a line fits on its first row left of the divider. A divider left of
+// How much of a line fits on its first row, left of the divider. A divider left of
 // column 8 leaves no room, so one character still goes there.
 std::size_t splitWidth(const System& system) {
     return static_cast<std::size_t>(std::max(system.divider.column - 7, 1));
 }
 
-// The numbered line on the next row; a line too long for the split goes on below,
-// beginning under its first character.
+// Shows the numbered line on the next row. A line too long for its first row goes on
+// below, beginning under its first character.
 void showLine(System& system, const std::string& line) {
     FileModeState& file = system.file;
     screen::repairDividerCell(system);
@@ -105,7 +106,7 @@ void showLine(System& system, const std::string& line) {
     if (file.lineNumber < INT_MAX) ++file.lineNumber;
 }
 
-// " press any key to interrupt operation" on the prompt line under the plain bar.
+// Shows " press any key to interrupt operation" on the prompt line, under the plain bar.
 void announceRun(System& system) {
     int savedRow = 0;
     int savedColumn = 0;
@@ -114,7 +115,7 @@ void announceRun(System& system) {
     screen::drawFileBar(system, false);
 }
 
-// The prompt line blank and the highlighted bar; the cursor stays at row 25, column 1.
+// Blanks the prompt line and highlights the bar. The cursor stays at row 25, column 1.
 void endRun(System& system) {
     int savedRow = 0;
     int savedColumn = 0;
@@ -130,7 +131,7 @@ void continuousRun(System& system) {
     for (;;) {
         core::handleEvents(system);
         if (switchRequested(system)) break;
-        // Both every pass, so that a key is taken even at the end.
+        // Both are asked on every pass, so that a key is taken even at the end.
         const bool atEnd = atEndOfFile(system, false);
         const bool keyPressed = !core::pollKey(system).empty();
         if (atEnd || keyPressed) break;
@@ -140,14 +141,15 @@ void continuousRun(System& system) {
     endRun(system);
 }
 
-// The digits as a count; more than the largest count is taken as the largest.
+// The digits as a count. More than the largest count counts as the largest.
 int countValue(std::string_view digits) {
     int count = 0;
     for (char digit : digits) count = std::min(count * 10 + (digit - '0'), LargestCount);
     return count;
 }
 
-// The count typed on the prompt line after its first digit; Esc ends it as Enter does.
+// Reads the count typed on the prompt line after its first digit. Esc ends it as Enter
+// does.
 int enterCount(System& system, const Key& firstDigit) {
     std::string countText = firstDigit;
     screen::drawFileBar(system, false);
@@ -195,7 +197,7 @@ void skipLine(System& system) {
     showNextLine(system);
 }
 
-// Acts on one command key; false when file mode is to be left.
+// Acts on one command key. Returns false when file mode is to be left.
 bool actOnKey(System& system, const Key& key) {
     if (key == "O") {
         openInstructionFile(system);
@@ -221,12 +223,12 @@ bool actOnKey(System& system, const Key& key) {
 }  // namespace
 
 void fileModeLoop(System& system) {
-    // A long read (a long line, a file of NULs) lets keys and signals in as a run does.
+    // A long read (a long line, a file of NULs) lets keys and signals in, as a run does.
     system.file.downloadFile.setHandlingPoint([&system] { core::handleEvents(system); });
     system.currentPage = screen::FilePage;
     screen::selectPage(system, screen::FilePage);
     screen::CursorPosition& cursor = system.file.fileCursor;
-    // No upper bound: a cursor left on the prompt line comes back there.
+    // No upper bound, so a cursor left on the prompt line comes back there.
     screen::moveCursor(system, std::max(cursor.row, screen::workTop), std::max(cursor.column, 1));
     for (;;) {
         showFileName(system, system.file.fileName);
@@ -263,8 +265,8 @@ void showNextLine(System& system) {
         if (code != 0) screen::reportError(system, code);
         if (!fileErrorNoted(system)) break;
         openInstructionFile(system);
-        // Cancelled: the error stays noted and no line is shown. A file opened here is
-        // read from its own first line: the line in hand is not one of its lines.
+        // Cancelled: the error stays noted and no line is shown. A file opened here is read
+        // from its own first line, since the line in hand is not one of its lines.
         if (fileErrorNoted(system)) return;
     }
     showLine(system, file.currentLine);
@@ -279,8 +281,8 @@ bool sendCurrentLine(System& system) {
         screen::reportError(system, core::TextTooLong);
         return false;
     }
-    // The line shown came from the file as it was: once the file has been cut or
-    // rewritten since, it goes no more.
+    // The line shown came from the file as it was. If the file has been cut or rewritten
+    // since, the line is not sent.
     InstructionReader& file = system.file.downloadFile;
     file.lookAgain();
     if (const int code = file.takePendingFailure(); code != 0) {

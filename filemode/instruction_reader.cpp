@@ -17,11 +17,11 @@ inline constexpr char Nul = 0;
 inline constexpr char LineFeed = 10;
 inline constexpr char CarriageReturn = 13;
 inline constexpr char EndOfFileMark = 26;  // Ctrl-Z
-// Reads of the buffer between two calls of the handling point.
+// Reads of the buffer per call of the handling point.
 inline constexpr int ReadsPerHandlingPoint = 32;
 
-// FNV-1a: a change of a line's head shows as a change of its hash. NULs, which the line
-// drops, count for nothing, so that a hole skipped and read again hashes alike.
+// FNV-1a: a change in a line's head shows as a change of its hash. NULs, which the line
+// drops, are left out, so a hole that was skipped and is read again hashes the same.
 inline constexpr std::uint64_t HashStart = 14695981039346656037ull;
 
 std::uint64_t hashOf(std::uint64_t hash, std::string_view bytes) {
@@ -40,8 +40,8 @@ bool isSpecial(char c) {
 int InstructionReader::open(const std::string& name) {
     close();
     const int code = core::errorCodeOf(platform::openForReading(name, file_));
-    // A look that fails leaves nothing to compare with: the first look after it counts as
-    // a change, which the bytes read so far then decide.
+    // A look that fails leaves nothing to compare with. The first look after it then counts
+    // as a change, and the bytes read so far decide whether the file was rewritten.
     if (code == 0 && !reading_->look(file_, look_).ok()) look_ = {-1, -1, -1};
     return code;
 }
@@ -111,15 +111,15 @@ int InstructionReader::readLine(std::string& line) {
     return 0;
 }
 
-// The line begins at the next byte in hand; nothing of it has left the buffer yet.
+// The line begins at the next byte in the buffer; none of it has left the buffer yet.
 void InstructionReader::beginLine() {
     lineOpen_ = true;
     lineStart_ = bufferAt_ + static_cast<std::int64_t>(position_);
     headHash_ = HashStart;
 }
 
-// The bytes of the open line in the buffer, before the buffer is filled anew: the head
-// of a line longer than the buffer is kept as a hash, to be compared with the file.
+// Adds the open line's bytes in the buffer to its hash, before the buffer is refilled. So
+// the head of a line longer than the buffer is kept as a hash, to compare with the file.
 void InstructionReader::keepHeadOfLine() {
     if (!lineOpen_ || filled_ == 0) return;
     const std::int64_t from = std::max(lineStart_, bufferAt_) - bufferAt_;
@@ -127,7 +127,7 @@ void InstructionReader::keepHeadOfLine() {
                                                    filled_ - static_cast<std::size_t>(from)));
 }
 
-// Whether the file still holds the open line's head, the bytes before the buffer's.
+// Whether the file still holds the open line's head: its bytes before the buffer's.
 bool InstructionReader::headStillOnDisk() {
     if (!lineOpen_ || lineStart_ >= bufferAt_) return true;
     std::array<char, sizeof buffer_> onDisk;
@@ -145,8 +145,8 @@ bool InstructionReader::headStillOnDisk() {
     return hash == headHash_;
 }
 
-// A CR just taken: in a file of CR line ends it ends the line, an LF right after it
-// included; in a file of LF line ends it does so only right before an LF, and otherwise
+// A CR was just taken. In a file of CR line ends it ends the line, with an LF right after
+// it. In a file of LF line ends it ends the line only right before an LF; otherwise it
 // stays in the line.
 bool InstructionReader::endsLineAtCarriageReturn(std::string& text) {
     const bool lineFeedNext = peekByte() == LineFeed;
@@ -158,8 +158,8 @@ bool InstructionReader::endsLineAtCarriageReturn(std::string& text) {
     return true;
 }
 
-// An LF just taken with no CR right before it: in a file of LF line ends it ends the
-// line; in a file of CR line ends it stays in the line, and so does a CR right after it.
+// An LF was just taken, with no CR right before it. In a file of LF line ends it ends the
+// line. In a file of CR line ends it stays in the line, and so does a CR right after it.
 bool InstructionReader::endsLineAtLineFeed(std::string& text) {
     if (lineEnds_ == LineEnds::LineFeed) return true;
     keep(text, LineFeed);
@@ -189,12 +189,13 @@ bool InstructionReader::refill() {
         filled_ = 0;
         return false;
     }
-    // Before the look: time may pass in it (a help window), the file changing meanwhile.
+    // Before the look, since time may pass in the handling point (a help window) while the
+    // file changes.
     if (handlingPoint_ && ++readsSinceHandling_ >= ReadsPerHandlingPoint) {
         readsSinceHandling_ = 0;
         handlingPoint_();
     }
-    // The bytes in hand are compared with the file before they are replaced.
+    // The bytes in the buffer are compared with the file before they are replaced.
     const bool unchanged = fileUnchanged();
     if (unchanged) keepHeadOfLine();
     position_ = 0;
@@ -217,12 +218,13 @@ bool InstructionReader::refill() {
     return true;
 }
 
-// A file that changed since the last look was cut or rewritten when it is now shorter
-// than what was read, or when the bytes in hand are not what it holds there now.
+// A file that changed since the last look was cut or rewritten if it is now shorter than
+// what was read, or if the bytes in the buffer or the open line's head are not what it
+// holds there now. Returns false then, with 62 pending, and while any failure is pending.
 bool InstructionReader::fileUnchanged() {
     if (ended_ || failure_ != 0) return failure_ == 0;
     platform::FileLook now;
-    // A look that fails says nothing: the reads report their own failures.
+    // A look that fails says nothing; the reads report their own failures.
     if (!reading_->look(file_, now).ok() || now == look_) return true;
     if (now.size >= readUpTo_ && bufferStillOnDisk() && headStillOnDisk()) {
         look_ = now;
@@ -263,7 +265,7 @@ void InstructionReader::keep(std::string& text, char c) {
     appendWithin(text, &c, &c + 1);
 }
 
-// Nothing after the end is read, a Ctrl-Z included.
+// Nothing after the end is read, including after a Ctrl-Z.
 void InstructionReader::endFile() {
     ended_ = true;
     position_ = 0;

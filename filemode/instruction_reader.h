@@ -1,26 +1,30 @@
-// Reads an instruction file line by line, streaming through a buffer of its own. The
-// file's first line end tells how its lines end. When it is a CR, as in a DOS file, a line
-// ends at CR (an LF right after it belongs to the line end) and a lone LF stays in the
-// line. When it is an LF with no CR before it, as in a Linux file, a line ends at LF (a CR
-// right before it belongs to the line end) and a lone CR stays in the line. Everywhere
-// NUL is dropped, Ctrl-Z ends the file, the last line needs no line end.
+// Reads an instruction file line by line, streaming through a buffer of its own.
 //
-// Long lines. A line keeps at most MaxLineLength characters: the rest of a longer one is
-// read on to its line end and passed over, so that a line of any length takes no more
-// memory than that, and lineCut() says so; file mode then refuses to send it.
+// Line ends. The file's first line end says how its lines end. If it is a CR, as in a DOS
+// file, a line ends at CR, an LF right after the CR belongs to the line end, and a lone LF
+// stays in the line. If it is an LF with no CR before it, as in a Linux file, a line ends
+// at LF, a CR right before the LF belongs to the line end, and a lone CR stays in the line.
+// In every file NUL is dropped, Ctrl-Z ends the file, and the last line needs no line end.
+//
+// Long lines. A line keeps at most MaxLineLength characters. The rest of a longer line is
+// read up to its line end and passed over, so a line of any length takes no more memory
+// than that. lineCut() then says so, and file mode refuses to send the line.
 //
 // A file that changes under the reader. The reader looks at the file (its size and change
-// times) before each read, and when asked to (lookAgain, before a line is to be sent). When it has
-// changed and is now shorter than what was read, or the bytes of the last read are no longer what
-// the file holds there, the file was cut or rewritten in place: the lines ahead would be made of
-// two versions, so the reader reads no further and reports 62 at the next line, as at the end of
-// the file. Lines added at the end are read as usual, and a file replaced by a rename or deleted is
-// read on as it was opened. Not seen: a change of the same length wholly before the last read's
-// bytes (lines already read, or the head of a line longer than the buffer), a change that puts the
-// same bytes back, and one made within the moment between a look and the read after it.
+// times) before each read, and when asked to (lookAgain, before a line is sent). A file
+// that has changed was cut or rewritten in place if it is now shorter than what was read,
+// or if the bytes in the buffer, or the head of the line being read, are no longer what it
+// holds there. The lines ahead would then mix two versions, so the reader reads no further
+// and reports 62 at the next line, as at the end of the file. Lines added at the end are
+// read as usual. A file replaced by a rename, or deleted, is read on as it was opened.
 //
-// Long reads. Between reads the reader calls its handling point, when one is given, so
-// that a long skip or a long line still lets keys and signals in.
+// Not seen: a change of the same length wholly before the bytes in the buffer (in lines
+// already read, including the head of the line just read if it was longer than the
+// buffer), a change that puts the same bytes back, and one made between a look and the
+// read after it.
+//
+// Long reads. When a handling point is given, the reader calls it every few reads, so that
+// a long skip or a long line still lets keys and signals in.
 #pragma once
 
 #include <array>
@@ -44,36 +48,37 @@ public:
 
     void useReading(platform::FileReading& reading) { reading_ = &reading; }
 
-    // Called between the reads of a long read (every 32 reads of the buffer, 256 KiB). It
-    // may throw (a restart, a termination request): the line being read is then lost.
+    // Called before every 32nd read of the buffer (256 KiB). It may throw (a restart, a
+    // termination request); the line being read is then lost.
     void setHandlingPoint(std::function<void()> handlingPoint) {
         handlingPoint_ = std::move(handlingPoint);
     }
 
-    // Opens the named file for reading (the name as a DOS operator types it). Returns 0
-    // or the system's error code (53, 76, 75, 64, ...).
+    // Opens the named file for reading, the name as the operator types it. Returns 0 or the
+    // system's error code (53, 76, 75, 64, ...).
     int open(const std::string& name);
     void close();
     bool isOpen() const { return file_.isOpen(); }
 
-    // True when no line is left. Returns false for a reader that is not open; callers
-    // test isOpen first.
+    // True when no line is left. False for a reader that is not open, so callers test
+    // isOpen first. False too while a failure is pending: readLine reports it.
     bool atEnd();
 
-    // The next line without its line end. Returns 0, 52 when not open, 62 when no line
-    // is left, or the code of a failed read (line is then unchanged). After a failed
-    // read nothing more is read: the file is at its end.
+    // Reads the next line, without its line end. Returns 0; 52 when not open; 62 when no
+    // line is left; or the code of a failed read, and `line` is then unchanged. After a
+    // failed read nothing more is read: the file is at its end.
     int readLine(std::string& line);
 
-    // Looks at the file now: once it was cut or rewritten, 62 is pending.
+    // Looks at the file now. If it was cut or rewritten, 62 is pending.
     void lookAgain();
 
-    // Whether the line last read was longer than MaxLineLength; it holds the first
+    // Whether the line last read was longer than MaxLineLength. It then holds the first
     // MaxLineLength characters.
     bool lineCut() const { return lineCut_; }
 
-    // The code of a failed read (or a file cut or rewritten) that the next readLine would
-    // report, taken, so that the end test reports it instead; 0 when none is pending.
+    // Takes the code the next readLine would report for a failed read or a file cut or
+    // rewritten, so that the end test reports it instead. Returns 0 when none is pending.
+    // Once taken, the file is at its end.
     int takePendingFailure();
 
 private:
@@ -91,7 +96,7 @@ private:
     void endFile();
     int takeFailure();
 
-    // How the file's lines end, known from its first line end on.
+    // How the file's lines end, known from its first line end.
     enum class LineEnds { NotSeen, CarriageReturn, LineFeed };
 
     bool endsLineAtCarriageReturn(std::string& text);
@@ -105,7 +110,7 @@ private:
     std::int64_t readUpTo_ = 0;  // the offset just past the last read
     int readsSinceHandling_ = 0;
     bool lineCut_ = false;
-    // The line being read: where it began, and the hash of its bytes that have left the
+    // The line being read: where it began, and a hash of its bytes that have left the
     // buffer.
     bool lineOpen_ = false;
     std::int64_t lineStart_ = 0;
