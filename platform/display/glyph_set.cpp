@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/text/cp437.h"
+#include "platform/text/utf8.h"
 
 namespace platform {
 
@@ -82,17 +83,11 @@ char alternateByte(const TerminalCaps& caps, char name) {
 }
 
 Glyph utf8Glyph(char32_t point) {
-    if (point < 0x80) return {{static_cast<char>(point)}, 1, false};
-    if (point < 0x800) {
-        return {{static_cast<char>(0xC0 | (point >> 6)), static_cast<char>(0x80 | (point & 0x3F))},
-                2,
-                false};
-    }
-    return {
-        {static_cast<char>(0xE0 | (point >> 12)), static_cast<char>(0x80 | ((point >> 6) & 0x3F)),
-         static_cast<char>(0x80 | (point & 0x3F))},
-        3,
-        false};
+    std::string bytes;
+    appendUtf8(point, bytes);
+    Glyph glyph{{}, static_cast<std::uint8_t>(bytes.size()), false};
+    bytes.copy(glyph.bytes, bytes.size());
+    return glyph;
 }
 
 }  // namespace

@@ -8,47 +8,9 @@
 
 #include "platform/text/cp437.h"
 #include "platform/text/locale_charset.h"
+#include "platform/text/utf8.h"
 
 namespace platform {
-
-namespace {
-
-bool appendUtf8(char32_t c, std::string& into) {
-    auto byte = [&into](char32_t bits) { into.push_back(static_cast<char>(bits)); };
-    if (c < 0x800) {
-        byte(0xC0 | (c >> 6));
-    } else {
-        byte(0xE0 | (c >> 12));
-        byte(0x80 | ((c >> 6) & 0x3F));
-    }
-    byte(0x80 | (c & 0x3F));
-    return true;  // every glyph of the code page lies above 0x7F and below 0x10000
-}
-
-bool takeUtf8(std::string_view bytes, std::size_t& at, char32_t& character) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    const int more = lead >= 0xF5   ? -1
-                     : lead >= 0xF0 ? 3
-                     : lead >= 0xE0 ? 2
-                     : lead >= 0xC2 ? 1
-                                    : -1;
-    if (more < 0 || bytes.size() - at <= static_cast<std::size_t>(more)) return false;
-    char32_t value = lead & (0x3Fu >> more);
-    for (int i = 1; i <= more; ++i) {
-        const auto next = static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-        if ((next & 0xC0) != 0x80) return false;
-        value = value << 6 | (next & 0x3Fu);
-    }
-    // Overlong forms and surrogates are no characters.
-    if ((more == 2 && value < 0x800) || (more == 3 && value < 0x10000) ||
-        (value >= 0xD800 && value < 0xE000) || value > 0x10FFFF)
-        return false;
-    at += static_cast<std::size_t>(more) + 1;
-    character = value;
-    return true;
-}
-
-}  // namespace
 
 NameCharacters::NameCharacters()
     : utf8_(localeIsUtf8()),
@@ -60,7 +22,10 @@ NameCharacters::~NameCharacters() {
 }
 
 bool NameCharacters::encode(char32_t character, std::string& into) const {
-    if (utf8_) return appendUtf8(character, into);
+    if (utf8_) {
+        appendUtf8(character, into);
+        return true;
+    }
     if (locale_ == static_cast<locale_t>(nullptr)) return false;
     std::array<char, MB_LEN_MAX> bytes{};
     std::mbstate_t state{};

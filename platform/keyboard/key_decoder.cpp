@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/text/cp437.h"
+#include "platform/text/utf8.h"
 
 namespace platform {
 
@@ -268,12 +269,9 @@ bool secondByteFits(std::uint8_t lead, std::uint8_t second) {
 // The code page 437 code of a whole UTF-8 character, if it has one above 127. (A code
 // below 128 is a control key's glyph or ASCII, which comes as a single byte.)
 std::optional<std::uint8_t> cp437CodeOfUtf8(std::string_view character) {
-    const auto lead = static_cast<std::uint8_t>(character[0]);
-    const std::size_t length = character.size();
-    char32_t codePoint = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        codePoint = (codePoint << 6) | (static_cast<std::uint8_t>(character[i]) & 0x3F);
-    }
+    std::size_t at = 0;
+    char32_t codePoint = 0;
+    if (!takeUtf8(character, at, codePoint)) return std::nullopt;
     std::optional<std::uint8_t> code = unicodeToCp437(codePoint);
     if (!code || *code < 128) return std::nullopt;
     return code;
