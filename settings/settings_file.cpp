@@ -178,12 +178,6 @@ bool writeAllRecords(System& system) {
     return wrote;
 }
 
-// The defaults into memory and into the file, record by record; whether any reached it.
-bool writeDefaultRecords(System& system) {
-    system.settings = Settings{};  // the defaults
-    return writeAllRecords(system);
-}
-
 // Lays the defaults' value bytes over the image and writes it in one piece from the start
 // of the file. The bytes between the values go back unchanged, so the file ends up as the
 // record-by-record writes would leave it. False when the write failed; the file's state
@@ -209,7 +203,7 @@ bool writeDefaultsWhileLoading(System& system, FileImage*& image) {
     system.settings = Settings{};  // the defaults
     if (image != nullptr && writeDefaultsAtOnce(system, *image)) return true;
     image = nullptr;
-    return writeDefaultRecords(system);
+    return writeAllRecords(system);
 }
 
 // The file's first bytes in one read; false when the read failed.
