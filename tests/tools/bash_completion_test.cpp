@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/fake_platform.h"
 #include "tests/support/port_holders.h"
+#include "tests/support/shell_command.h"
 
 namespace {
 
@@ -36,14 +36,9 @@ Words complete(const Words& words) {
     script += "); COMP_CWORD=" + std::to_string(words.size() - 1) + "; " + function +
               " || exit 4; printf '%s\\n' \"${COMPREPLY[@]}\"";
     const std::string command = "bash --norc --noprofile -c " + shellQuoted(script);
-    FILE* pipe = popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    if (pipe == nullptr) return {};
-    std::string output;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, got);
-    EXPECT_EQ(pclose(pipe), 0) << command;
+    const support::CommandResult result = support::runCommand(command);
+    EXPECT_EQ(result.status, 0) << command;
+    const std::string& output = result.output;
     Words replies;
     std::size_t start = 0;
     for (std::size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {

@@ -4,9 +4,7 @@
 // the rooms allow (a floor or a room down, a model from below, the platform's interface
 // from a room) passes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/fake_platform.h"
+#include "tests/support/shell_command.h"
 
 namespace {
 
@@ -22,24 +21,11 @@ namespace fs = std::filesystem;
 const std::vector<std::string> SystemFolders = {"app",    "core",     "screen",   "settings",
                                                 "serial", "terminal", "filemode", "platform"};
 
-struct Verdict {
-    int status = -1;
-    std::string output;
-};
+using Verdict = support::CommandResult;
 
 Verdict checkIncludes(const std::string& root) {
-    const std::string command =
-        "bash '" KORVEX_PROJECT_DIR "/tools/check-includes.sh' '" + root + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    if (pipe == nullptr) return {};
-    Verdict verdict;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        verdict.output.append(buffer, got);
-    const int status = pclose(pipe);
-    verdict.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return verdict;
+    return support::runCommand("bash '" KORVEX_PROJECT_DIR "/tools/check-includes.sh' '" + root +
+                               "' 2>&1");
 }
 
 std::string contentOf(const fs::path& file) {

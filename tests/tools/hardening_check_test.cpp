@@ -3,34 +3,21 @@
 // program built with every protection passes, and built without one of them fails,
 // naming the one it lacks.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/fake_platform.h"
+#include "tests/support/shell_command.h"
 
 namespace {
 
-struct Verdict {
-    int status = -1;
-    std::string output;
-};
+using Verdict = support::CommandResult;
 
 Verdict run(const std::string& command) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    if (pipe == nullptr) return {};
-    Verdict verdict;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        verdict.output.append(buffer, got);
-    const int status = pclose(pipe);
-    verdict.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return verdict;
+    return support::runCommand(command + " 2>&1");
 }
 
 Verdict checkHardening(const std::string& programs) {
