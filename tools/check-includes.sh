@@ -11,8 +11,8 @@
 # climb as much as a call is. Only System (core/system.h) gathers the records of every
 # floor. Models may be included from any floor: a model knows nothing of the System and
 # includes only models and the platform, so it leads back up to nothing. A folder pair
-# with includes both ways therefore fails, but for the climbs named below with their
-# reasons.
+# with includes both ways therefore fails: where a floor must run something above it, it
+# is bound from above (the hot keys' handlers, the receive display, the serial intake).
 #
 # Kinds. Every file of the system's folders is of one kind:
 #   platform    platform/: the machine, knowing nothing of the system above it
@@ -67,12 +67,6 @@ models=(core/keys.h core/errors.h core/error_codes.h core/fault_codes.h core/fla
         screen/console.h screen/page_grid.h screen/byte_runs.h screen/number_text.h
         screen/shown_frame.h serial/open_string.h serial/shown_bytes.h
         filemode/instruction_reader.h)
-
-# The climbs back up a floor or a room that remain, each file's include with the reason
-# for it. None remains: where a floor must run something above it, it is bound from above
-# (the hot keys' handlers, the receive display, the serial intake).
-climbs=(
-)
 
 problems=0
 complain() {
@@ -145,8 +139,7 @@ check_rooms() {  # the including file, its line, the header
   room_of "$3"
   if [ "$file_room" -eq -2 ] || [ "$room" -eq -2 ]; then
     complain "$1:$2: includes $3: ${1%/*}/ or ${3%/*}/ is no room of the platform named in the check"
-  elif [ "$file_room" -ge 0 ] && [ "$room" -lt "$file_room" ] && [ "$3" != "$interface" ] &&
-      ! named_climb "$1" "$3"; then
+  elif [ "$file_room" -ge 0 ] && [ "$room" -lt "$file_room" ] && [ "$3" != "$interface" ]; then
     if [ "$room" -eq -1 ]; then
       complain "$1:$2: includes $3, the platform's wiring, above the room ${rooms[$file_room]}/"
     else
@@ -155,22 +148,8 @@ check_rooms() {  # the including file, its line, the header
   fi
 }
 
-named_climb() {  # the including file, the header
-  local climb
-  for climb in "${climbs[@]}"; do
-    [ "$climb" = "$1 -> $2" ] && return 0
-  done
-  return 1
-}
-
 for model in "${models[@]}"; do
   [ -f "$model" ] || complain "check-includes: the model $model listed here does not exist"
-done
-for climb in "${climbs[@]}"; do
-  file=${climb%% -> *}
-  header=${climb##* -> }
-  grep -qE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"${header//./\\.}\"" "$file" 2>/dev/null ||
-    complain "check-includes: the climb $climb listed here is no longer in the code"
 done
 
 include='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)"'
@@ -194,12 +173,10 @@ for folder in "${floors[@]}"; do
       kind_of "$header"
       allowed_kinds "$file_kind" "$kind" ||
         complain "$file:$line: $file_kind includes $header ($kind): not allowed"
-      if [ "$kind" = operations ] && [ "$floor" -lt "$file_floor" ] &&
-          ! named_climb "$file" "$header"; then
+      if [ "$kind" = operations ] && [ "$floor" -lt "$file_floor" ]; then
         complain "$file:$line: includes $header, an operation of ${floors[$floor]}/, a floor above ${floors[$file_floor]}/"
       fi
-      if [ "$kind" = records ] && [ "$floor" -lt "$file_floor" ] && [ "$file" != core/system.h ] &&
-          ! named_climb "$file" "$header"; then
+      if [ "$kind" = records ] && [ "$floor" -lt "$file_floor" ] && [ "$file" != core/system.h ]; then
         complain "$file:$line: includes $header, records of ${floors[$floor]}/, a floor above ${floors[$file_floor]}/"
       fi
       if [ "$file_kind" = platform ] && [ "$kind" = platform ]; then
