@@ -1,6 +1,5 @@
 #include "platform/keyboard/keyboard_charset.h"
 
-#include <langinfo.h>
 #include <locale.h>
 #include <wchar.h>
 
@@ -44,17 +43,13 @@ KeyboardCharset singleByteCharset(
 }
 
 KeyboardCharset localeKeyboardCharset() {
+    if (localeIsUtf8()) return {};
     locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    if (locale == static_cast<locale_t>(nullptr)) {
-        return localeIsUtf8() ? KeyboardCharset{} : asciiCharset();
-    }
-    KeyboardCharset charset;
-    if (!namesUtf8(nl_langinfo_l(CODESET, locale))) {
-        // Only this thread converts in the locale, and only while the table is made.
-        locale_t previous = uselocale(locale);
-        charset = singleByteCharset(characterInLocale);
-        uselocale(previous);
-    }
+    if (locale == static_cast<locale_t>(nullptr)) return asciiCharset();
+    // Only this thread converts in the locale, and only while the table is made.
+    locale_t previous = uselocale(locale);
+    KeyboardCharset charset = singleByteCharset(characterInLocale);
+    uselocale(previous);
     freelocale(locale);
     return charset;
 }
