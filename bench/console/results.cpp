@@ -46,12 +46,14 @@ struct Goal {
     std::function<std::optional<bool>(const Results&)> met;
 };
 
+// The console's figure against `otherFigure` of `other` (a peer, or the console itself).
 std::optional<bool> relative(const Results& results, const std::string& figure,
-                             const std::string& peer, double factor, double offset) {
+                             const std::string& other, const std::string& otherFigure,
+                             double factor, double offset) {
     double console = results.value("korvex", figure);
-    double other = results.value(peer, figure);
-    if (!std::isfinite(console) || !std::isfinite(other)) return std::nullopt;
-    return console <= factor * other + offset;
+    double bound = results.value(other, otherFigure);
+    if (!std::isfinite(console) || !std::isfinite(bound)) return std::nullopt;
+    return console <= factor * bound + offset;
 }
 
 std::optional<bool> atMost(const Results& results, const std::string& figure, double bound) {
@@ -69,7 +71,15 @@ std::optional<bool> holds(const Results& results, const std::string& figure) {
 Goal relativeGoal(const std::string& figure, const std::string& text, const std::string& peer,
                   double factor, double offset = 0) {
     return {figure, text,
-            [=](const Results& r) { return relative(r, figure, peer, factor, offset); }};
+            [=](const Results& r) { return relative(r, figure, peer, figure, factor, offset); }};
+}
+
+// A bound relative to another figure of the console's own, measured in the same run.
+Goal ownRelativeGoal(const std::string& figure, const std::string& text,
+                     const std::string& otherFigure, double factor) {
+    return {figure, text, [=](const Results& r) {
+                return relative(r, figure, "korvex", otherFigure, factor, 0);
+            }};
 }
 
 Goal boundGoal(const std::string& figure, const std::string& text, double bound) {
@@ -90,13 +100,8 @@ std::vector<Goal> goalsFor(const Plan& plan) {
         relativeGoal("flood_cpu_per_mb", "<= 0.26 x picocom", "picocom", 0.26),
         checkGoal("flood_screen_exact"),
         // The log costs the flood little beside the console's own figure without it.
-        {"flood_log_cpu_per_mb", "<= 1.3 x flood_cpu_per_mb",
-         [](const Results& r) {
-             double logged = r.value("korvex", "flood_log_cpu_per_mb");
-             double plain = r.value("korvex", "flood_cpu_per_mb");
-             if (!std::isfinite(logged) || !std::isfinite(plain)) return std::optional<bool>();
-             return std::optional<bool>(logged <= 1.3 * plain);
-         }},
+        ownRelativeGoal("flood_log_cpu_per_mb", "<= 1.3 x flood_cpu_per_mb", "flood_cpu_per_mb",
+                        1.3),
         checkGoal("flood_log_complete"),
         relativeGoal("key_latency_median", "<= picocom + 0.03 ms", "picocom", 1, 0.03),
         relativeGoal("key_latency_p99", "<= picocom + 0.2 ms", "picocom", 1, 0.2),
