@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "serial/shown_bytes.h"
+#include "platform/text/shown_text.h"
 
 #ifndef KORVEX_VERSION
 #error "KORVEX_VERSION comes from the project's version in CMakeLists.txt"
@@ -21,9 +21,9 @@ std::unique_ptr<platform::LogFile> openSessionLog(const std::string& path, std::
     std::unique_ptr<platform::LogFile> log;
     if (const platform::LogOpening opening = platform::LogFile::open(path, log); !opening.ok()) {
         std::string shownPath;
-        serial::appendShown(shownPath, path);
+        platform::appendShown(shownPath, path);
         std::string reason;
-        serial::appendShown(reason, platform::logRefusalText(opening));
+        platform::appendShown(reason, platform::logRefusalText(opening));
         std::fprintf(err, "korvex: cannot open the log '%s': %s\n", shownPath.c_str(),
                      reason.c_str());
         return nullptr;
@@ -39,10 +39,10 @@ std::string sessionText(std::string_view what, const std::string& workingDirecto
     line += what;
     if (!workingDirectory.empty()) {
         line += " in ";
-        serial::appendShown(line, workingDirectory);
+        platform::appendShown(line, workingDirectory);
     }
     line += ", time zone ";
-    serial::appendShown(line, zone);
+    platform::appendShown(line, zone);
     return line;
 }
 
@@ -56,7 +56,7 @@ void logSessionBegins(platform::LogFile& log, const std::string& workingDirector
                       const std::string& zone) {
     log.writeLine(SessionMark, sessionBeginsText(workingDirectory, zone));
     std::string shownPath;
-    serial::appendShown(shownPath, log.path());
+    platform::appendShown(shownPath, log.path());
     log.setReopenLines(
         "the log goes on in a new file by the name " + shownPath,
         sessionText("goes on in this log, reopened by its name,", workingDirectory, zone));
@@ -64,7 +64,7 @@ void logSessionBegins(platform::LogFile& log, const std::string& workingDirector
 
 void logSessionEnds(platform::SessionLog& log, std::string_view how) {
     std::string line = "korvex ends: ";
-    serial::appendShown(line, how);  // a failure's text may hold a name from outside
+    platform::appendShown(line, how);  // a failure's text may hold a name from outside
     log.writeLine(SessionMark, line);
 }
 
@@ -72,7 +72,7 @@ std::string unwrittenLinesNotice(const platform::LogFile& log) {
     const long lines = log.unwrittenLines();
     if (lines == 0) return {};
     std::string shownPath;
-    serial::appendShown(shownPath, log.path());
+    platform::appendShown(shownPath, log.path());
     return std::to_string(lines) + (lines == 1 ? " line" : " lines") +
            " could not be written to the log " + shownPath + ": " +
            std::strerror(log.firstWriteError());

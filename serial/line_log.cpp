@@ -8,7 +8,7 @@
 
 #include "core/system.h"
 #include "platform/ports/port_users.h"
-#include "serial/shown_bytes.h"
+#include "platform/text/shown_text.h"
 
 namespace serial {
 
@@ -20,7 +20,7 @@ void handShown(std::string_view bytes, const LogLineSink& sink) {
     do {
         const std::string_view piece = bytes.substr(0, ReplyLineLimit);
         text.clear();
-        appendShown(text, piece);
+        platform::appendShown(text, piece);
         sink(text);
         bytes.remove_prefix(piece.size());
     } while (!bytes.empty());
@@ -35,16 +35,10 @@ std::string portName(int portNumber) {
 // their bytes can start a line or reach a terminal that shows the log.
 std::string portText(const platform::SerialPortFacts& facts) {
     std::string text;
-    appendShown(text, facts.path);
+    platform::appendShown(text, facts.path);
     if (facts.leadsTo.empty()) return text;
     text += " -> ";
-    appendShown(text, facts.leadsTo);
-    return text;
-}
-
-std::string shown(std::string_view bytes) {
-    std::string text;
-    appendShown(text, bytes);
+    platform::appendShown(text, facts.leadsTo);
     return text;
 }
 
@@ -80,8 +74,7 @@ std::string whatFailed(std::string port, const std::optional<platform::PortHolde
         case SerialFault::PortMissing: return port + ": " + reason(status.osError);
         case SerialFault::PortHeld:
             return port + " is held by " +
-                   (holder ? shown(platform::holderText(*holder))
-                           : unseenHolderText(status.osError));
+                   (holder ? platform::holderText(*holder) : unseenHolderText(status.osError));
         case SerialFault::OwnTerminal: return port + " is the terminal the console runs in";
         case SerialFault::TooManyFiles: return port + ": " + reason(status.osError);
         case SerialFault::TimedOut:
@@ -109,7 +102,7 @@ void sentLines(std::string_view bytes, const LogLineSink& sink) {
     while (!bytes.empty()) {
         const std::size_t end = bytes.find('\r');
         text.clear();
-        appendShown(text, bytes.substr(0, end));
+        platform::appendShown(text, bytes.substr(0, end));
         sink(text);
         if (end == std::string_view::npos) break;
         bytes.remove_prefix(end + 1);
@@ -154,7 +147,7 @@ void logSent(System& system, std::string_view bytes) {
 std::string cutText(std::string_view bytes, std::size_t bytesOut) {
     std::string text = "an instruction was cut on the wire, " + std::to_string(bytesOut) +
                        " of its " + std::to_string(bytes.size()) + " bytes sent: ";
-    appendShown(text, bytes);
+    platform::appendShown(text, bytes);
     return text;
 }
 
@@ -215,7 +208,7 @@ std::string portFailureDetail(System& system, PortStep step, int portNumber,
 std::string unsentDetail(System& system, std::string_view bytes) {
     if (system.platform.sessionLog() == nullptr) return {};
     std::string detail = "not sent, no port is open: ";
-    appendShown(detail, bytes);
+    platform::appendShown(detail, bytes);
     return detail;
 }
 
