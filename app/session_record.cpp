@@ -20,10 +20,8 @@ inline constexpr char SessionMark = '*';  // the console's own events
 std::unique_ptr<platform::LogFile> openSessionLog(const std::string& path, std::FILE* err) {
     std::unique_ptr<platform::LogFile> log;
     if (const platform::LogOpening opening = platform::LogFile::open(path, log); !opening.ok()) {
-        std::string shownPath;
-        platform::appendShown(shownPath, path);
-        std::string reason;
-        platform::appendShown(reason, platform::logRefusalText(opening));
+        const std::string shownPath = platform::shownText(path);
+        const std::string reason = platform::shownText(platform::logRefusalText(opening));
         std::fprintf(err, "korvex: cannot open the log '%s': %s\n", shownPath.c_str(),
                      reason.c_str());
         return nullptr;
@@ -55,8 +53,7 @@ std::string sessionBeginsText(const std::string& workingDirectory, const std::st
 void logSessionBegins(platform::LogFile& log, const std::string& workingDirectory,
                       const std::string& zone) {
     log.writeLine(SessionMark, sessionBeginsText(workingDirectory, zone));
-    std::string shownPath;
-    platform::appendShown(shownPath, log.path());
+    const std::string shownPath = platform::shownText(log.path());
     log.setReopenLines(
         "the log goes on in a new file by the name " + shownPath,
         sessionText("goes on in this log, reopened by its name,", workingDirectory, zone));
@@ -71,8 +68,7 @@ void logSessionEnds(platform::SessionLog& log, std::string_view how) {
 std::string unwrittenLinesNotice(const platform::LogFile& log) {
     const long lines = log.unwrittenLines();
     if (lines == 0) return {};
-    std::string shownPath;
-    platform::appendShown(shownPath, log.path());
+    const std::string shownPath = platform::shownText(log.path());
     return std::to_string(lines) + (lines == 1 ? " line" : " lines") +
            " could not be written to the log " + shownPath + ": " +
            std::strerror(log.firstWriteError());
