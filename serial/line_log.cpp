@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/system.h"
+#include "platform/ports/port_names.h"
 #include "platform/ports/port_users.h"
 #include "platform/text/shown_text.h"
 
@@ -24,10 +25,6 @@ void handShown(std::string_view bytes, const LogLineSink& sink) {
         sink(text);
         bytes.remove_prefix(piece.size());
     } while (!bytes.empty());
-}
-
-std::string portName(int portNumber) {
-    return "COM" + std::to_string(portNumber) + ":";
 }
 
 // "COM2 -> /dev/pts/4", or the path alone when it is no link.
@@ -175,7 +172,7 @@ void logPortOpened(System& system, const platform::SerialSettings& settings) {
     if (log == nullptr) return;
     const platform::SerialPortFacts facts = system.platform.serialPortFacts(settings.portNumber);
     system.channel.loggedPort = portText(facts);
-    log->writeLine(PortMark, portName(settings.portNumber) + " opened " +
+    log->writeLine(PortMark, platform::portName(settings.portNumber) + " opened " +
                                  system.channel.loggedPort + ", " + std::to_string(settings.baud) +
                                  " baud 8N1");
 }
@@ -186,7 +183,7 @@ void logPortClosed(System& system, int portNumber) {
     finishReplyLine(system.replyLine,
                     [log](std::string_view text) { log->writeLine(ReceivedMark, text); });
     log->stopQuietTimer();
-    log->writeLine(PortMark, portName(portNumber) + " closed");
+    log->writeLine(PortMark, platform::portName(portNumber) + " closed");
 }
 
 std::string portFailureDetail(System& system, PortStep step, int portNumber,
@@ -201,7 +198,7 @@ std::string portFailureDetail(System& system, PortStep step, int portNumber,
         port = portText(facts);
         holder = std::move(facts.holder);
     }
-    return std::string(stepText(step)) + " " + portName(portNumber) + " " +
+    return std::string(stepText(step)) + " " + platform::portName(portNumber) + " " +
            whatFailed(std::move(port), holder, settings, step, status);
 }
 
