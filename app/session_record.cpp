@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "serial/shown_bytes.h"
+#include "platform/text/shown_text.h"
 
 #ifndef KORVEX_VERSION
 #error "KORVEX_VERSION comes from the project's version in CMakeLists.txt"
@@ -20,10 +20,8 @@ inline constexpr char SessionMark = '*';  // the console's own events
 std::unique_ptr<platform::LogFile> openSessionLog(const std::string& path, std::FILE* err) {
     std::unique_ptr<platform::LogFile> log;
     if (const platform::LogOpening opening = platform::LogFile::open(path, log); !opening.ok()) {
-        std::string shownPath;
-        serial::appendShown(shownPath, path);
-        std::string reason;
-        serial::appendShown(reason, platform::logRefusalText(opening));
+        const std::string shownPath = platform::shownText(path);
+        const std::string reason = platform::shownText(platform::logRefusalText(opening));
         std::fprintf(err, "korvex: cannot open the log '%s': %s\n", shownPath.c_str(),
                      reason.c_str());
         return nullptr;
@@ -39,10 +37,10 @@ std::string sessionText(std::string_view what, const std::string& workingDirecto
     line += what;
     if (!workingDirectory.empty()) {
         line += " in ";
-        serial::appendShown(line, workingDirectory);
+        platform::appendShown(line, workingDirectory);
     }
     line += ", time zone ";
-    serial::appendShown(line, zone);
+    platform::appendShown(line, zone);
     return line;
 }
 
@@ -55,8 +53,7 @@ std::string sessionBeginsText(const std::string& workingDirectory, const std::st
 void logSessionBegins(platform::LogFile& log, const std::string& workingDirectory,
                       const std::string& zone) {
     log.writeLine(SessionMark, sessionBeginsText(workingDirectory, zone));
-    std::string shownPath;
-    serial::appendShown(shownPath, log.path());
+    const std::string shownPath = platform::shownText(log.path());
     log.setReopenLines(
         "the log goes on in a new file by the name " + shownPath,
         sessionText("goes on in this log, reopened by its name,", workingDirectory, zone));
@@ -64,15 +61,14 @@ void logSessionBegins(platform::LogFile& log, const std::string& workingDirector
 
 void logSessionEnds(platform::SessionLog& log, std::string_view how) {
     std::string line = "korvex ends: ";
-    serial::appendShown(line, how);  // a failure's text may hold a name from outside
+    platform::appendShown(line, how);  // a failure's text may hold a name from outside
     log.writeLine(SessionMark, line);
 }
 
 std::string unwrittenLinesNotice(const platform::LogFile& log) {
     const long lines = log.unwrittenLines();
     if (lines == 0) return {};
-    std::string shownPath;
-    serial::appendShown(shownPath, log.path());
+    const std::string shownPath = platform::shownText(log.path());
     return std::to_string(lines) + (lines == 1 ? " line" : " lines") +
            " could not be written to the log " + shownPath + ": " +
            std::strerror(log.firstWriteError());

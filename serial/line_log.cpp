@@ -7,8 +7,9 @@
 #include <utility>
 
 #include "core/system.h"
+#include "platform/ports/port_names.h"
 #include "platform/ports/port_users.h"
-#include "serial/shown_bytes.h"
+#include "platform/text/shown_text.h"
 
 namespace serial {
 
@@ -20,14 +21,10 @@ void handShown(std::string_view bytes, const LogLineSink& sink) {
     do {
         const std::string_view piece = bytes.substr(0, ReplyLineLimit);
         text.clear();
-        appendShown(text, piece);
+        platform::appendShown(text, piece);
         sink(text);
         bytes.remove_prefix(piece.size());
     } while (!bytes.empty());
-}
-
-std::string portName(int portNumber) {
-    return "COM" + std::to_string(portNumber) + ":";
 }
 
 // "COM2 -> /dev/pts/4", or the path alone when it is no link.
@@ -35,16 +32,10 @@ std::string portName(int portNumber) {
 // their bytes can start a line or reach a terminal that shows the log.
 std::string portText(const platform::SerialPortFacts& facts) {
     std::string text;
-    appendShown(text, facts.path);
+    platform::appendShown(text, facts.path);
     if (facts.leadsTo.empty()) return text;
     text += " -> ";
-    appendShown(text, facts.leadsTo);
-    return text;
-}
-
-std::string shown(std::string_view bytes) {
-    std::string text;
-    appendShown(text, bytes);
+    platform::appendShown(text, facts.leadsTo);
     return text;
 }
 
@@ -80,8 +71,7 @@ std::string whatFailed(std::string port, const std::optional<platform::PortHolde
         case SerialFault::PortMissing: return port + ": " + reason(status.osError);
         case SerialFault::PortHeld:
             return port + " is held by " +
-                   (holder ? shown(platform::holderText(*holder))
-                           : unseenHolderText(status.osError));
+                   (holder ? platform::holderText(*holder) : unseenHolderText(status.osError));
         case SerialFault::OwnTerminal: return port + " is the terminal the console runs in";
         case SerialFault::TooManyFiles: return port + ": " + reason(status.osError);
         case SerialFault::TimedOut:
@@ -109,7 +99,7 @@ void sentLines(std::string_view bytes, const LogLineSink& sink) {
     while (!bytes.empty()) {
         const std::size_t end = bytes.find('\r');
         text.clear();
-        appendShown(text, bytes.substr(0, end));
+        platform::appendShown(text, bytes.substr(0, end));
         sink(text);
         if (end == std::string_view::npos) break;
         bytes.remove_prefix(end + 1);
@@ -154,7 +144,7 @@ void logSent(System& system, std::string_view bytes) {
 std::string cutText(std::string_view bytes, std::size_t bytesOut) {
     std::string text = "an instruction was cut on the wire, " + std::to_string(bytesOut) +
                        " of its " + std::to_string(bytes.size()) + " bytes sent: ";
-    appendShown(text, bytes);
+    platform::appendShown(text, bytes);
     return text;
 }
 
@@ -182,7 +172,7 @@ void logPortOpened(System& system, const platform::SerialSettings& settings) {
     if (log == nullptr) return;
     const platform::SerialPortFacts facts = system.platform.serialPortFacts(settings.portNumber);
     system.channel.loggedPort = portText(facts);
-    log->writeLine(PortMark, portName(settings.portNumber) + " opened " +
+    log->writeLine(PortMark, platform::portName(settings.portNumber) + " opened " +
                                  system.channel.loggedPort + ", " + std::to_string(settings.baud) +
                                  " baud 8N1");
 }
@@ -193,7 +183,7 @@ void logPortClosed(System& system, int portNumber) {
     finishReplyLine(system.replyLine,
                     [log](std::string_view text) { log->writeLine(ReceivedMark, text); });
     log->stopQuietTimer();
-    log->writeLine(PortMark, portName(portNumber) + " closed");
+    log->writeLine(PortMark, platform::portName(portNumber) + " closed");
 }
 
 std::string portFailureDetail(System& system, PortStep step, int portNumber,
@@ -208,14 +198,14 @@ std::string portFailureDetail(System& system, PortStep step, int portNumber,
         port = portText(facts);
         holder = std::move(facts.holder);
     }
-    return std::string(stepText(step)) + " " + portName(portNumber) + " " +
+    return std::string(stepText(step)) + " " + platform::portName(portNumber) + " " +
            whatFailed(std::move(port), holder, settings, step, status);
 }
 
 std::string unsentDetail(System& system, std::string_view bytes) {
     if (system.platform.sessionLog() == nullptr) return {};
     std::string detail = "not sent, no port is open: ";
-    appendShown(detail, bytes);
+    platform::appendShown(detail, bytes);
     return detail;
 }
 

@@ -2,7 +2,7 @@
 // comes back, the port opening and closing, and the details of a port failure. While no
 // log is kept, nothing here does any work or looks anything up.
 //
-// Text is written as the screen shows replies (see serial/shown_bytes.h). Sent bytes are
+// Text is written as the screen shows replies (see platform/text/shown_text.h). Sent bytes are
 // logged as they go to the device, one line ("> ") per instruction. Each CR ends an
 // instruction and is not shown, so the wake-up is two empty lines. Received bytes are
 // logged as soon as the event core takes them from the device, so the log keeps what the

@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "core/system.h"
+#include "platform/text/shown_text.h"
 #include "screen/byte_runs.h"
 #include "screen/console.h"
 #include "screen/divider.h"
 #include "screen/screen_ops.h"
 #include "serial/channel.h"
-#include "serial/shown_bytes.h"
 
 namespace serial {
 
@@ -93,7 +93,7 @@ void showCharacter(System& system, unsigned char code, int startColumn) {
         screen::moveCursor(system, std::nullopt, column);
     } else {
         screen::writeText(system, "[");
-        screen::writeText(system, hexDigits(code));
+        screen::writeText(system, platform::hexDigits(code));
         screen::writeText(system, "]");
     }
     keepInPane(system, startColumn);
@@ -106,7 +106,8 @@ void showReceived(System& system) {
         // A run of printable characters goes in one call, with the pane's wrap. The result is
         // the same as each character on its own, then the wrap.
         const std::size_t printable =
-            screen::leadingRunWithin<FirstShownAsItself, LastShownAsItself>(text.substr(index));
+            screen::leadingRunWithin<platform::FirstShownAsItself, platform::LastShownAsItself>(
+                text.substr(index));
         if (printable > 0) {
             screen::writeFromColumn(system, text.substr(index, printable), startColumn);
             index += printable;

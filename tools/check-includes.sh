@@ -65,7 +65,7 @@ interface=platform/platform.h
 
 models=(core/keys.h core/errors.h core/error_codes.h core/fault_codes.h core/flag_raised.h
         screen/console.h screen/page_grid.h screen/byte_runs.h screen/number_text.h
-        screen/shown_frame.h serial/open_string.h serial/shown_bytes.h
+        screen/shown_frame.h serial/open_string.h
         filemode/instruction_reader.h)
 
 problems=0

@@ -30,15 +30,10 @@ public:
         at = 0;
         if (!file.isOpen()) return {FileFault::NotOpen, EBADF};
         const off_t position = ::lseek(file.get(), 0, SEEK_CUR);
-        for (;;) {
-            ssize_t count = ::read(file.get(), buffer.data(), buffer.size());
-            if (count < 0 && errno == EINTR) continue;
-            if (count < 0) return readFailure(errno);
-            got = static_cast<std::size_t>(count);
-            at = position < 0 ? 0 : position;
-            if (got > 0 && onlyNuls(buffer.first(got))) skipHole(file);
-            return {};
-        }
+        if (FileStatus status = platform::readNext(file, buffer, got); !status.ok()) return status;
+        at = position < 0 ? 0 : position;
+        if (got > 0 && onlyNuls(buffer.first(got))) skipHole(file);
+        return {};
     }
 
     FileStatus look(const FileHandle& file, FileLook& look) override {

@@ -86,7 +86,7 @@ std::string plainText(const std::string& value, bool encoded) {
             at += 3;
         }
         if (!encoded && c == '_') c = ' ';
-        text += shownText(std::string_view(reinterpret_cast<const char*>(&c), 1));
+        appendShown(text, std::string_view(reinterpret_cast<const char*>(&c), 1));
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;

@@ -124,20 +124,6 @@ bool sameDevice(dev_t one, dev_t other) {
     return major(one) == major(other) && minor(one) == minor(other);
 }
 
-// The terminal this program runs in: its controlling terminal, or the terminal on its
-// standard input, output or error.
-bool isOwnTerminal(dev_t device) {
-    const dev_t controlling = controllingTerminal();
-    if (controlling != 0 && sameDevice(device, controlling)) return true;
-    for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        struct stat entry {};
-        if (fstat(standard, &entry) == 0 && S_ISCHR(entry.st_mode) &&
-            sameDevice(entry.st_rdev, device))
-            return true;
-    }
-    return false;
-}
-
 PortKind kindOf(mode_t mode) {
     if (S_ISDIR(mode)) return PortKind::Directory;
     if (S_ISREG(mode)) return PortKind::PlainFile;
@@ -223,6 +209,18 @@ void lookUpGroup(PortFacts& facts) {
 }
 
 }  // namespace
+
+bool isOwnTerminal(dev_t device) {
+    const dev_t controlling = controllingTerminal();
+    if (controlling != 0 && sameDevice(device, controlling)) return true;
+    for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat entry {};
+        if (fstat(standard, &entry) == 0 && S_ISCHR(entry.st_mode) &&
+            sameDevice(entry.st_rdev, device))
+            return true;
+    }
+    return false;
+}
 
 PortFacts lookAtPort(int portNumber, const PortPaths& given, const PortFactsSources& sources) {
     PortFacts facts;

@@ -89,6 +89,10 @@ PortFacts lookAtPort(int portNumber, const PortPaths& given = {},
 PortFacts gatherPortFacts(int portNumber, const PortPaths& given = {},
                           const PortFactsSources& sources = {});
 
+// Whether device number `device` is the terminal this program runs in: its controlling
+// terminal, or the terminal on its standard input, output or error.
+bool isOwnTerminal(dev_t device);
+
 // How the kernel names device `name` (ttyS0), number `device`, as its console:
 // "console=ttyS0" from its command line, or "/proc/consoles"; empty when it is not one.
 std::string kernelConsoleOf(const std::string& name, dev_t device, const PortFactsSources& sources);

@@ -14,6 +14,10 @@ PortPath lookUpPort(int portNumber, const PortPaths& given) {
     return {portNumber == 1 ? "/dev/ttyS0" : "/dev/ttyS1", PortOrigin::BuiltIn};
 }
 
+std::string portName(int portNumber) {
+    return "COM" + std::to_string(portNumber) + ":";
+}
+
 std::string portOption(int portNumber) {
     return "--com" + std::to_string(portNumber);
 }

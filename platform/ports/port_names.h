@@ -32,6 +32,9 @@ struct PortPath {
 // empty for any other port number.
 PortPath lookUpPort(int portNumber, const PortPaths& given = {});
 
+// The port as the operator names it: "COM1:" or "COM2:".
+std::string portName(int portNumber);
+
 // The option that names port 1 or 2: "--com1" or "--com2".
 std::string portOption(int portNumber);
 

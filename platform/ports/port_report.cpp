@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ports/port_names.h"
 #include "platform/ports/port_verdict.h"
 #include "platform/text/shown_text.h"
 
@@ -16,10 +17,6 @@ namespace {
 constexpr std::string_view Indent = "  ";
 constexpr std::size_t LabelWidth = 9;  // "device:  " and the like
 const std::string Continuation(Indent.size() + LabelWidth, ' ');
-
-std::string portName(int portNumber) {
-    return "COM" + std::to_string(portNumber) + ":";
-}
 
 std::string labelled(std::string_view label, const std::string& text) {
     std::string line(Indent);

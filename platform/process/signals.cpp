@@ -16,6 +16,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/files/write_all.h"
+
 namespace platform {
 
 namespace {
@@ -164,12 +166,7 @@ bool recurs(int signal, const siginfo_t* info) {
 
 void onCrash(int signal, siginfo_t* info, void*) {
     const int output = terminalCopy >= 0 ? terminalCopy : STDOUT_FILENO;
-    std::size_t length = crashRestoreLength.load();
-    for (std::size_t done = 0; done < length;) {
-        ssize_t written = write(output, crashRestoreBytes + done, length - done);
-        if (written <= 0) break;
-        done += static_cast<std::size_t>(written);
-    }
+    writeAll(output, std::string_view(crashRestoreBytes, crashRestoreLength.load()));
     if (crashRestoreHasModes.load()) tcsetattr(STDIN_FILENO, TCSANOW, &crashRestoreModes);
     // Then the signal ends the program as it would have without us. A fault comes back by
     // itself when the instruction runs again; any other signal is raised again and arrives

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/files/write_all.h"
+#include "platform/ports/port_facts.h"
 #include "platform/ports/port_verdict.h"
 #include "platform/process/signals.h"
 
@@ -109,17 +110,11 @@ termios rawSettings(const termios& saved, speed_t speed) {
 
 // Whether the device open on `fd` is the terminal the program runs in: its controlling
 // terminal, or the terminal on its standard input, output or error.
-bool isOwnTerminal(int fd) {
+bool openOnOwnTerminal(int fd) {
     pid_t session = 0;
     if (ioctl(fd, TIOCGSID, &session) == 0 && session == getsid(0)) return true;
     struct stat port {};
-    if (fstat(fd, &port) != 0 || !S_ISCHR(port.st_mode)) return false;
-    for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        struct stat entry {};
-        if (fstat(standard, &entry) == 0 && S_ISCHR(entry.st_mode) && entry.st_rdev == port.st_rdev)
-            return true;
-    }
-    return false;
+    return fstat(fd, &port) == 0 && S_ISCHR(port.st_mode) && isOwnTerminal(port.st_rdev);
 }
 
 }  // namespace
@@ -147,7 +142,7 @@ SerialStatus TermiosSerialDevice::open(const SerialSettings& settings,
         return {SerialFault::PortMissing, error};
     }
     // Nothing on the device is changed before it is known to be ours.
-    if (isOwnTerminal(fd)) {
+    if (openOnOwnTerminal(fd)) {
         ::close(fd);
         return {SerialFault::OwnTerminal, EBUSY};
     }

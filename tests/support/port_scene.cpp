@@ -1,6 +1,7 @@
 #include "tests/support/port_scene.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +83,20 @@ pid_t standOn(const PortScene& scene, Standing standing, Others& others) {
         case Standing::LockFileOfNoProcess: scene.writeLockFile("not a process id\n"); return 0;
     }
     return 0;
+}
+
+bool keepOnlyDescriptors(int free) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = 64;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    std::vector<int> taken;
+    for (int spare; (spare = dup(0)) >= 0;) taken.push_back(spare);
+    for (int left = 0; left < free && !taken.empty(); ++left) {
+        close(taken.back());
+        taken.pop_back();
+    }
+    return true;
 }
 
 }  // namespace support

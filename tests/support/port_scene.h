@@ -61,4 +61,9 @@ struct Others {
 // end, 0 when none stands there.
 pid_t standOn(const PortScene& scene, Standing standing, Others& others);
 
+// In a child that is about to look at the port: lowers the limit of descriptors to 64 and
+// takes all of them but `free`, so that the look runs out part way. False when the limit
+// cannot be lowered.
+bool keepOnlyDescriptors(int free);
+
 }  // namespace support

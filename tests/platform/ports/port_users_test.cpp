@@ -4,7 +4,6 @@
 #include "platform/ports/port_users.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +11,6 @@
 #include <cerrno>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "tests/support/ordinary_user.h"
 #include "tests/support/port_holders.h"
@@ -117,16 +115,7 @@ TEST(PortUsersTest, ALookThatRunsOutOfDescriptorsSaysSo) {
     for (int free = 0; free <= 2; ++free) {
         const pid_t child = fork();
         if (child == 0) {
-            rlimit limit{};
-            getrlimit(RLIMIT_NOFILE, &limit);
-            limit.rlim_cur = 64;
-            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(10);
-            std::vector<int> taken;
-            for (int spare; (spare = dup(0)) >= 0;) taken.push_back(spare);
-            for (int left = 0; left < free; ++left) {
-                close(taken.back());
-                taken.pop_back();
-            }
+            if (!support::keepOnlyDescriptors(free)) _exit(10);
             const platform::PortUsers users = platform::findPortUsers("COM2", scene.directories);
             _exit(users.lookError == EMFILE ? 0 : 11);
         }

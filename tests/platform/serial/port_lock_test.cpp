@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -198,16 +197,7 @@ TEST(PortLockTest, ALookThatRunsOutOfDescriptorsRefusesThePortWithItsErrno) {
         const pid_t child = fork();
         if (child == 0) {
             const int fd = scene.line.openSlave();
-            rlimit limit{};
-            getrlimit(RLIMIT_NOFILE, &limit);
-            limit.rlim_cur = 64;
-            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(10);
-            std::vector<int> taken;
-            for (int spare; (spare = dup(0)) >= 0;) taken.push_back(spare);
-            for (int left = 0; left < free; ++left) {
-                close(taken.back());
-                taken.pop_back();
-            }
+            if (!support::keepOnlyDescriptors(free)) _exit(10);
             std::unique_ptr<PortLock> lock;
             const int refusal = PortLock::acquire(fd, "COM2", lock, scene.directories);
             _exit(refusal == EMFILE ? 0 : 12);
