@@ -199,11 +199,16 @@ FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnl
     // Look at what the name leads to before opening it. The open itself may act on a
     // device (a tape rewinds, a line's modem lines rise), and a FIFO would take the
     // records away. A name that leads nowhere yet is created below.
+    // A name that another file's hard link may have put there is refused too.
     struct stat status {};
+    TrustedOpen seen;
     {
-        FileHandle look(openGuardedDescriptor(resolved.path, O_PATH));
-        if (look.isOpen() && ::fstat(look.get(), &status) == 0 && !S_ISREG(status.st_mode))
-            return notAFile(status.st_mode);
+        FileHandle look(openFollowingTrustedLinks(resolved.path, O_PATH | O_NOCTTY, 0, &seen));
+        if (look.isOpen() && ::fstat(look.get(), &status) == 0) {
+            if (!S_ISREG(status.st_mode)) return notAFile(status.st_mode);
+            if (linkedElsewhereIn(status, seen.directory))
+                return {FileFault::AccessRefused, EACCES};
+        }
     }
     FileHandle opened(openGuardedDescriptor(resolved.path, O_RDWR | O_CREAT));
     if (!opened.isOpen()) {
@@ -219,10 +224,11 @@ FileStatus openRecordFile(std::string_view name, FileHandle& file, bool& readOnl
     }
     // Something else put in its place meanwhile is refused too.
     if (::fstat(opened.get(), &status) != 0) return failure(errno, FileStep::Open);
-    if (!S_ISREG(status.st_mode)) {
+    if (!S_ISREG(status.st_mode) || linkedElsewhereIn(status, seen.directory)) {
         readOnly = false;
         if (refusal != nullptr) *refusal = {};
-        return notAFile(status.st_mode);
+        if (!S_ISREG(status.st_mode)) return notAFile(status.st_mode);
+        return {FileFault::AccessRefused, EACCES};
     }
     int flags = ::fcntl(opened.get(), F_GETFL);
     if (flags >= 0) ::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK);

@@ -97,6 +97,7 @@ LogOpening openLogFile(const std::string& path, FileHandle& file, bool& seekable
     struct stat status {};
     if (::fstat(opened.get(), &status) != 0) return {LogRefusal::System, errno, 0, {}};
     if (othersIn(status, seen.directory)) return {LogRefusal::OthersFile, EACCES, 0, {}};
+    if (linkedElsewhereIn(status, seen.directory)) return {LogRefusal::OtherNames, EACCES, 0, {}};
     // Only a file is one console's record: /dev/null or a pipe may serve several.
     if (S_ISREG(status.st_mode)) {
         if (LogOpening lock = lockWhole(opened.get()); !lock.ok()) return lock;
@@ -128,6 +129,8 @@ std::string logRefusalText(const LogOpening& opening) {
                    "may write";
         case LogRefusal::OthersFile:
             return "it belongs to another user, in a directory that others may write";
+        case LogRefusal::OtherNames:
+            return "it has other names too (hard links), in a directory that others may write";
         case LogRefusal::Held:
             if (opening.holder <= 0) return "another console keeps its record in it";
             return "another console keeps its record in it: " +

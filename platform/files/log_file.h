@@ -46,6 +46,7 @@ enum class LogRefusal {
     Terminal,       // a terminal, which may be the serial line itself or the console's own
     UntrustedLink,  // a link of another user on the way, in a directory others may write
     OthersFile,     // a file or FIFO of another user, in a directory others may write
+    OtherNames,     // a file with other names too, in a directory others may write
     Held,           // another running console keeps its record in it
 };
 

@@ -66,6 +66,11 @@ bool trustedTarget(int directory, int link, std::string& target, TrustedOpen& se
 
 }  // namespace
 
+bool linkedElsewhereIn(const struct stat& file, const struct stat& directory) {
+    return S_ISREG(file.st_mode) && file.st_nlink > 1 &&
+           (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 bool trustedIn(uid_t owner, const struct stat& directory) {
     if (owner == ::geteuid() || owner == directory.st_uid) return true;
     return (directory.st_mode & (S_IWGRP | S_IWOTH)) == 0;

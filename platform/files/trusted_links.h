@@ -37,4 +37,10 @@ int openFollowingTrustedLinks(const std::string& path, int flags, mode_t mode = 
 // for files a program writes in a shared directory.
 bool trustedIn(uid_t owner, const struct stat& directory);
 
+// True for a plain file with more than one name in a directory that others may write.
+// Anyone who may write the directory may have linked someone else's file there (where
+// the kernel's protected-hardlinks rule is off), and the file's owner then says nothing
+// of who put the name there.
+bool linkedElsewhereIn(const struct stat& file, const struct stat& directory);
+
 }  // namespace platform

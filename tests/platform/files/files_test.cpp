@@ -339,6 +339,9 @@ TEST(RecordFiles, FollowsALinkOnlyWhenItIsTrusted) {
     link(victim, "theirs/owners.dat", other);
     link("sticky/planted.dat", "chained.dat", 0);  // the user's own link to a planted one
     link(dir.path() + "/outside", "sticky/into", other);
+    // A second name for the victim where others may write says nothing of who made it.
+    ASSERT_EQ(::link(victim.c_str(), "sticky/hard.dat"), 0);
+    ASSERT_EQ(::link(victim.c_str(), "private/hard.dat"), 0);
 
     struct Case {
         std::string name;
@@ -349,6 +352,7 @@ TEST(RecordFiles, FollowsALinkOnlyWhenItIsTrusted) {
         {"STICKY\\MINE.DAT", true},     {"PROJECT\\PLANTED.DAT", false},
         {"PRIVATE\\PLACED.DAT", true},  {"THEIRS\\OWNERS.DAT", true},
         {"CHAINED.DAT", false},         {"STICKY\\INTO\\VICTIM.DAT", false},
+        {"STICKY\\HARD.DAT", false},    {"PRIVATE\\HARD.DAT", true},
     };
     for (const Case& c : cases) {
         FileHandle file;

@@ -197,6 +197,8 @@ TEST(LogFile, InADirectoryOthersMayWriteRefusesWhatAnotherUserPlanted) {
         ASSERT_EQ(symlink(target.c_str(), path), 0);
         ASSERT_EQ(lchown(path, Nobody, Nobody), 0);
     };
+    // A second name for root's own file: who made it does not show.
+    auto plantHardLink = [&](const char* path) { ASSERT_EQ(link(target.c_str(), path), 0); };
     struct Case {
         const char* path;
         std::function<void(const char*)> plant;
@@ -207,10 +209,12 @@ TEST(LogFile, InADirectoryOthersMayWriteRefusesWhatAnotherUserPlanted) {
         {"shared/file.log", plantFile, LogRefusal::OthersFile},
         {"shared/fifo.log", plantFifo, LogRefusal::OthersFile},
         {"shared/link.log", plantLink, LogRefusal::UntrustedLink},
+        {"shared/hard.log", plantHardLink, LogRefusal::OtherNames},
         {"shared/new.log", [](const char*) {}, LogRefusal::None},
         // No one else may write there: the owner of the directory put it there.
         {"closed/file.log", plantFile, LogRefusal::None},
         {"closed/link.log", plantLink, LogRefusal::None},
+        {"closed/hard.log", plantHardLink, LogRefusal::None},
     };
     for (const Case& c : cases) {
         c.plant(c.path);
