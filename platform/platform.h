@@ -103,6 +103,7 @@ struct SerialPortFacts {
     std::string leadsTo;  // the final device a link leads to, or the link's text when it
                           // leads nowhere; empty when path is not a link
     std::optional<PortHolder> holder;  // another program that holds it, if one can be seen
+    std::string refusal;  // why the port is refused, as `korvex --ports` says; empty if usable
 };
 
 // The session log, when one was asked for: lines of text, each stamped with the local date

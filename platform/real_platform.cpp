@@ -11,6 +11,7 @@
 
 #include "platform/keyboard/keyboard_charset.h"
 #include "platform/ports/port_facts.h"
+#include "platform/ports/port_verdict.h"
 #include "platform/process/write_within.h"
 #include "platform/serial/serial_device.h"
 
@@ -131,9 +132,10 @@ SerialPortFacts RealPlatform::serialPortFacts(int portNumber) {
     PortFacts facts = lookAtPort(portNumber, ports_);
     std::optional<PortHolder> holder;
     if (!facts.users.holders.empty()) holder = facts.users.holders.front();
-    SerialPortFacts port{facts.path, facts.device, std::move(holder)};
+    SerialPortFacts port{facts.path, facts.device, std::move(holder), {}};
     if (port.leadsTo.empty()) port.leadsTo = facts.linkTarget;
     if (port.leadsTo == port.path) port.leadsTo.clear();
+    port.refusal = judgePort(facts).reason;
     return port;
 }
 

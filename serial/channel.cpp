@@ -93,10 +93,13 @@ void sendText(System& system, std::string_view text) {
     logSent(system, text);
     const platform::SerialStatus status =
         channel.device->send(text, channel.settings.ctsTimeoutMs, channel.settings.dsrTimeoutMs);
-    // Asked to end while the line took no more: part of the instruction may be on the wire.
-    if (status.fault == platform::SerialFault::Abandoned && status.bytesOut > 0) {
-        system.port.cutNotice = cutText(text, status.bytesOut);
-        logCut(system, system.port.cutNotice);
+    // A send that failed part way (the line stopped taking bytes, the program was asked to
+    // end) left part of the instruction on the wire: the log names it. Asked to end, the
+    // last words on stderr name it too.
+    if (!status.ok() && status.bytesOut > 0 && status.bytesOut < text.size()) {
+        const std::string cut = cutText(text, status.bytesOut);
+        logCut(system, cut);
+        if (status.fault == platform::SerialFault::Abandoned) system.port.cutNotice = cut;
     }
     if (!status.ok()) {
         screen::reportError(system, core::errorCodeOf(status),

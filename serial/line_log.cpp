@@ -62,13 +62,18 @@ std::string_view stepText(PortStep step) {
 }
 
 // `holder` is looked for only when the port is held.
-std::string whatFailed(std::string port, const std::optional<platform::PortHolder>& holder,
+std::string whatFailed(std::string port, const platform::SerialPortFacts& facts,
                        const platform::SerialSettings& settings, PortStep step,
                        const platform::SerialStatus& status) {
     using platform::SerialFault;
+    const std::optional<platform::PortHolder>& holder = facts.holder;
     switch (status.fault) {
         case SerialFault::None: break;
-        case SerialFault::PortMissing: return port + ": " + reason(status.osError);
+        case SerialFault::PortMissing:
+            // The port's verdict says what the device is; the errno alone may mislead
+            // ("No such device" for a virtual console that is there).
+            if (!facts.refusal.empty()) return port + ": " + platform::shownText(facts.refusal);
+            return port + ": " + reason(status.osError);
         case SerialFault::PortHeld:
             return port + " is held by " +
                    (holder ? platform::holderText(*holder) : unseenHolderText(status.osError));
@@ -191,15 +196,14 @@ std::string portFailureDetail(System& system, PortStep step, int portNumber,
                               const platform::SerialStatus& status) {
     if (system.platform.sessionLog() == nullptr) return {};
     std::string port = system.channel.loggedPort;
-    std::optional<platform::PortHolder> holder;
+    platform::SerialPortFacts facts;
     // An open port is named as it was opened: the link may have gone with the device.
     if (step == PortStep::Opening || port.empty()) {
-        platform::SerialPortFacts facts = system.platform.serialPortFacts(portNumber);
+        facts = system.platform.serialPortFacts(portNumber);
         port = portText(facts);
-        holder = std::move(facts.holder);
     }
     return std::string(stepText(step)) + " " + platform::portName(portNumber) + " " +
-           whatFailed(std::move(port), holder, settings, step, status);
+           whatFailed(std::move(port), facts, settings, step, status);
 }
 
 std::string unsentDetail(System& system, std::string_view bytes) {

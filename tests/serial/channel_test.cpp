@@ -169,14 +169,23 @@ TEST_F(ChannelTest, SendFailuresAreReportedAndThePortStaysOpen) {
 // Asked to end while the line took no more of an instruction: the log and the last words
 // say how much of it went out; one of which nothing went is no cut.
 TEST_F(ChannelTest, AnInstructionCutAtTheEndIsNamedWithTheBytesThatWentOut) {
+    using platform::SerialFault;
     struct Case {
+        SerialFault fault;
         std::size_t out;
-        std::string notice;
+        std::string notice;  // in the log
+        bool lastWords;      // also on stderr at the end: only when asked to end
     };
     const std::vector<Case> cases = {
-        {3, "an instruction was cut on the wire, 3 of its 8 bytes sent: MOVE 10[D]"},
-        {7, "an instruction was cut on the wire, 7 of its 8 bytes sent: MOVE 10[D]"},
-        {0, ""},
+        {SerialFault::Abandoned, 3,
+         "an instruction was cut on the wire, 3 of its 8 bytes sent: MOVE 10[D]", true},
+        {SerialFault::Abandoned, 7,
+         "an instruction was cut on the wire, 7 of its 8 bytes sent: MOVE 10[D]", true},
+        {SerialFault::Abandoned, 0, "", false},
+        // A line that stopped taking bytes part way through the instruction.
+        {SerialFault::TimedOut, 5,
+         "an instruction was cut on the wire, 5 of its 8 bytes sent: MOVE 10[D]", false},
+        {SerialFault::TimedOut, 0, "", false},
     };
     platform.logging = true;
     serial::openPort(system, OpenString);
@@ -185,10 +194,11 @@ TEST_F(ChannelTest, AnInstructionCutAtTheEndIsNamedWithTheBytesThatWentOut) {
         platform.log.lines.clear();
         platform.controller.wire.clear();
         platform.controller.cutAfter = c.out;
+        platform.controller.cutFault = c.fault;
         expectError();
         serial::sendLine(system, "MOVE 10");
         EXPECT_EQ(platform.controller.wire, std::string("MOVE 10\r").substr(0, c.out));
-        EXPECT_EQ(system.port.cutNotice, c.notice) << c.out;
+        EXPECT_EQ(system.port.cutNotice, c.lastWords ? c.notice : "") << c.out;
         const bool logged = std::find(platform.log.lines.begin(), platform.log.lines.end(),
                                       "* " + c.notice) != platform.log.lines.end();
         EXPECT_EQ(logged, !c.notice.empty()) << c.out;

@@ -222,7 +222,7 @@ TEST(LineLogMessages, APortFailureIsLoggedWithItsDeviceAndItsReason) {
         platform::SerialPortFacts facts;
         std::string line;
     };
-    const platform::SerialPortFacts link{"COM2", "/dev/ttyUSB0", std::nullopt};
+    const platform::SerialPortFacts link{"COM2", "/dev/ttyUSB0", std::nullopt, {}};
     platform::SerialPortFacts held = link;
     held.holder = platform::PortHolder{platform::PortHolder::Lock::LockFile, 4242, "picocom"};
     platform::SerialPortFacts oddHolder = link;
@@ -233,19 +233,25 @@ TEST(LineLogMessages, APortFailureIsLoggedWithItsDeviceAndItsReason) {
     const std::vector<Case> cases = {
         {SerialFault::PortMissing,
          ENOENT,
-         {"/dev/ttyS1", "", std::nullopt},
+         {"/dev/ttyS1", "", std::nullopt, {}},
          "! ERROR NUMBER  68 -- opening COM2: /dev/ttyS1: No such file or directory"},
         {SerialFault::PortMissing, ENOENT, link,
          "! ERROR NUMBER  68 -- opening COM2: COM2 -> /dev/ttyUSB0: No such file or directory"},
         // Paths and names from outside cannot make a line of their own or reach a terminal.
         {SerialFault::PortMissing,
          ENOENT,
-         {"odd\n2020-01-01 00:00:00.000 * forged", "\x1b[2J", std::nullopt},
+         {"odd\n2020-01-01 00:00:00.000 * forged", "\x1b[2J", std::nullopt, {}},
          "! ERROR NUMBER  68 -- opening COM2: odd[A]2020-01-01 00:00:00.000 * forged -> "
          "[1B][2J: No such file or directory"},
         {SerialFault::PortHeld, EEXIST, oddHolder,
          "! ERROR NUMBER  70 -- opening COM2: COM2 -> /dev/ttyUSB0 is held by [1B]]0;X[7] "
          "(process 4242), by its lock file"},
+        // The verdict names what the device is, where the errno would mislead.
+        {SerialFault::PortMissing,
+         ENODEV,
+         {"/dev/tty5", "", std::nullopt, "it is a virtual console, not a serial line"},
+         "! ERROR NUMBER  68 -- opening COM2: /dev/tty5: it is a virtual console, not a serial "
+         "line"},
         {SerialFault::PortMissing, ENOTTY, link,
          "! ERROR NUMBER  68 -- opening COM2: COM2 -> /dev/ttyUSB0: Inappropriate ioctl for "
          "device"},
@@ -289,7 +295,7 @@ TEST(LineLogMessages, FailuresOfAnOpenPortAreLoggedWithTheirDetail) {
     platform.logging = true;
     session.openChannel();
     // The link has gone with the device: the port is named as it was opened.
-    platform.portFacts[1] = {"/dev/ttyS1", "", std::nullopt};
+    platform.portFacts[1] = {"/dev/ttyS1", "", std::nullopt, {}};
     platform.controller.sendFault = platform::SerialFault::TimedOut;
     platform.press("\r");
     serial::sendText(session.system, "MOVE 10\r");

@@ -28,7 +28,9 @@ public:
         if (controller_.cutAfter) {
             const std::size_t out = std::min(*controller_.cutAfter, bytes.size());
             controller_.wire.append(bytes.substr(0, out));
-            return {platform::SerialFault::Abandoned, EINTR, out};
+            const int error =
+                controller_.cutFault == platform::SerialFault::Abandoned ? EINTR : ETIMEDOUT;
+            return {controller_.cutFault, error, out};
         }
         for (char byte : bytes) {
             controller_.wire.push_back(byte);

@@ -35,9 +35,11 @@ struct SimulatedController {
     platform::SerialFault faultOnNextReceive = platform::SerialFault::None;
     // e.g. TimedOut: every send fails with it
     platform::SerialFault sendFault = platform::SerialFault::None;
-    // Set: each send puts this many of its bytes on the wire, then is given up as when the
-    // program is asked to end and the line takes no more (Abandoned).
+    // Set: each send puts this many of its bytes on the wire, then fails with cutFault:
+    // Abandoned as when the program is asked to end and the line takes no more, TimedOut
+    // as when the line stops taking bytes part way.
     std::optional<std::size_t> cutAfter;
+    platform::SerialFault cutFault = platform::SerialFault::Abandoned;  // how the cut send fails
     bool hungUp = false;  // receive reports DeviceGone for good
     std::string flood;    // sent again at every receive while floodReceives > 0
     int floodReceives = 0;
@@ -117,8 +119,8 @@ public:
     FakeSessionLog log;
     // What ports 1 and 2 stand for, and how often that was looked up.
     std::array<platform::SerialPortFacts, 2> portFacts = {
-        platform::SerialPortFacts{"COM1", "/dev/pts/1", std::nullopt},
-        platform::SerialPortFacts{"COM2", "/dev/pts/2", std::nullopt}};
+        platform::SerialPortFacts{"COM1", "/dev/pts/1", std::nullopt, {}},
+        platform::SerialPortFacts{"COM2", "/dev/pts/2", std::nullopt, {}}};
     int portLookups = 0;
 
     // --- Platform -------------------------------------------------------------------
